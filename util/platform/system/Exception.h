@@ -1,0 +1,88 @@
+#pragma once
+// The library's exceptions. `what()` tells the cause, with the path or line where known.
+
+#include <platform/Export.h>
+
+#include <exception>
+#include <string>
+
+namespace Velk {
+
+class VELK_UTILS_EXPORT Exception : public std::exception {
+public:
+    Exception();
+    explicit Exception(std::string message);
+    explicit Exception(std::wstring const& message);
+
+    char const* what() const noexcept override;
+    /// The message as wide text.
+    std::wstring getMessage() const;
+
+    /// The class name recorded by the thrower, or empty.
+    char const* getTypeName() const noexcept;
+    void setTypeName(char const* name);
+
+private:
+    std::string message;
+    std::string typeName;
+};
+
+/// Storage could not be had.
+class VELK_UTILS_EXPORT MemoryException : public Exception {
+public:
+    MemoryException();
+};
+
+/// An empty pointer was used.
+class VELK_UTILS_EXPORT NullPointerException : public Exception {
+public:
+    NullPointerException();
+};
+
+/// Malformed text or data; `getLine()` is the number of lines read, 0 when unknown.
+class VELK_UTILS_EXPORT ParseException : public Exception {
+public:
+    ParseException();
+    explicit ParseException(unsigned line);
+    ParseException(unsigned line, std::string const& cause);
+
+    unsigned getLine() const noexcept;
+
+private:
+    unsigned line = 0;
+};
+
+/// Reading or writing failed.
+class VELK_UTILS_EXPORT IOException : public Exception {
+public:
+    explicit IOException(std::wstring const& message);
+    explicit IOException(std::string message);
+};
+
+/// The data ended before what was asked for had come.
+class VELK_UTILS_EXPORT EndOfStreamException : public IOException {
+public:
+    EndOfStreamException();
+};
+
+/// A read was interrupted by the host.
+class VELK_UTILS_EXPORT InterruptedIOException : public IOException {
+public:
+    InterruptedIOException();
+};
+
+/// Copies `exception` and records its class name on the copy, ready to be thrown.
+template <class E>
+E withTypeName(E const& exception, char const* typeName) {
+    E copy(exception);
+    copy.setTypeName(typeName);
+    return copy;
+}
+
+inline NullPointerException withTypeName(NullPointerException const& e) {
+    return withTypeName(e, "Velk::NullPointerException");
+}
+inline ParseException withTypeName(ParseException const& e) { return withTypeName(e, "Velk::ParseException"); }
+inline IOException withTypeName(IOException const& e) { return withTypeName(e, "Velk::IOException"); }
+
+}  // namespace Velk

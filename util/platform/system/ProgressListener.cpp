@@ -1,0 +1,3 @@
+#include <platform/system/ProgressListener.h>
+
+Velk::ProgressListener::~ProgressListener() = default;
