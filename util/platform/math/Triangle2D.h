@@ -15,8 +15,8 @@ public:
     Vector2D const& getB() const noexcept { return b; }
     Vector2D const& getC() const noexcept { return c; }
 
-    /// Twice the signed area: positive when a, b, c run counterclockwise.
-    double getDoubleArea() const noexcept { return Vector2D::cross(b - a, c - a); }
+    /// Positive when a, b, c run counterclockwise.
+    double getSignedArea() const noexcept { return 0.5 * Vector2D::cross(b - a, c - a); }
 
     /// Closed overlap with the box from `begin` to `end`, also right for a triangle collapsed to a
     /// segment or a point: the box axes and the three edge normals separate or nothing does.
