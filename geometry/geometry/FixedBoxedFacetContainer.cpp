@@ -176,7 +176,8 @@ void FixedBoxedFacetContainer::prepare() {
     double const kx = std::min(std::trunc(dx / boxWidth + 1), MAXIMUM_CELLS);
     double const ky = std::min(std::trunc(dy / boxWidth + 1), MAXIMUM_CELLS);
     setBoxWidth(std::max(dx / kx, dy / ky));
-    gridSize = DP(static_cast<int>(std::trunc(inverseBoxWidth * dx + 1)), static_cast<int>(std::trunc(inverseBoxWidth * dy + 1)));
+    gridSize = DP(static_cast<int>(std::trunc(inverseBoxWidth * dx + 1)),
+                  static_cast<int>(std::trunc(inverseBoxWidth * dy + 1)));
     boxes.assign(static_cast<std::size_t>(gridSize.x) * static_cast<std::size_t>(gridSize.y), Reference<Box>());
 }
 
@@ -216,7 +217,9 @@ bool FixedBoxedFacetContainer::transform(FacetModificationStream*) { return fals
 bool FixedBoxedFacetContainer::onFacets(Velk::Facet const* facets, std::uint64_t n) {
     if (isUsable()) {
         Matrix4x4f const transform(view);
-        auto const place = [&transform](Vertex3D const& v) { return transform.transformPoint(Vector3Df(v.x, v.y, v.z)); };
+        auto const place = [&transform](Vertex3D const& v) {
+            return transform.transformPoint(Vector3Df(v.x, v.y, v.z));
+        };
         for (std::uint64_t i = 0; i < n; ++i) {
             Velk::Facet const& f = facets[i];
             Facet const stored{place(f.a.vertex), place(f.b.vertex), place(f.c.vertex)};
@@ -241,14 +244,19 @@ void FixedBoxedFacetContainer::fileFacet(Facet const& f) {
         if (isBoxed(first)) store(getIndex(first), f);
         return;
     }
-    DP const lo = clampDP(first), hi = clampDP(last);
+    // The cell rule and the cell regions round apart at a border: look one cell further each way,
+    // and let a region take in what lies on its border within rounding.
+    DP const lo = clampDP(DP(first.x - 1, first.y - 1)), hi = clampDP(DP(last.x + 1, last.y + 1));
     Triangle2D const triangle(Vector2D(f.a.getX(), f.a.getY()), Vector2D(f.b.getX(), f.b.getY()),
                               Vector2D(f.c.getX(), f.c.getY()));
+    double const margin =
+        1e-9 * (std::fabs(origin.getX()) + std::fabs(origin.getY()) + boxWidth * (gridSize.x + gridSize.y) + 1);
+    Vector2D const grow(margin, margin);
     auto const numberOfBoxes = static_cast<unsigned int>(boxes.size());
     for (int y = lo.y; y <= hi.y; ++y) {
         for (int x = lo.x; x <= hi.x; ++x) {
             Region const region = getBoxRegion(DP(x, y));
-            if (!triangle.isOverlappingAABB(region.getBegin(), region.getEnd())) continue;
+            if (!triangle.isOverlappingAABB(region.getBegin() - grow, region.getEnd() + grow)) continue;
             int const index = getIndex(DP(x, y));
             VELK_CHECK((index >= 0) && (static_cast<unsigned int>(index) < numberOfBoxes));
             store(index, f);
