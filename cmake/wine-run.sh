@@ -17,6 +17,9 @@ export WINEARCH=win64
 # No prompt to install the .NET or HTML runtimes: console programs need neither.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
+# Wine keeps Windows file names in the encoding of the Unix locale; only UTF-8 holds every name.
+unset LC_ALL
+export LC_CTYPE=C.UTF-8
 
 winepath=""
 old_ifs=$IFS
