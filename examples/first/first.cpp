@@ -12,6 +12,7 @@ int main() {
     FixedBoxedFacetContainer grid;
     grid.setBox(BoundingBox3D(Vector3D(0, 0, 0), Vector3D(10, 10, 5)));
     grid.setBoxWidth(1.0);
+    grid.setDuplicateFacets(true);  // Heights read one cell: file spanning facets into each.
     grid.prepare();
     bool const filed = grid.onOpen() && grid.onFacets(square, 2) && grid.onClose();
     grid.sort(true);
