@@ -146,6 +146,7 @@ FixedBoxedFacetContainer& FixedBoxedFacetContainer::operator=(FixedBoxedFacetCon
     origin = other.origin;
     sortMode = other.sortMode;
     reach = other.reach;
+    outsiders = other.outsiders;
     // A copy owns its cells: later filing into either container leaves the other as it was.
     boxes.assign(other.boxes.size(), Reference<Box>());
     for (std::size_t i = 0; i < boxes.size(); ++i) {
@@ -165,17 +166,22 @@ bool FixedBoxedFacetContainer::isUsable() const noexcept { return gridSize.x > 0
 
 void FixedBoxedFacetContainer::prepare() {
     boxes.clear();
+    outsiders.clear();
     gridSize = DP();
     reach = 0;
     Vector3D const dimension = box.getDimension();
     double const dx = dimension.getX(), dy = dimension.getY();
     bool const usable = std::isfinite(boxWidth) && boxWidth > 0 && !box.isEmpty() && box.getMinimum().isFinite() &&
-                        box.getMaximum().isFinite() && (dx > 0 || dy > 0);
+                        box.getMaximum().isFinite() && std::isfinite(dx) && std::isfinite(dy) && (dx > 0 || dy > 0);
     if (!usable) return;
-    origin = Vector2D(box.getMinimum().getX(), box.getMinimum().getY());
     double const kx = std::min(std::trunc(dx / boxWidth + 1), MAXIMUM_CELLS);
     double const ky = std::min(std::trunc(dy / boxWidth + 1), MAXIMUM_CELLS);
-    setBoxWidth(std::max(dx / kx, dy / ky));
+    double const width = std::max(dx / kx, dy / ky);
+    double const nx = std::trunc(dx / width + 1), ny = std::trunc(dy / width + 1);
+    // An extent too small for its inverse, or counts that rounding took past the cap, make no grid.
+    if (!(width > 0 && std::isfinite(1 / width) && nx <= MAXIMUM_CELLS + 1 && ny <= MAXIMUM_CELLS + 1)) return;
+    origin = Vector2D(box.getMinimum().getX(), box.getMinimum().getY());
+    setBoxWidth(width);
     gridSize = DP(static_cast<int>(std::trunc(inverseBoxWidth * dx + 1)),
                   static_cast<int>(std::trunc(inverseBoxWidth * dy + 1)));
     boxes.assign(static_cast<std::size_t>(gridSize.x) * static_cast<std::size_t>(gridSize.y), Reference<Box>());
@@ -236,14 +242,26 @@ void FixedBoxedFacetContainer::store(int index, Facet const& facet) {
     cell->addFacet(facet);
 }
 
+bool FixedBoxedFacetContainer::isWithinGrid(Vector3Df const& low, Vector3Df const& high) const noexcept {
+    return low.getX() >= origin.getX() && low.getY() >= origin.getY() &&
+           high.getX() <= origin.getX() + gridSize.x * boxWidth && high.getY() <= origin.getY() + gridSize.y * boxWidth;
+}
+
 void FixedBoxedFacetContainer::fileFacet(Facet const& f) {
     Vector3Df const low = detail::getFacetMinimum(f), high = detail::getFacetMaximum(f);
     DP const first = getDP(Vector2D(low.getX(), low.getY()));
     DP const last = getDP(Vector2D(high.getX(), high.getY()));
+    bool stored = false;
     if (first == last) {
-        if (isBoxed(first)) store(getIndex(first), f);
-        return;
+        stored = isBoxed(first);
+        if (stored) store(getIndex(first), f);
+    } else {
+        stored = fileSpanningFacet(f, first, last);
     }
+    if (stored && !isWithinGrid(low, high)) outsiders.push_back(f);
+}
+
+bool FixedBoxedFacetContainer::fileSpanningFacet(Facet const& f, DP const& first, DP const& last) {
     // The cell rule and the cell regions round apart at a border: look one cell further each way,
     // and let a region take in what lies on its border within rounding.
     DP const lo = clampDP(DP(first.x - 1, first.y - 1)), hi = clampDP(DP(last.x + 1, last.y + 1));
@@ -253,6 +271,7 @@ void FixedBoxedFacetContainer::fileFacet(Facet const& f) {
         1e-9 * (std::fabs(origin.getX()) + std::fabs(origin.getY()) + boxWidth * (gridSize.x + gridSize.y) + 1);
     Vector2D const grow(margin, margin);
     auto const numberOfBoxes = static_cast<unsigned int>(boxes.size());
+    bool stored = false;
     for (int y = lo.y; y <= hi.y; ++y) {
         for (int x = lo.x; x <= hi.x; ++x) {
             Region const region = getBoxRegion(DP(x, y));
@@ -260,17 +279,20 @@ void FixedBoxedFacetContainer::fileFacet(Facet const& f) {
             int const index = getIndex(DP(x, y));
             VELK_CHECK((index >= 0) && (static_cast<unsigned int>(index) < numberOfBoxes));
             store(index, f);
+            stored = true;
             if (!duplicateFacets) {
                 // The nearest-point search must know how far a facet can stand from its cell.
                 reach = std::max({reach, x - lo.x, hi.x - x, y - lo.y, hi.y - y});
-                return;
+                return true;
             }
         }
     }
+    return stored;
 }
 
 void FixedBoxedFacetContainer::clear() {
     boxes.clear();
+    outsiders.clear();
     gridSize = DP();
     reach = 0;
 }
@@ -425,11 +447,17 @@ struct FixedBoxedFacetContainer::Closest {
 };
 
 void FixedBoxedFacetContainer::scanForClosest(Box const& cell, Closest& closest) const {
-    if (!(detail::getSquareDistance(closest.point, cell.minimum, cell.maximum) < closest.best)) return;
-    for (Facet const& f : cell.facets) {
+    if (detail::getSquareDistance(closest.point, cell.minimum, cell.maximum) < closest.best) {
+        scanForClosest(cell.facets, closest);
+    }
+}
+
+void FixedBoxedFacetContainer::scanForClosest(std::vector<Facet> const& facets, Closest& closest) const {
+    for (Facet const& f : facets) {
         Vector3Df const low = detail::getFacetMinimum(f), high = detail::getFacetMaximum(f);
         if (!(detail::getSquareDistance(closest.point, low, high) < closest.best)) continue;
-        VELK_CHECK(!Vector3Df::cross(f.b - f.a, f.c - f.a).isNull());
+        Vector3Df const n = Vector3Df::cross(f.b - f.a, f.c - f.a);
+        VELK_CHECK(!n.isNull());
         auto const [q, below] = detail::getClosestPoint(f, closest.point);
         float const d = (q - closest.point).getSquareModulus();
         if (d < closest.best) {
@@ -455,7 +483,8 @@ std::pair<Vector3D, bool> FixedBoxedFacetContainer::getClosest(Vector3D const& p
         return closest.isCloseEnough();
     };
     DP const center = clampDP(getDP(Vector2D(closest.point.getX(), closest.point.getY())));
-    if (scanCell(center.x, center.y)) return answer();
+    scanForClosest(outsiders, closest);
+    if (closest.isCloseEnough() || scanCell(center.x, center.y)) return answer();
     // Rings of cells outward. A facet filed k rings out lies at least k - 1 - reach cell widths away.
     int const rings = std::max(gridSize.x, gridSize.y);
     for (int k = 1; k <= rings; ++k) {
