@@ -170,14 +170,20 @@ void CDGDocument::closeDoc(Text name) {
 void CDGDocument::injectDoc(Text name, std::string source) {
     std::ofstream& target = *creator.createDoc(name).stream;
     std::string const sourcePath = getPath(source);
+    bool const known = creator.registry.count(source) != 0;
     if (sourcePath == getPath(name)) {
         // Into itself: read what is on disk so far, and keep the file open.
         target.flush();
-    } else {
+    } else if (known) {
         closeDoc(source);
     }
     // The whole source is read before anything is written, so that a file injected into itself ends.
-    std::vector<std::string> const lines = readLines(sourcePath);
+    std::vector<std::string> lines = readLines(sourcePath);
+    // A file that the registry never opened is read as it stands; only a missing one is started.
+    if (lines.empty() && !known && sourcePath != getPath(name)) {
+        closeDoc(source);
+        lines = readLines(sourcePath);
+    }
     std::string const str = lines.empty() ? std::string() : lines.front();
     VELK_CHECK(str.compare("CDG1") == 0);
     target << std::endl;
