@@ -14,7 +14,7 @@
 #include <map>
 
 using namespace Velk;
-using test::readBytes;
+using test::readText;
 using test::splitLines;
 
 namespace {
@@ -109,7 +109,7 @@ protected:
     /// The records of the document, which is closed first.
     std::vector<std::string> records(std::string const& document) const {
         CDGDocument::closeDoc(document);
-        std::vector<std::string> lines = splitLines(readBytes(document + ".cdg"));
+        std::vector<std::string> lines = splitLines(readText(document + ".cdg"));
         EXPECT_FALSE(lines.empty());
         if (!lines.empty()) {
             EXPECT_EQ(lines.front(), "CDG1");
@@ -127,9 +127,9 @@ TEST_F(CDGDocumentFiles, WritesTheDocumentOfTheExampleByteForByte) {
     std::string const plot = name(L"plot");
     CDGDocument::exportPoint(plot, Vector3D(1, 2, 3), CDGDocument::Red, "a");
     // Each record is ended, and flushed, by the line end that begins the next.
-    EXPECT_EQ(readBytes(plot + ".cdg"), "CDG1\n");
+    EXPECT_EQ(readText(plot + ".cdg"), "CDG1\n");
     CDGDocument::closeDoc(plot);
-    EXPECT_EQ(readBytes(plot + ".cdg"), "CDG1\nPAAAg/AAAAAEAAAEQ/DAAa\n");
+    EXPECT_EQ(readText(plot + ".cdg"), "CDG1\nPAAAg/AAAAAEAAAEQ/DAAa\n");
 }
 
 TEST_F(CDGDocumentFiles, EncodesFieldsAsTheExamplesShow) {
@@ -272,7 +272,7 @@ TEST_F(CDGDocumentFiles, AddsTheSuffixUnlessTheNameEndsWithIt) {
                                Case{L"ab", L"ab.cdg"}, Case{L"cdg", L"cdg.cdg"}}) {
         CDGDocument::exportInformation(name(given), "x");
         CDGDocument::closeDoc(name(given));
-        EXPECT_EQ(readBytes(name(file)), "CDG1\nIx\n") << Messages::getAsUTF8String(given);
+        EXPECT_EQ(readText(name(file)), "CDG1\nIx\n") << Messages::getAsUTF8String(given);
     }
 }
 
@@ -299,12 +299,12 @@ TEST_F(CDGDocumentFiles, ClosedDocumentStaysAsItIsUntilWrittenAgain) {
     CDGDocument::exportInformation(doc, "first");
     CDGDocument::closeDoc(doc);
     CDGDocument::closeDoc(doc);
-    EXPECT_EQ(readBytes(doc + ".cdg"), "CDG1\nIfirst\n");
+    EXPECT_EQ(readText(doc + ".cdg"), "CDG1\nIfirst\n");
     CDGDocument::exportInformation(doc, "second");
     CDGDocument::closeDoc(doc);
-    EXPECT_EQ(readBytes(doc + ".cdg"), "CDG1\nIsecond\n");
+    EXPECT_EQ(readText(doc + ".cdg"), "CDG1\nIsecond\n");
     CDGDocument::closeDoc(name(L"unknown"));
-    EXPECT_EQ(readBytes(name(L"unknown.cdg")), "CDG1\n");
+    EXPECT_EQ(readText(name(L"unknown.cdg")), "CDG1\n");
 }
 
 TEST_F(CDGDocumentFiles, InjectsSourcesWhetherOpenClosedOrItself) {
@@ -318,8 +318,8 @@ TEST_F(CDGDocumentFiles, InjectsSourcesWhetherOpenClosedOrItself) {
     CDGDocument::injectDoc(target, open);
     CDGDocument::injectDoc(target, closed);
     CDGDocument::exportInformation(target, "t2");
-    EXPECT_EQ(readBytes(closed + ".cdg"), "CDG1\nIc1\nIc2\n");
-    EXPECT_EQ(readBytes(open + ".cdg"), "CDG1\nIo1\n");
+    EXPECT_EQ(readText(closed + ".cdg"), "CDG1\nIc1\nIc2\n");
+    EXPECT_EQ(readText(open + ".cdg"), "CDG1\nIo1\n");
     EXPECT_EQ(records(target), (std::vector<std::string>{"It1", "Io1", "", "Ic1", "Ic2", "", "It2"}));
 
     std::string const self = name(L"self");
@@ -335,7 +335,7 @@ TEST_F(CDGDocumentFiles, InjectsAFileOnDiskThatTheRegistryNeverOpened) {
     std::ofstream(test::toFilesystemPath(folder.getPath(L"earlier.cdg"))) << "CDG1\nIe1\n";
     std::ofstream(test::toFilesystemPath(folder.getPath(L"headless.cdg"))) << "Ih1\nIh2\n";
     CDGDocument::injectDoc(target, earlier);
-    EXPECT_EQ(readBytes(earlier + ".cdg"), "CDG1\nIe1\n");
+    EXPECT_EQ(readText(earlier + ".cdg"), "CDG1\nIe1\n");
     {
         test::ExpectedChecks checks;
         CDGDocument::injectDoc(target, headless);
@@ -343,7 +343,7 @@ TEST_F(CDGDocumentFiles, InjectsAFileOnDiskThatTheRegistryNeverOpened) {
     }
     // Without a file, the source is started as a document of its own with nothing to inject.
     CDGDocument::injectDoc(target, name(L"missing"));
-    EXPECT_EQ(readBytes(name(L"missing.cdg")), "CDG1\n");
+    EXPECT_EQ(readText(name(L"missing.cdg")), "CDG1\n");
     EXPECT_EQ(records(target), (std::vector<std::string>{"Ie1", "", "Ih2", "", ""}));
 }
 
@@ -405,7 +405,7 @@ protected:
     }
     void TearDown() override { std::filesystem::current_path(previous); }
 
-    static std::string immediate() { return readBytes("immediate.cdg"); }
+    static std::string immediate() { return readText("immediate.cdg"); }
 
     test::TemporaryFolder folder;
     std::filesystem::path previous;
@@ -439,7 +439,7 @@ TEST_F(CDGImmediateMode, WritesTheRecordsOfTheDocumentRegistry) {
     CDGDocument::exportVector(doc, 1, 2, 4, 5, CDGDocument::Teal, "v");
     CDGDocument::closeDoc(doc);
     std::vector<std::string> const fromImmediate = splitLines(immediate());
-    std::vector<std::string> const fromRegistry = splitLines(readBytes(doc + ".cdg"));
+    std::vector<std::string> const fromRegistry = splitLines(readText(doc + ".cdg"));
     ASSERT_EQ(fromImmediate.size(), 7u);
     ASSERT_EQ(fromRegistry.size(), 5u);
     EXPECT_EQ(fromImmediate[1], fromImmediate[2]);

@@ -16,7 +16,7 @@
 #include <locale>
 
 using namespace Velk;
-using test::readBytes;
+using test::readText;
 using test::splitLines;
 
 namespace {
@@ -39,7 +39,7 @@ protected:
     /// The lines of the document, which is closed first.
     std::vector<std::string> lines(std::string const& name) const {
         IdocCreator::closeDoc(name);
-        return splitLines(readBytes(path(name)));
+        return splitLines(readText(path(name)));
     }
 
     test::TemporaryFolder folder;
@@ -214,9 +214,9 @@ TEST(DebugDocumentsDeathTest, DocumentsLeftOpenAreEndedAtUnload) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     std::string const folder = getUnloadFolder();
     EXPECT_EXIT(leaveDocumentsOpenAndExit(folder), ::testing::ExitedWithCode(0), "");
-    EXPECT_EQ(readBytes(folder + "/plot.cdg"), "CDG1\nPAAAg/AAAAAEAAAEQ/DAAa\n");
-    EXPECT_EQ(splitLines(readBytes(folder + "/inDrawing.idoc")).back(), "</document>");
-    EXPECT_EQ(readBytes(folder + "/writer.xml").substr(readBytes(folder + "/writer.xml").size() - 22),
+    EXPECT_EQ(readText(folder + "/plot.cdg"), "CDG1\nPAAAg/AAAAAEAAAEQ/DAAa\n");
+    EXPECT_EQ(splitLines(readText(folder + "/inDrawing.idoc")).back(), "</document>");
+    EXPECT_EQ(readText(folder + "/writer.xml").substr(readText(folder + "/writer.xml").size() - 22),
               "</drawing>\n</document>");
     if (test::hasXmllint()) {
         for (char const* file :

@@ -103,20 +103,38 @@ std::string escape(std::string_view text, bool inAttribute) {
     return out;
 }
 
-/// ` NAME="VALUE"` with the number as "%.9g" gives it.
-std::string number(char const* name, double value) {
-    return std::string(" ") + name + "=\"" + Format::getGeneral(value, 9) + "\"";
-}
+/// An element of one line, built attribute by attribute.
+class Element {
+public:
+    explicit Element(char const* tag) {
+        text += '<';
+        text += tag;
+    }
+    /// ` NAME="VALUE"` with the number as "%.9g" gives it.
+    Element& addNumber(char const* name, double value) { return addRaw(name, Format::getGeneral(value, 9)); }
+    Element& addNumbers(char const* x, char const* y, char const* z, Vector3D const& v) {
+        return addNumber(x, v.getX()).addNumber(y, v.getY()).addNumber(z, v.getZ());
+    }
+    /// ` NAME="TEXT"`, or nothing for empty text unless `always`.
+    Element& addText(char const* name, std::string_view value, bool always = false) {
+        if (value.empty() && !always) return *this;
+        return addRaw(name, InspectFormat::escapeAttribute(value));
+    }
+    std::string getEmpty() { return text + "/>"; }
+    std::string getStart() { return text + ">"; }
 
-std::string numbers(char const* x, char const* y, char const* z, Vector3D const& v) {
-    return number(x, v.getX()) + number(y, v.getY()) + number(z, v.getZ());
-}
+private:
+    Element& addRaw(char const* name, std::string const& value) {
+        text += ' ';
+        text += name;
+        text += "=\"";
+        text += value;
+        text += '"';
+        return *this;
+    }
 
-/// ` NAME="TEXT"`, or nothing for empty text unless `always`.
-std::string text(char const* name, std::string_view value, bool always = false) {
-    if (value.empty() && !always) return {};
-    return std::string(" ") + name + "=\"" + InspectFormat::escapeAttribute(value) + "\"";
-}
+    std::string text;
+};
 
 }  // namespace
 
@@ -125,7 +143,10 @@ char const* InspectFormat::getNamespace() noexcept { return "http://velk.example
 std::string InspectFormat::getDeclaration() { return "<?xml version=\"1.0\" encoding=\"utf-8\"?>"; }
 
 std::string InspectFormat::getDocumentStart(bool withVersion) {
-    return std::string("<document xmlns=\"") + getNamespace() + (withVersion ? "\" version=\"1.0\">" : "\">");
+    Element start("document");
+    start.addText("xmlns", getNamespace());
+    if (withVersion) start.addText("version", "1.0");
+    return start.getStart();
 }
 
 std::string InspectFormat::escapeText(std::string_view value) { return escape(value, false); }
@@ -133,35 +154,60 @@ std::string InspectFormat::escapeText(std::string_view value) { return escape(va
 std::string InspectFormat::escapeAttribute(std::string_view value) { return escape(value, true); }
 
 std::string InspectFormat::getDescription(std::string_view value) {
-    return "<description>" + escapeText(value) + "</description>";
+    std::string text = "<description>";
+    text += escapeText(value);
+    text += "</description>";
+    return text;
 }
 
 std::string InspectFormat::getPoint(Vector3D const& p, std::string_view color, std::string_view meta, bool alwaysMeta) {
-    return "<point" + numbers("x", "y", "z", p) + text("color", color, true) + text("meta", meta, alwaysMeta) + "/>";
+    return Element("point")
+        .addNumbers("x", "y", "z", p)
+        .addText("color", color, true)
+        .addText("meta", meta, alwaysMeta)
+        .getEmpty();
 }
 
 std::string InspectFormat::getLine(Vector3D const& begin, Vector3D const& end, std::string_view color,
                                    std::string_view meta) {
-    return "<line" + numbers("bx", "by", "bz", begin) + numbers("ex", "ey", "ez", end) + text("color", color) +
-           text("meta", meta) + "/>";
+    return Element("line")
+        .addNumbers("bx", "by", "bz", begin)
+        .addNumbers("ex", "ey", "ez", end)
+        .addText("color", color)
+        .addText("meta", meta)
+        .getEmpty();
 }
 
 std::string InspectFormat::getArc(Vector3D const& centre, Vector3D const& normal, Vector3D const& direction,
                                   double radius, double sweep, double height, std::string_view color,
                                   std::string_view meta) {
-    return "<arc" + numbers("cx", "cy", "cz", centre) + numbers("nx", "ny", "nz", normal) +
-           numbers("bx", "by", "bz", direction) + number("radius", radius) + number("sweep", sweep) +
-           number("height", height) + text("color", color) + text("meta", meta) + "/>";
+    return Element("arc")
+        .addNumbers("cx", "cy", "cz", centre)
+        .addNumbers("nx", "ny", "nz", normal)
+        .addNumbers("bx", "by", "bz", direction)
+        .addNumber("radius", radius)
+        .addNumber("sweep", sweep)
+        .addNumber("height", height)
+        .addText("color", color)
+        .addText("meta", meta)
+        .getEmpty();
 }
 
 std::string InspectFormat::getCircle(Vector3D const& centre, Vector3D const& normal, double radius,
                                      std::string_view color, std::string_view meta) {
-    return "<circle" + numbers("cx", "cy", "cz", centre) + numbers("nx", "ny", "nz", normal) +
-           number("radius", radius) + text("color", color) + text("meta", meta) + "/>";
+    return Element("circle")
+        .addNumbers("cx", "cy", "cz", centre)
+        .addNumbers("nx", "ny", "nz", normal)
+        .addNumber("radius", radius)
+        .addText("color", color)
+        .addText("meta", meta)
+        .getEmpty();
 }
 
 std::string InspectFormat::getSetStart(std::string_view description) {
-    return "<drawing color=\"#000000\" visible=\"yes\">" + getDescription(description);
+    std::string text = "<drawing color=\"#000000\" visible=\"yes\">";
+    text += getDescription(description);
+    return text;
 }
 
 std::string InspectFormat::getSetPoint(Vector2D const& p) {
@@ -177,8 +223,8 @@ std::string InspectFormat::getBoundaryArc(Vector2D const& end, Vector2D const& c
                                     centre.getX(), centre.getY(), clockwise ? "yes" : "no");
 }
 
-std::string InspectFormat::getBoundaryStart(std::string_view tag, std::string_view color) {
-    return "<" + std::string(tag) + text("color", color, true) + " visible=\"yes\">";
+std::string InspectFormat::getBoundaryStart(char const* tag, std::string_view color) {
+    return Element(tag).addText("color", color, true).addText("visible", "yes").getStart();
 }
 
 }  // namespace Velk::detail

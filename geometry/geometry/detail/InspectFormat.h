@@ -51,7 +51,7 @@ public:
     /// `<arc x="%1" y="%2" cx="%3" cy="%4" cw="%5"/>` of a boundary's arc ending at `end`.
     static std::string getBoundaryArc(Vector2D const& end, Vector2D const& centre, bool clockwise);
     /// `<TAG color="COLOR" visible="yes">` of a boundary; `tag` is boundary-2d or boundary-3d.
-    static std::string getBoundaryStart(std::string_view tag, std::string_view color);
+    static std::string getBoundaryStart(char const* tag, std::string_view color);
 };
 
 }  // namespace Velk::detail

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 using namespace Velk;
-using test::readBytes;
+using test::readText;
 using test::splitLines;
 
 namespace {
@@ -22,7 +22,7 @@ protected:
     std::string path(std::wstring const& name) const { return Messages::getAsUTF8String(folder.getPath(name)); }
     /// What the writer wrote between the document's start and its end.
     std::string body(std::string const& file) const {
-        std::string const text = readBytes(file);
+        std::string const text = readText(file);
         EXPECT_EQ(text.substr(0, start.size()), start);
         EXPECT_GE(text.size(), start.size() + 11);
         if (text.size() < start.size() + 11) return {};
@@ -31,7 +31,7 @@ protected:
     }
     void expectWellFormed(std::string const& file) const {
         if (test::hasXmllint()) {
-            EXPECT_TRUE(test::isWellFormed(file)) << readBytes(file);
+            EXPECT_TRUE(test::isWellFormed(file)) << readText(file);
         }
     }
 
@@ -51,9 +51,9 @@ TEST_F(IDocWriterFiles, WritesTheDocumentOfTheExample) {
     writer.closeDrawing();
     writer.close();
     EXPECT_FALSE(writer.isOpen());
-    EXPECT_EQ(readBytes(file), start +
-                                   "<drawing>\n<description>d</description>\n"
-                                   "<point x=\"1\" y=\"2\" z=\"3\" color=\"c\" meta=\"\"/>\n</drawing>\n</document>");
+    EXPECT_EQ(readText(file), start +
+                                  "<drawing>\n<description>d</description>\n"
+                                  "<point x=\"1\" y=\"2\" z=\"3\" color=\"c\" meta=\"\"/>\n</drawing>\n</document>");
     writer.close();
     expectWellFormed(file);
 }

@@ -12,9 +12,10 @@
 
 namespace Velk::test {
 
-/// The bytes of the file, empty when it cannot be read.
-inline std::string readBytes(std::string const& path) {
-    std::ifstream in(std::filesystem::path(std::u8string(path.begin(), path.end())), std::ios::binary);
+/// The text of the file, empty when it cannot be read. It is read in text mode, as the documents
+/// are written, so a line end is "\n" whatever the platform writes for it.
+inline std::string readText(std::string const& path) {
+    std::ifstream in(std::filesystem::path(std::u8string(path.begin(), path.end())));
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
