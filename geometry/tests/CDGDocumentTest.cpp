@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <map>
 
 using namespace Velk;
@@ -454,4 +455,20 @@ TEST_F(CDGImmediateMode, NullColourAndLabelAreEmpty) {
     CDGDocument::imPoint(0, 0, 0, nullptr, nullptr);
     CDGDocument::imPushNode(nullptr);
     EXPECT_EQ(immediate(), "CDG1\nPAAAAAAAAAAAAAAAAAAAA\nU\n");
+}
+
+TEST_F(CDGDocumentFiles, CoordinatesBeyondTheFloatRangeRoundAsIEEE754Does) {
+    std::string const doc = name(L"range");
+    double const largest = std::numeric_limits<float>::max();
+    CDGDocument::exportPoint(doc, Vector3D(1e300, -largest * 1.00000001, largest), CDGDocument::Black, "");
+    CDGDocument::exportPoint(doc, Vector3D(std::numeric_limits<double>::quiet_NaN(), 1e-300, -1e-300),
+                             CDGDocument::Black, "");
+    std::vector<std::string> const lines = records(doc);
+    ASSERT_EQ(lines.size(), 2u);
+    Vector3Df const beyond = decode(lines[0]).points.at(0), tiny = decode(lines[1]).points.at(0);
+    EXPECT_EQ(beyond, Vector3Df(std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::max(),
+                                std::numeric_limits<float>::max()));
+    EXPECT_TRUE(std::isnan(tiny.getX()));
+    EXPECT_EQ(tiny.getY(), 0.0f);
+    EXPECT_TRUE(std::signbit(tiny.getZ()));
 }
