@@ -149,8 +149,9 @@ void CDGDocument::popNode(Text name) {
 }
 
 void CDGDocument::popAllNodes(Text name) {
-    while (creator.createDoc(name).depth > 0)
+    while (creator.createDoc(name).depth > 0) {
         popNode(name);
+    }
 }
 
 void CDGDocument::flushDoc(Text name) { creator.createDoc(name).stream->flush(); }
@@ -187,8 +188,9 @@ void CDGDocument::injectDoc(Text name, std::string source) {
     std::string const str = lines.empty() ? std::string() : lines.front();
     VELK_CHECK(str.compare("CDG1") == 0);
     target << std::endl;
-    for (std::size_t i = 1; i < lines.size(); ++i)
+    for (std::size_t i = 1; i < lines.size(); ++i) {
         target << lines[i] << std::endl;
+    }
 }
 
 std::ofstream& CDGDocument::exportInformation(Text name, Text text) {

@@ -72,8 +72,9 @@ CDGRecord& CDGRecord::addColor(char const* color) {
 
 CDGRecord& CDGRecord::addColor(std::string_view color) {
     std::uint32_t value = 0;
-    for (std::size_t i = 1; i <= 6 && i < color.size(); ++i)
+    for (std::size_t i = 1; i <= 6 && i < color.size(); ++i) {
         value |= getHexDigit(color[i]) << (4 * (i - 1));
+    }
     addDigits(&value, 1, 4);
     return *this;
 }

@@ -47,8 +47,9 @@ void IDocWriter::open(std::wstring const& path) { open(Messages::getAsUTF8String
 
 void IDocWriter::close() {
     if (stream == nullptr) return;
-    for (; openDrawings > 0; --openDrawings)
+    for (; openDrawings > 0; --openDrawings) {
         *stream << "</drawing>\n";
+    }
     hasOpenDrawing = false;
     *stream << "</document>";
     stream->close();
@@ -156,8 +157,9 @@ void IDocWriter::exportPoints(std::list<Vector2D> const& points, Text descriptio
     if (!isWritable()) return;
     VELK_CHECK(hasOpenDrawing);
     *stream << InspectFormat::getSetStart(description);
-    for (Vector2D const& p : points)
+    for (Vector2D const& p : points) {
         *stream << InspectFormat::getSetPoint(p);
+    }
     *stream << "</drawing>";
 }
 
@@ -165,8 +167,9 @@ void IDocWriter::exportPoints(std::list<Vector3D> const& points, Text descriptio
     if (!isWritable()) return;
     VELK_CHECK(hasOpenDrawing);
     *stream << InspectFormat::getSetStart(description);
-    for (Vector3D const& p : points)
+    for (Vector3D const& p : points) {
         *stream << InspectFormat::getSetPoint(p);
+    }
     *stream << "</drawing>";
 }
 
@@ -174,8 +177,9 @@ void IDocWriter::exportSegments(std::list<std::pair<Vector3D, Vector3D>> const& 
     if (!isWritable()) return;
     VELK_CHECK(hasOpenDrawing);
     *stream << InspectFormat::getSetStart(description);
-    for (auto const& [begin, end] : segments)
+    for (auto const& [begin, end] : segments) {
         *stream << InspectFormat::getLine(begin, end, "", "") << '\n';
+    }
     *stream << "</drawing>";
 }
 
@@ -198,8 +202,9 @@ void IDocWriter::exportBoundary(Boundary3D const& boundary, Text color, Text des
     VELK_CHECK(!hasOpenDrawing);
     *stream << InspectFormat::getBoundaryStart("boundary-3d", color) << '\n';
     *stream << InspectFormat::getDescription(description) << '\n';
-    for (Vector3D const& p : boundary.points)
+    for (Vector3D const& p : boundary.points) {
         *stream << InspectFormat::getSetPoint(p) << '\n';
+    }
     *stream << "</boundary-3d>\n";
 }
 

@@ -16,7 +16,6 @@ public:
     void add(Vector3D const& point) { points.push_back(point); }
     bool hasPoints() const noexcept { return !points.empty(); }
     void clear() noexcept { points.clear(); }
-    std::vector<Vector3D> const& getPoints() const noexcept { return points; }
 
     std::vector<Vector3D> points;
 };
