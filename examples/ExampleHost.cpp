@@ -33,7 +33,7 @@ bool writeTurnedPart(std::wstring const& path) {
         Ring const& from = outline[k];
         Ring const& to = outline[(k + 1) % outline.size()];
         for (int s = 0; s < segments; ++s) {
-            double const a0 = 2 * M_PI * s / segments, a1 = 2 * M_PI * (s + 1) / segments;
+            double const a0 = 2 * Math::PI * s / segments, a1 = 2 * Math::PI * (s + 1) / segments;
             auto const at = [](Ring const& r, double angle) {
                 return Vector3D(r.radius * std::cos(angle), r.radius * std::sin(angle), r.z);
             };
