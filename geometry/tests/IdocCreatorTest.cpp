@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -184,7 +185,7 @@ std::string getUnloadFolder() {
     if (given != nullptr) return given;
     std::filesystem::path const folder =
         std::filesystem::temp_directory_path() /
-        ("velk-unload-" + std::to_string(std::rand()) + "-" + std::to_string(reinterpret_cast<std::uintptr_t>(&given)));
+        ("velk-unload-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
     std::filesystem::create_directories(folder);
     std::string const text = folder.string();
 #ifdef _WIN32
