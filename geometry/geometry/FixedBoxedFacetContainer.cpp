@@ -474,33 +474,39 @@ std::pair<Vector3D, bool> FixedBoxedFacetContainer::getClosest(Vector3D const& p
     Closest closest;
     closest.point = toFloat(point);
     if (numberOfFacets == 0 || !isUsable() || !closest.point.isFinite()) return none;
-    auto const answer = [&closest, &none] {
-        return closest.found ? std::pair<Vector3D, bool>(toDouble(closest.nearest), closest.below) : none;
-    };
-    auto const scanCell = [this, &closest](int x, int y) {
-        Reference<Box> const& cell = boxes[static_cast<std::size_t>(getIndex(DP(x, y)))];
-        if (cell) scanForClosest(*cell, closest);
-        return closest.isCloseEnough();
-    };
-    DP const center = clampDP(getDP(Vector2D(closest.point.getX(), closest.point.getY())));
     scanForClosest(outsiders, closest);
-    if (closest.isCloseEnough() || scanCell(center.x, center.y)) return answer();
-    // Rings of cells outward. A facet filed k rings out lies at least k - 1 - reach cell widths away.
+    // Rings of cells outward from the point's cell; within a ring the cells whose facets lie nearest
+    // go first. A facet filed k rings out lies at least k - 1 - reach cell widths away.
+    DP const center = clampDP(getDP(Vector2D(closest.point.getX(), closest.point.getY())));
+    std::vector<std::pair<float, Box const*>> ring;
+    auto const consider = [&](int x, int y) {
+        Box const* cell = boxes[static_cast<std::size_t>(getIndex(DP(x, y)))].getPointer();
+        if (cell == nullptr) return;
+        float const d = detail::getSquareDistance(closest.point, cell->minimum, cell->maximum);
+        if (d < closest.best) ring.emplace_back(d, cell);
+    };
     int const rings = std::max(gridSize.x, gridSize.y);
-    for (int k = 1; k <= rings; ++k) {
+    for (int k = 0; k <= rings && !closest.isCloseEnough(); ++k) {
         double const bound = (k - 1 - reach) * boxWidth;
         if (bound > 0 && bound * bound >= closest.best) break;
+        ring.clear();
         int const x0 = center.x - k, x1 = center.x + k, y0 = center.y - k, y1 = center.y + k;
         for (int x = std::max(x0, 0); x <= std::min(x1, gridSize.x - 1); ++x) {
-            if (y0 >= 0 && scanCell(x, y0)) return answer();
-            if (y1 < gridSize.y && scanCell(x, y1)) return answer();
+            if (y0 >= 0) consider(x, y0);
+            if (y1 < gridSize.y && y1 != y0) consider(x, y1);
         }
         for (int y = std::max(y0 + 1, 0); y <= std::min(y1 - 1, gridSize.y - 1); ++y) {
-            if (x0 >= 0 && scanCell(x0, y)) return answer();
-            if (x1 < gridSize.x && scanCell(x1, y)) return answer();
+            if (x0 >= 0) consider(x0, y);
+            if (x1 < gridSize.x) consider(x1, y);
+        }
+        std::sort(ring.begin(), ring.end(), [](auto const& l, auto const& r) { return l.first < r.first; });
+        for (auto const& [d, cell] : ring) {
+            if (!(d < closest.best) || closest.isCloseEnough()) break;
+            scanForClosest(cell->facets, closest);
         }
     }
-    return answer();
+    if (!closest.found) return none;
+    return {toDouble(closest.nearest), closest.below};
 }
 
 }  // namespace Velk
