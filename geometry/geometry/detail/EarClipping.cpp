@@ -1,0 +1,147 @@
+// Ear clipping with a search structure that gives exactly the answers of the plain scan.
+//
+// The plain rule cuts the candidate (prev, cur, next) when it is not clockwise beyond 1e-9 and
+// `Triangle2D::isWithin` holds for no other corner of the ring. Testing every corner makes the
+// clipping quadratic, so the corners sit in a `CornerTree` and a candidate asks only for those near
+// it. That is safe for a triangle that is not too thin: with twice its area at least 2e-4 times its
+// longest edge squared, rounding can make `isWithin` true only for points within about 1e-11 of
+// that edge length from the triangle, far inside the margin of the query. Thinner, clockwise or
+// collinear candidates, for which `isWithin` can hold far away (a collinear triangle holds its
+// whole line), and rings with huge or non-finite coordinates fall back to the plain scan.
+
+#include <geometry/detail/CornerTree.h>
+#include <geometry/detail/EarClipping.h>
+#include <platform/math/Line2D.h>
+#include <platform/math/Polygon.h>
+#include <platform/math/Triangle2D.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <optional>
+
+namespace Velk::detail {
+
+namespace {
+
+constexpr double COLLINEAR_DISTANCE = 1e-9;
+constexpr double CLOCKWISE_TOLERANCE = 1e-9;
+// Fewer corners than this are scanned plainly; the tree would cost more than it saves.
+constexpr std::size_t TREE_THRESHOLD = 32;
+// Limits of the thin-triangle argument above.
+constexpr double MINIMUM_FATNESS = 2e-4;
+constexpr double SMALLEST_SQUARED_EDGE = 1e-200;
+constexpr double LARGEST_COORDINATE = 1e100;
+
+void keepCorner(std::vector<Vector2D>& ring, Vector2D const& p) {
+    if (p == ring.back()) return;
+    if (ring.size() >= 3 && Line2D(ring.back(), ring[ring.size() - 2]).getDistance(p) < COLLINEAR_DISTANCE) {
+        ring.back() = p;
+        return;
+    }
+    ring.push_back(p);
+}
+
+bool isSearchable(std::vector<Vector2D> const& ring) {
+    if (ring.size() < TREE_THRESHOLD) return false;
+    return std::all_of(ring.begin(), ring.end(), [](Vector2D const& p) {
+        return std::fabs(p.getX()) <= LARGEST_COORDINATE && std::fabs(p.getY()) <= LARGEST_COORDINATE;
+    });
+}
+
+struct Clipping {
+    std::vector<Vector2D> const& ring;
+    std::vector<std::uint32_t> next;
+    std::unique_ptr<CornerTree> tree;
+
+    explicit Clipping(std::vector<Vector2D> const& ring_) : ring(ring_), next(ring_.size()) {
+        for (std::size_t i = 0; i < next.size(); ++i)
+            next[i] = static_cast<std::uint32_t>((i + 1) % next.size());
+        if (isSearchable(ring)) tree = std::make_unique<CornerTree>(ring);
+    }
+
+    bool holdsOtherCorner(std::uint32_t prev, std::uint32_t cur, std::uint32_t after) const {
+        Triangle2D const t(ring[prev], ring[cur], ring[after]);
+        if (tree) {
+            if (std::optional<bool> const found = searchNear(t, prev, cur, after)) return *found;
+        }
+        for (std::uint32_t i = next[after]; i != prev; i = next[i]) {
+            if (t.isWithin(ring[i])) return true;
+        }
+        return false;
+    }
+
+    /// The answer of the tree, or none when the triangle is too thin for it.
+    std::optional<bool> searchNear(Triangle2D const& t, std::uint32_t prev, std::uint32_t cur,
+                                   std::uint32_t after) const {
+        Vector2D const& a = t.getA();
+        Vector2D const& b = t.getB();
+        Vector2D const& c = t.getC();
+        double const longest =
+            std::max({(b - a).getSquareModulus(), (c - b).getSquareModulus(), (a - c).getSquareModulus()});
+        double const doubleArea = 2 * t.getSignedArea();
+        if (!(longest >= SMALLEST_SQUARED_EDGE) || !(doubleArea >= MINIMUM_FATNESS * longest)) return std::nullopt;
+        double const size = std::max({std::fabs(a.getX()), std::fabs(a.getY()), std::fabs(b.getX()),
+                                      std::fabs(b.getY()), std::fabs(c.getX()), std::fabs(c.getY())});
+        double const margin = 1e-6 * std::sqrt(longest) + 1e-15 * size;
+        Vector2D const m(margin, margin);
+        Vector2D const low = Vector2D::getMinimum(Vector2D::getMinimum(a, b), c) - m;
+        Vector2D const high = Vector2D::getMaximum(Vector2D::getMaximum(a, b), c) + m;
+        return tree->findAny(
+            low, high, [&](std::uint32_t i) { return i != prev && i != cur && i != after && t.isWithin(ring[i]); });
+    }
+
+    void cut(std::uint32_t prev, std::uint32_t cur, std::uint32_t after) {
+        next[prev] = after;
+        if (tree) tree->remove(cur);
+    }
+};
+
+}  // namespace
+
+std::vector<Vector2D> buildCornerRing(std::vector<Vector2D> const& polygon, std::size_t count) {
+    std::vector<Vector2D> ring;
+    if (count == 0) return ring;
+    ring.reserve(count);
+    if (Polygon::isCCW(polygon)) {
+        ring.push_back(polygon[0]);
+        for (std::size_t i = 1; i < count; ++i)
+            keepCorner(ring, polygon[i]);
+    } else {
+        ring.push_back(polygon[count - 1]);
+        for (std::size_t i = count - 1; i-- > 0;)
+            keepCorner(ring, polygon[i]);
+    }
+    if (ring.size() >= 3 && Line2D(ring.back(), ring[1]).getDistance(ring.front()) < COLLINEAR_DISTANCE) {
+        ring.front() = ring.back();
+        ring.pop_back();
+    }
+    return ring;
+}
+
+bool clipEars(std::vector<Vector2D> const& ring, std::vector<Ear>& ears) {
+    std::size_t corners = ring.size();
+    if (corners < 3) return true;
+    Clipping clipping(ring);
+    auto prev = static_cast<std::uint32_t>(corners - 1);
+    std::size_t fruitless = 0;
+    while (corners > 2) {
+        if (fruitless == 2 * corners) return false;
+        ++fruitless;
+        std::uint32_t const cur = clipping.next[prev];
+        std::uint32_t const after = clipping.next[cur];
+        Triangle2D const t(ring[prev], ring[cur], ring[after]);
+        if (2 * t.getSignedArea() >= -CLOCKWISE_TOLERANCE && !clipping.holdsOtherCorner(prev, cur, after)) {
+            ears.push_back({prev, cur, after});
+            clipping.cut(prev, cur, after);
+            --corners;
+            fruitless = 0;
+            prev = after;
+        } else {
+            prev = cur;
+        }
+    }
+    return true;
+}
+
+}  // namespace Velk::detail
