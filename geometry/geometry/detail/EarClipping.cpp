@@ -10,6 +10,7 @@
 // whole line), and rings with huge or non-finite coordinates fall back to the plain scan.
 
 #include <geometry/detail/CornerTree.h>
+#include <geometry/detail/CountingTree.h>
 #include <geometry/detail/EarClipping.h>
 #include <platform/math/Line2D.h>
 #include <platform/math/Polygon.h>
@@ -29,7 +30,7 @@ constexpr double CLOCKWISE_TOLERANCE = 1e-9;
 // Fewer corners than this are scanned plainly; the tree would cost more than it saves.
 constexpr std::size_t TREE_THRESHOLD = 32;
 // Limits of the thin-triangle argument above.
-constexpr double MINIMUM_FATNESS = 2e-4;
+constexpr double MINIMUM_FATNESS = 1e-6;
 constexpr double SMALLEST_SQUARED_EDGE = 1e-200;
 constexpr double LARGEST_COORDINATE = 1e100;
 
@@ -51,13 +52,50 @@ bool isSearchable(std::vector<Vector2D> const& ring) {
 
 struct Clipping {
     std::vector<Vector2D> const& ring;
-    std::vector<std::uint32_t> next;
+    std::vector<std::uint32_t> next, previous;
     std::unique_ptr<CornerTree> tree;
+    // Corners still in the ring, and those among them that do not turn clockwise with their
+    // present neighbours. The ring keeps its cyclic order as corners leave it, so positions in the
+    // original ring count steps along the present one.
+    CountingTree present;
+    CountingTree convex;
 
-    explicit Clipping(std::vector<Vector2D> const& ring_) : ring(ring_), next(ring_.size()) {
-        for (std::size_t i = 0; i < next.size(); ++i)
-            next[i] = static_cast<std::uint32_t>((i + 1) % next.size());
+    explicit Clipping(std::vector<Vector2D> const& ring_)
+        : ring(ring_),
+          next(ring_.size()),
+          previous(ring_.size()),
+          present(ring_.size(), true),
+          convex(ring_.size(), false) {
+        std::size_t const n = ring.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            next[i] = static_cast<std::uint32_t>((i + 1) % n);
+            previous[i] = static_cast<std::uint32_t>((i + n - 1) % n);
+        }
+        for (std::uint32_t i = 0; i < n; ++i)
+            updateConvex(i);
         if (isSearchable(ring)) tree = std::make_unique<CornerTree>(ring);
+    }
+
+    void updateConvex(std::uint32_t cur) {
+        Triangle2D const t(ring[previous[cur]], ring[cur], ring[next[cur]]);
+        convex.set(cur, 2 * t.getSignedArea() >= -CLOCKWISE_TOLERANCE);
+    }
+
+    /// The first convex corner after `prev`, going round; `prev` itself after a full turn.
+    std::uint32_t getConvexAfter(std::uint32_t prev) const {
+        std::size_t const before = convex.getCountBelow(prev + std::size_t{1});
+        std::size_t const k = before < convex.getTotal() ? before + 1 : 1;
+        return static_cast<std::uint32_t>(convex.findKth(k));
+    }
+
+    /// The clockwise corners met after `prev` before the first convex one; none without any.
+    std::optional<std::size_t> countReflexAfter(std::uint32_t prev) const {
+        if (convex.getTotal() == 0) return std::nullopt;
+        std::uint32_t const cur = next[prev];
+        if (convex.isFlagged(cur)) return 0;
+        std::uint32_t const found = getConvexAfter(prev);
+        std::size_t const from = present.getCountBelow(cur), to = present.getCountBelow(found);
+        return to >= from ? to - from : present.getTotal() - from + to;
     }
 
     bool holdsOtherCorner(std::uint32_t prev, std::uint32_t cur, std::uint32_t after) const {
@@ -93,7 +131,12 @@ struct Clipping {
 
     void cut(std::uint32_t prev, std::uint32_t cur, std::uint32_t after) {
         next[prev] = after;
+        previous[after] = prev;
+        present.set(cur, false);
+        convex.set(cur, false);
         if (tree) tree->remove(cur);
+        updateConvex(prev);
+        updateConvex(after);
     }
 };
 
@@ -126,12 +169,15 @@ bool clipEars(std::vector<Vector2D> const& ring, std::vector<Ear>& ears) {
     auto prev = static_cast<std::uint32_t>(corners - 1);
     std::size_t fruitless = 0;
     while (corners > 2) {
-        if (fruitless == 2 * corners) return false;
-        ++fruitless;
+        // Candidates whose corner turns clockwise are passed over in one move: each would cost a
+        // fruitless step and change nothing else.
+        std::optional<std::size_t> const reflex = clipping.countReflexAfter(prev);
+        if (!reflex || fruitless + *reflex >= 2 * corners) return false;
+        fruitless += *reflex + 1;
+        if (*reflex > 0) prev = clipping.previous[clipping.getConvexAfter(prev)];
         std::uint32_t const cur = clipping.next[prev];
         std::uint32_t const after = clipping.next[cur];
-        Triangle2D const t(ring[prev], ring[cur], ring[after]);
-        if (2 * t.getSignedArea() >= -CLOCKWISE_TOLERANCE && !clipping.holdsOtherCorner(prev, cur, after)) {
+        if (!clipping.holdsOtherCorner(prev, cur, after)) {
             ears.push_back({prev, cur, after});
             clipping.cut(prev, cur, after);
             --corners;
