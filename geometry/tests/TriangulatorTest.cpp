@@ -129,6 +129,23 @@ Outline makeWavyRing(int n, double waves) {
     return outline;
 }
 
+/// A square whose sides are sampled densely and moved off the line by a little noise, so that
+/// most candidate ears are very flat.
+Outline makeNoisySquare(int perSide) {
+    std::mt19937 random(3);
+    std::uniform_real_distribution<double> noise(-1e-7, 1e-7);
+    Outline outline;
+    Vector2D const corners[4] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    for (int side = 0; side < 4; ++side) {
+        Vector2D const from = corners[side], to = corners[(side + 1) % 4];
+        for (int i = 0; i < perSide; ++i) {
+            Vector2D const p = from + (to - from) * (double(i) / perSide);
+            outline.push_back(i == 0 ? p : onFloatGrid(p.getX() + noise(random), p.getY() + noise(random)));
+        }
+    }
+    return outline;
+}
+
 Outline reversed(Outline o) {
     std::reverse(o.begin(), o.end());
     return o;
@@ -225,7 +242,9 @@ TEST(Triangulator, CoversPolygonsExactlyWithThePlainRulesEars) {
                                {"comb of 40", makeComb(40)},
                                {"dotted L", makeDottedL(40)},
                                {"wavy ring", makeWavyRing(500, 7)},
-                               {"collinear square", makeDottedL(2)}};
+                               {"collinear square", makeDottedL(2)},
+                               {"dense wavy ring", makeWavyRing(2500, 5)},
+                               {"noisy square", makeNoisySquare(250)}};
     for (unsigned seed = 1; seed <= 12; ++seed)
         cases.push_back({"random star " + std::to_string(seed), makeRandomStar(static_cast<int>(6 + 25 * seed), seed)});
     for (std::size_t i = 0, n = cases.size(); i < n; ++i)
@@ -240,7 +259,7 @@ TEST(Triangulator, CoversPolygonsExactlyWithThePlainRulesEars) {
         for (std::size_t i = 0; i < facets.size(); ++i) {
             Triangle const t = getTriangle(facets[i]);
             EXPECT_EQ(t, expected[i]) << why << ", ear " << i;
-            EXPECT_GE(getDoubleArea(t), 0) << why << ", ear " << i;
+            EXPECT_GE(getDoubleArea(t), -1e-9) << why << ", ear " << i;
             area += getDoubleArea(t) / 2;
         }
         double const outlineArea = std::fabs(Polygon::getSignedArea(polygon));

@@ -3,11 +3,14 @@
 // The plain rule cuts the candidate (prev, cur, next) when it is not clockwise beyond 1e-9 and
 // `Triangle2D::isWithin` holds for no other corner of the ring. Testing every corner makes the
 // clipping quadratic, so the corners sit in a `CornerTree` and a candidate asks only for those near
-// it. That is safe for a triangle that is not too thin: with twice its area at least 2e-4 times its
-// longest edge squared, rounding can make `isWithin` true only for points within about 1e-11 of
-// that edge length from the triangle, far inside the margin of the query. Thinner, clockwise or
-// collinear candidates, for which `isWithin` can hold far away (a collinear triangle holds its
-// whole line), and rings with huge or non-finite coordinates fall back to the plain scan.
+// it. How near is a matter of rounding. Each of the three edge tests of `isWithin` is off by at
+// most about 4.5u |e| D (u the unit roundoff, |e| the edge's length, D the largest distance between
+// points of the ring), so a point passes only if it lies within 10u D of the outside of every edge
+// line: within 20u D E / h of the triangle, E its longest edge and h its height over that edge.
+// Points on the wrong side of all three edges pass only when h is below 30u D. So a candidate whose
+// height is at least 1e-13 D asks the tree for the corners in its box grown by five times that
+// margin; flatter candidates, for which `isWithin` can hold far away (a collinear triangle holds
+// its whole line), and rings with huge or tiny coordinates fall back to the plain scan.
 
 #include <geometry/detail/CornerTree.h>
 #include <geometry/detail/CountingTree.h>
@@ -30,7 +33,7 @@ constexpr double CLOCKWISE_TOLERANCE = 1e-9;
 // Fewer corners than this are scanned plainly; the tree would cost more than it saves.
 constexpr std::size_t TREE_THRESHOLD = 32;
 // Limits of the thin-triangle argument above.
-constexpr double MINIMUM_FATNESS = 1e-6;
+constexpr double FLATNESS = 1e-13;
 constexpr double SMALLEST_SQUARED_EDGE = 1e-200;
 constexpr double LARGEST_COORDINATE = 1e100;
 
@@ -54,6 +57,8 @@ struct Clipping {
     std::vector<Vector2D> const& ring;
     std::vector<std::uint32_t> next, previous;
     std::unique_ptr<CornerTree> tree;
+    // The longest distance between corners, at most.
+    double diameter = 0;
     // Corners still in the ring, and those among them that do not turn clockwise with their
     // present neighbours. The ring keeps its cyclic order as corners leave it, so positions in the
     // original ring count steps along the present one.
@@ -73,7 +78,15 @@ struct Clipping {
         }
         for (std::uint32_t i = 0; i < n; ++i)
             updateConvex(i);
-        if (isSearchable(ring)) tree = std::make_unique<CornerTree>(ring);
+        if (isSearchable(ring)) {
+            tree = std::make_unique<CornerTree>(ring);
+            Vector2D low = ring[0], high = ring[0];
+            for (Vector2D const& p : ring) {
+                low = Vector2D::getMinimum(low, p);
+                high = Vector2D::getMaximum(high, p);
+            }
+            diameter = (high - low).getModulus();
+        }
     }
 
     void updateConvex(std::uint32_t cur) {
@@ -109,19 +122,21 @@ struct Clipping {
         return false;
     }
 
-    /// The answer of the tree, or none when the triangle is too thin for it.
+    /// The answer of the tree, or none when the triangle is too flat for it.
     std::optional<bool> searchNear(Triangle2D const& t, std::uint32_t prev, std::uint32_t cur,
                                    std::uint32_t after) const {
         Vector2D const& a = t.getA();
         Vector2D const& b = t.getB();
         Vector2D const& c = t.getC();
-        double const longest =
-            std::max({(b - a).getSquareModulus(), (c - b).getSquareModulus(), (a - c).getSquareModulus()});
-        double const doubleArea = 2 * t.getSignedArea();
-        if (!(longest >= SMALLEST_SQUARED_EDGE) || !(doubleArea >= MINIMUM_FATNESS * longest)) return std::nullopt;
+        double const ab = (b - a).getSquareModulus(), bc = (c - b).getSquareModulus(), ca = (a - c).getSquareModulus();
+        double const longestSq = std::max({ab, bc, ca});
+        if (!(std::min({ab, bc, ca}) >= SMALLEST_SQUARED_EDGE)) return std::nullopt;
+        double const longest = std::sqrt(longestSq);
+        double const height = std::fabs(2 * t.getSignedArea()) / longest;
+        if (!(height >= FLATNESS * diameter)) return std::nullopt;
         double const size = std::max({std::fabs(a.getX()), std::fabs(a.getY()), std::fabs(b.getX()),
                                       std::fabs(b.getY()), std::fabs(c.getX()), std::fabs(c.getY())});
-        double const margin = 1e-6 * std::sqrt(longest) + 1e-15 * size;
+        double const margin = std::max(1e-6 * longest, FLATNESS * diameter * longest / height) + 1e-15 * size;
         Vector2D const m(margin, margin);
         Vector2D const low = Vector2D::getMinimum(Vector2D::getMinimum(a, b), c) - m;
         Vector2D const high = Vector2D::getMaximum(Vector2D::getMaximum(a, b), c) + m;
