@@ -8,9 +8,10 @@
 // points of the ring), so a point passes only if it lies within 10u D of the outside of every edge
 // line: within 20u D E / h of the triangle, E its longest edge and h its height over that edge.
 // Points on the wrong side of all three edges pass only when h is below 30u D. So a candidate whose
-// height is at least 1e-13 D asks the tree for the corners in its box grown by five times that
-// margin; flatter candidates, for which `isWithin` can hold far away (a collinear triangle holds
-// its whole line), and rings with huge or tiny coordinates fall back to the plain scan.
+// height is at least 1e-13 D asks the tree for the corners in its box grown by 1e-13 D E / h, some
+// forty times that margin; flatter candidates, for which `isWithin` can hold far away (a collinear
+// triangle holds its whole line), and rings with huge or tiny coordinates fall back to the plain
+// scan.
 
 #include <geometry/detail/CornerTree.h>
 #include <geometry/detail/CountingTree.h>
