@@ -56,6 +56,8 @@ public:
     constexpr Vector2D getPerpendicular() const noexcept { return {-y, x}; }
     constexpr bool isNull() const noexcept { return x == 0 && y == 0; }
     bool isProper() const noexcept { return Math::isProper(x) || Math::isProper(y); }
+    /// Every component below the tolerance.
+    bool isImproper() const noexcept { return !isProper(); }
     bool isFinite() const noexcept { return std::isfinite(x) && std::isfinite(y); }
 
 private:
