@@ -28,7 +28,7 @@ BufferedColorFacetStreamMT& BufferedColorFacetStreamMT::operator=(BufferedColorF
     if (this == &other) return *this;
     endWorker();
     deleteBuffers();
-    setStream(other.getStream());
+    ColorFacetStreamFilter::setStream(other.getStream());
     failed = false;
     closing = false;
     closeResult = false;
@@ -55,6 +55,11 @@ void BufferedColorFacetStreamMT::deleteBuffers() noexcept {
 }
 
 // ---- Producer side
+
+void BufferedColorFacetStreamMT::setStream(ColorFacetStream* sink) {
+    endWorker();
+    ColorFacetStreamFilter::setStream(sink);
+}
 
 bool BufferedColorFacetStreamMT::onOpen() {
     endWorker();

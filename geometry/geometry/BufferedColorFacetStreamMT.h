@@ -55,6 +55,10 @@ public:
     /// Records still collected in a run that did not fail are reported by the check "isEmpty()".
     ~BufferedColorFacetStreamMT() override;
 
+    /// Ends a worker still running (a run that failed and was not closed, or one still open, whose
+    /// sink is then closed) before the sink is replaced.
+    void setStream(ColorFacetStream* sink);
+
     /// Starts the worker, which opens the sink. Adds 16 buffers. A worker left from a run that
     /// failed and was not closed is waited for first. False when the thread cannot be started.
     bool onOpen() override;
