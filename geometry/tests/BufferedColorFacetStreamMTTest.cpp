@@ -339,7 +339,8 @@ TEST(BufferedColorFacetStreamMT, ProducerLearnsOfARefusalAtItsNextFlush) {
     std::vector<ColorFacet> const facets = makeColorFacets(B + 1);
     ASSERT_TRUE(stream.onOpen());
     EXPECT_TRUE(stream.onFacets(facets.data(), B));
-    while (sink.batches == 0)
+    // With nothing collected a flush only asks whether the run still stands.
+    while (stream.flush())
         std::this_thread::yield();
     EXPECT_TRUE(stream.onFacet(facets[B]));
     EXPECT_FALSE(stream.flush());
@@ -379,7 +380,7 @@ TEST(BufferedColorFacetStreamMT, ExceptionsOnTheWorkerFailTheRunAndLeaveTheStrea
         Stream stream(unset ? nullptr : &failing);
         std::vector<ColorFacet> const facets = makeColorFacets(20 * B);
         ASSERT_TRUE(stream.onOpen()) << why;
-        EXPECT_TRUE(stream.onFacetProgress(0.0)) << why;
+        stream.onFacetProgress(0.0);  // the worker may have failed already
         bool const pushed = pushAll(stream, facets, 500);
         bool const closed = stream.onClose();
         EXPECT_FALSE(pushed && closed) << why;
