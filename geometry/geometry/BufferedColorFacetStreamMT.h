@@ -14,6 +14,14 @@
 // of the refusal, then closes the sink. An exception on the worker (an unset sink, a throwing sink
 // or listener) fails the run too; the worker then calls the sink no more. Either way the producer
 // learns of it as a false from its next flush, from anything that flushes, or from `onClose`.
+//
+// The worker tells a Thread::ThreadListener, the stream itself when a subclass is one and otherwise
+// the sink when it is one, of its start before the sink's `onOpen` and of its end before the sink's
+// `onClose`; a sink that refuses to open is not closed, and the listener is then not told of the
+// end.
+//
+// A subclass that overrides `pushFacets` or listens to the thread ends the run in its own
+// destructor, since the worker may call it until then.
 
 #include <geometry/Export.h>
 #include <geometry/RecordBuffer.h>

@@ -158,7 +158,15 @@ bool pushAll(Stream& stream, std::vector<ColorFacet> const& facets, std::uint64_
     return true;
 }
 
-double getProcessSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+// Processor time of the whole process, where std::clock measures that (not on Windows, where it is
+// wall time); elsewhere 0, so that the checks on it hold trivially.
+double getProcessSeconds() {
+#ifdef _WIN32
+    return 0;
+#else
+    return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+#endif
+}
 
 }  // namespace
 
