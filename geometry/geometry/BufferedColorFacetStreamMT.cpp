@@ -62,6 +62,7 @@ void BufferedColorFacetStreamMT::setStream(ColorFacetStream* sink) {
 }
 
 bool BufferedColorFacetStreamMT::onOpen() {
+    if (open && !failed) VELK_CHECK(isEmpty());
     endWorker();
     numberOfWrittenFacets = 0;
     failed = false;

@@ -60,9 +60,11 @@ private:
     Range<double> range;
 };
 
-/// Scales positions per axis, and normals by the scale normalised, so that unit normals may come out
-/// shorter and are not renormalised. A negative factor mirrors positions and normals alike, and
-/// leaves the winding as it was.
+/// Scales positions per axis, and normals per axis by the scale normalised. Normals are not
+/// renormalised, so unit normals come out shorter (by 1/sqrt(3) for an even scale), and under an
+/// uneven scale they are not the normals of the scaled facet; `SetNormalFacet` recomputes them.
+/// A negative factor mirrors positions and normals alike and leaves the corner order as it was, so
+/// a mirrored facet's corners run clockwise seen from the side its normals face.
 class VELK_GEOMETRY_EXPORT ScaleFacet {
 public:
     explicit ScaleFacet(double s);
