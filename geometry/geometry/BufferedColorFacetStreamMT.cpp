@@ -72,7 +72,9 @@ bool BufferedColorFacetStreamMT::onOpen() {
         availableBuffers.push_back(currentBuffer);
         currentBuffer = nullptr;
     }
-    for (std::uint64_t i = 0; i < NUMBER_OF_BUFFERS; ++i) {
+    // Every buffer is back in the free list here. Adding 16 at each open would let a stream that
+    // is reopened for file after file grow without end, and let its producer run further ahead.
+    while (availableBuffers.size() < NUMBER_OF_BUFFERS) {
         auto buffer = std::make_unique<Buffer>();
         availableBuffers.push_back(buffer.get());
         buffer.release();

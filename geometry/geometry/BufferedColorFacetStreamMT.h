@@ -42,7 +42,7 @@ public:
     using ColorFacet = Stereolithography::ColorFacet;
     using ColorFacetD = Stereolithography::ColorFacetD;
     static constexpr std::uint64_t BUFFER_SIZE = 862;
-    /// Buffers added at every `onOpen`.
+    /// Buffers of a run; the first `onOpen` creates them, later ones reuse them.
     static constexpr std::uint64_t NUMBER_OF_BUFFERS = 16;
     /// How long the worker waits for data before it looks at its flags again, in microseconds.
     static constexpr std::uint64_t WORKER_TIMEOUT = 250000;
@@ -67,7 +67,7 @@ public:
     /// sink is then closed) before the sink is replaced.
     void setStream(ColorFacetStream* sink);
 
-    /// Starts the worker, which opens the sink. Adds 16 buffers. A worker left from a run that
+    /// Starts the worker, which opens the sink. A worker left from a run that
     /// failed and was not closed is waited for first. False when the thread cannot be started.
     bool onOpen() override;
     /// Queued for the worker; false once the run has failed.

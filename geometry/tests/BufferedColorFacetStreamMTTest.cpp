@@ -252,9 +252,16 @@ TEST(BufferedColorFacetStreamMT, DeliversNoticesOnTheWorkerInOrderWithQueuedBatc
 }
 
 TEST(BufferedColorFacetStreamMT, ProducerWaitsOnlyWhenAllBuffersAreInFlightAndThenWithoutSpinning) {
+    WorkerSink earlier;
+    Stream stream(&earlier);
+    for (int run = 0; run < 3; ++run) {
+        ASSERT_TRUE(stream.onOpen());
+        ASSERT_TRUE(stream.onClose());
+    }
+    // A stream opened again still has 16 buffers, no more.
     WorkerSink sink;
     sink.hold();
-    Stream stream(&sink);
+    stream.setStream(&sink);
     std::uint64_t const room = Stream::NUMBER_OF_BUFFERS * B - 1;
     std::vector<ColorFacet> const facets = makeColorFacets(room + 1 + 100);
     ASSERT_TRUE(stream.onOpen());
