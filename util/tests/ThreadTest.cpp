@@ -29,10 +29,12 @@ TEST(Event, ReleasesEveryWaiter) {
     std::atomic<int> released{0};
     std::thread first([&] { released += event.wait() ? 1 : 0; });
     std::thread second([&] { released += event.wait(60000000) ? 1 : 0; });
+    std::thread third([&] { released += event.wait(UINT64_MAX - 1) ? 1 : 0; });
     event.signal();
     first.join();
     second.join();
-    EXPECT_EQ(released, 2);
+    third.join();
+    EXPECT_EQ(released, 3);
 }
 
 TEST(Thread, RunsItsFunctionOnceAndMayBeCreatedAgainAfterClose) {

@@ -3,6 +3,11 @@
 #include <chrono>
 
 namespace Velk {
+namespace {
+
+constexpr std::uint64_t LONGEST = std::uint64_t(1) << 53;
+
+}  // namespace
 
 Event::Event(bool signalled_) noexcept : signalled(signalled_) {}
 
@@ -26,7 +31,8 @@ bool Event::isSignalled() const {
 
 bool Event::wait(std::uint64_t timeoutMicroseconds) {
     std::unique_lock<std::mutex> lock(mutex);
-    if (timeoutMicroseconds == INFINITE) {
+    // Beyond some centuries a deadline would overflow the clock; such a wait has no end.
+    if (timeoutMicroseconds >= LONGEST) {
         condition.wait(lock, [this] { return signalled; });
         return true;
     }

@@ -13,7 +13,7 @@ namespace Velk {
 class VELK_UTILS_EXPORT Event {
 public:
     /// A time-out that never ends.
-    static constexpr std::uint64_t INFINITE = UINT64_MAX;
+    static constexpr std::uint64_t UNLIMITED = UINT64_MAX;
 
     explicit Event(bool signalled = false) noexcept;
     Event(Event const&) = delete;
@@ -24,8 +24,8 @@ public:
     void reset();
     bool isSignalled() const;
     /// Blocks until the event is signalled or `timeoutMicroseconds` have passed; true when
-    /// signalled. The event stays signalled.
-    bool wait(std::uint64_t timeoutMicroseconds = INFINITE);
+    /// signalled. The event stays signalled. A time-out of centuries counts as `UNLIMITED`.
+    bool wait(std::uint64_t timeoutMicroseconds = UNLIMITED);
 
 private:
     mutable std::mutex mutex;
