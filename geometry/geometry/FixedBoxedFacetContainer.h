@@ -113,7 +113,9 @@ public:
     DP getDP(Vector2D const& p) const noexcept;
     int getIndex(DP const& dp) const noexcept { return static_cast<int>(gridSize.x) * dp.y + dp.x; }
     int getIndex(Vector2D const& p) const noexcept { return getIndex(getDP(p)); }
-    bool isBoxed(DP const& dp) const noexcept { return dp.x >= 0 && dp.x < gridSize.x && dp.y >= 0 && dp.y < gridSize.y; }
+    bool isBoxed(DP const& dp) const noexcept {
+        return dp.x >= 0 && dp.x < gridSize.x && dp.y >= 0 && dp.y < gridSize.y;
+    }
     DP clampDP(DP const& dp) const noexcept;
     Region getBoxRegion(DP const& dp) const noexcept;
     /// The cell's Box; empty outside the grid or where the cell holds no facets.
