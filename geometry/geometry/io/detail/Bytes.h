@@ -125,8 +125,9 @@ public:
     /// Largest piece in which an array from the file grows.
     static constexpr std::uint64_t PIECE_SIZE = 1 << 20;
 
-    explicit ByteSource(InputStream& input_, ByteOrder order_ = ByteOrder::LITTLE)
-        : input(input_), order(order_), buffer(BUFFER_SIZE) {}
+    /// `start` is the input's present position, for a caller that seeks back to where it was.
+    explicit ByteSource(InputStream& input_, ByteOrder order_ = ByteOrder::LITTLE, std::uint64_t start = 0)
+        : input(input_), order(order_), buffer(BUFFER_SIZE), position(start) {}
     ByteSource(ByteSource const&) = delete;
     ByteSource& operator=(ByteSource const&) = delete;
 
@@ -155,14 +156,19 @@ public:
     void read(void* target, std::uint64_t n) {
         if (!tryRead(target, n)) throw EndOfStreamException();
     }
-    /// Passes over `n` bytes, or EndOfStreamException.
-    void skip(std::uint64_t n) {
+    /// Passes over `n` bytes, or false when the input ended first.
+    bool trySkip(std::uint64_t n) {
         unsigned char scratch[4096];
         while (n > 0) {
             std::uint64_t const step = std::min<std::uint64_t>(n, sizeof scratch);
-            read(scratch, step);
+            if (!tryRead(scratch, step)) return false;
             n -= step;
         }
+        return true;
+    }
+    /// Passes over `n` bytes, or EndOfStreamException.
+    void skip(std::uint64_t n) {
+        if (!trySkip(n)) throw EndOfStreamException();
     }
     /// Whether no byte remains.
     bool atEnd() { return first == last && !fill(); }
