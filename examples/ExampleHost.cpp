@@ -47,6 +47,11 @@ bool writeTurnedPart(std::wstring const& path) {
     return writer.onFacets(facets.data(), facets.size()) && writer.onClose();
 }
 
+int fail(char const* why) {
+    std::fprintf(stderr, "velk_example: %s\n", why);
+    return 1;
+}
+
 void fileInto(FixedBoxedFacetContainer& grid, BoundingBox3D const& box, bool duplicateFacets) {
     grid.setBox(box);
     grid.setBoxWidth(std::max(box.getDimension().getX(), box.getDimension().getY()) / 100);
@@ -59,10 +64,7 @@ int run(std::wstring const& input, std::wstring const& output) {
     FixedBoxedFacetContainer probe;
     BinarySTLReader reader;
     reader.setStream(&probe);
-    if (!reader.import(input)) {
-        std::fprintf(stderr, "velk_example: not a readable binary STL file\n");
-        return 1;
-    }
+    if (!reader.import(input)) return fail("not a readable binary STL file");
     BoundingBox3D const box = reader.getBoundingBox();
     Vector3D const center = box.getCenter(), size = box.getDimension();
     std::printf("%u facets, %.3f x %.3f x %.3f mm\n", reader.getNumberOfFacets(), size.getX(), size.getY(),
@@ -72,7 +74,7 @@ int run(std::wstring const& input, std::wstring const& output) {
     fileInto(grid, box, true);
     BinarySTLReader queries;
     queries.setStream(&grid);
-    queries.import(input);
+    if (!queries.import(input)) return fail("the file changed while it was read");
     grid.sort(true);
     for (double dx : {-0.4, -0.2, 0.0, 0.2, 0.4}) {
         Vector2D const p(center.getX() + dx * size.getX(), center.getY());
@@ -85,6 +87,7 @@ int run(std::wstring const& input, std::wstring const& output) {
     }
     Vector3D const above(center.getX(), center.getY(), box.getMaximum().getZ() + 10);
     std::pair<Vector3D, bool> const nearest = grid.getClosest(above);
+    if (!nearest.first.isFinite()) return fail("no nearest point");
     std::printf("nearest point to (%.3f, %.3f, %.3f): (%.4f, %.4f, %.4f)\n", above.getX(), above.getY(), above.getZ(),
                 nearest.first.getX(), nearest.first.getY(), nearest.first.getZ());
 
@@ -93,12 +96,9 @@ int run(std::wstring const& input, std::wstring const& output) {
     fileInto(once, box, false);
     BinarySTLReader copy;
     copy.setStream(&once);
-    copy.import(input);
+    if (!copy.import(input)) return fail("the file changed while it was read");
     BinarySTLWriter writer(output);
-    if (!once.traverse(&writer, nullptr)) {
-        std::fprintf(stderr, "velk_example: could not write the copy\n");
-        return 1;
-    }
+    if (!once.traverse(&writer, nullptr)) return fail("could not write the copy");
     std::printf("wrote %llu facets\n", static_cast<unsigned long long>(writer.getNumberOfFacets()));
     return 0;
 }

@@ -177,8 +177,11 @@ public:
 private:
     struct Closest;
     void fileFacet(Facet const& facet);
+    bool fileSpanningFacet(Facet const& facet, DP const& first, DP const& last);
     void store(int index, Facet const& facet);
+    bool isWithinGrid(Vector3Df const& low, Vector3Df const& high) const noexcept;
     void scanForClosest(Box const& cell, Closest& closest) const;
+    void scanForClosest(std::vector<Facet> const& facets, Closest& closest) const;
     bool isUsable() const noexcept;
 
     bool duplicateFacets = false;
@@ -193,6 +196,9 @@ private:
     SortMode sortMode = UNSORTED;
     /// How many cells a stored facet reaches beyond the cell it was filed into, at most.
     int reach = 0;
+    /// Stored facets that reach beyond the grid; the nearest-point search looks at them wherever it
+    /// starts, since their nearest point may lie in no cell they were filed into.
+    std::vector<Facet> outsiders;
 };
 
 }  // namespace Velk
