@@ -6,6 +6,7 @@
 #include <platform/math/Matrix4x4.h>
 #include <platform/system/Exception.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "detail/Bytes.h"
@@ -57,7 +58,11 @@ struct BrenvashPelluridReader::Walk {
         while (remaining != 0) {
             std::uint16_t const id = source.get<std::uint16_t>();
             std::uint32_t const length = source.get<std::uint32_t>();
-            if (zeroEnds && length == 0) return true;
+            if (zeroEnds && length == 0) {
+                // The parent counts as read whole: pass over what follows the empty child in it.
+                source.skip(remaining - std::min<std::uint64_t>(remaining, HEAD));
+                return true;
+            }
             if (length > remaining || length < HEAD) fail();
             std::uint64_t used = HEAD;
             if (!handle(id, length, used)) return false;

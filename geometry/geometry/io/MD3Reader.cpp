@@ -60,12 +60,7 @@ bool MD3Reader::import(InputStream* input) {
     if (!stream->onFacetProgress(0.0)) return false;
 
     std::vector<unsigned char> buffer(BUFFER_SIZE);
-    std::uint64_t got = 0;
-    try {
-        got = source.readSome(buffer.data(), BUFFER_SIZE);
-    } catch (EndOfStreamException const&) {
-        got = 0;
-    }
+    std::uint64_t const got = source.readSome(buffer.data(), BUFFER_SIZE, true);
     detail::ByteView const view(buffer.data(), got);
     Time::Update throttle(1000000);
     BoundingBox3D box;

@@ -73,6 +73,15 @@ TEST(BrenvashPelluridReader, DeliversTheFacetsOfEachMesh) {
     EXPECT_EQ(run.sink.lastBox.getMaximum().getX(), 1.0);
 }
 
+TEST(BrenvashPelluridReader, PassesOverTheRestOfAParentAfterAnEmptyChild) {
+    std::string const mesh = chunk(0x4100, vertices(square) + faces({{0, 1, 2}}));
+    std::string const first = chunk(0x4000, std::string("a", 2) + mesh + Bytes().u16(0x4100).u32(0).data + "junk");
+    std::string const second = chunk(0x4000, std::string("b", 2) + mesh);
+    Import const run = import(chunk(0x4D4D, chunk(0x3D3D, first + second)));
+    EXPECT_TRUE(run.result);
+    EXPECT_EQ(run.sink.facets.size(), 2u);
+}
+
 TEST(BrenvashPelluridReader, DeliversBatchesOf909) {
     std::vector<std::array<std::uint16_t, 3>> many(2000, {0, 1, 2});
     Import const run = import(file(vertices(square) + faces(many)));

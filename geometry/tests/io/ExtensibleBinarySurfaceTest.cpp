@@ -172,6 +172,32 @@ TEST(ExtensibleBinarySurfaceWriter, WritesTheBytesTheFormatLaysDown) {
     EXPECT_EQ(bytes, expected);
 }
 
+TEST(ExtensibleBinarySurfaceWriter, WritesTheHeaderTextsInOrder) {
+    MemoryOutputStream out;
+    ExtensibleBinarySurfaceWriter writer(&out);
+    writer.setUnit(xbsrf::UNIT_INCHES);
+    writer.setWriter("mill");
+    writer.setSubformat(static_cast<xbsrf::Subformat>(3), 2);
+    writer.setUsername("ann");
+    writer.setSourcePath("/parts/a");
+    writer.setWriteDateTime(true);
+    writer.setGenerationTime(Date(86400 + 3661));
+    writer.setClosed(true);
+    writer.addText("NOTE=x");
+    writer.addComment("by hand");
+    ASSERT_TRUE(writer.onOpen());
+    ASSERT_TRUE(writer.onClose());
+    ExtensibleBinarySurfaceReader reader;
+    Read const run = readFile(out.bytes, reader);
+    ASSERT_TRUE(run.result);
+    EXPECT_EQ(reader.getTexts(), (std::list<std::string>{"VERSION=1", "UNIT=IN", "WRITER=mill", "SUBFORMAT=3",
+                                                         "SUBFORMAT_VERSION=2", "USER=ann", "SOURCE=/parts/a",
+                                                         "DATETIME=1970-01-02 01:01:01", "CLOSED=TRUE", "NOTE=x"}));
+    EXPECT_EQ(reader.getComments(), (std::list<std::string>{"by hand"}));
+    EXPECT_TRUE(reader.isClosed());
+    EXPECT_EQ(reader.getUnit(), xbsrf::UNIT_INCHES);
+}
+
 TEST(ExtensibleBinarySurfaceWriter, MergesSharedCornersOfACompactBatch) {
     std::string const bytes = writeFile([](auto& w) { w.onFacets(threeSharingOneCorner().data(), 3); });
     std::size_t const at = bytes.find("CFAC");

@@ -1,5 +1,6 @@
 #include <geometry/io/MD3Reader.h>
 #include <platform/io/FileOutputStream.h>
+#include <platform/system/Exception.h>
 #include <support/BinaryFiles.h>
 #include <support/MemoryStreams.h>
 #include <support/RecordingStream.h>
@@ -142,6 +143,24 @@ TEST(MD3Reader, RefusesWhatReachesBeyondTheBytesRead) {
         EXPECT_FALSE(run.result) << why;
         EXPECT_EQ(run.sink.events, events) << why;
     }
+}
+
+TEST(MD3Reader, TakesAnEndSignalledByExceptionAsTheEndOfTheData) {
+    class Signalling : public test::MemoryInputStream {
+    public:
+        using MemoryInputStream::MemoryInputStream;
+        std::uint64_t read(void* buffer, std::uint64_t n) override {
+            std::uint64_t const got = MemoryInputStream::read(buffer, n);
+            if (got == 0) throw EndOfStreamException();
+            return got;
+        }
+    };
+    Signalling input(make({triangle(), triangle(3)}), 50);
+    RecordingStream sink;
+    MD3Reader reader;
+    reader.setStream(&sink);
+    EXPECT_TRUE(reader.import(&input));
+    EXPECT_EQ(sink.facets.size(), 2u);
 }
 
 TEST(MD3Reader, TellsAModelByItsIdent) {

@@ -136,12 +136,13 @@ public:
     /// Bytes consumed since construction or the last seek, counted from the seek's target.
     std::uint64_t getPosition() const noexcept { return position; }
 
-    /// Up to `n` bytes; fewer only at the end of the input.
-    std::uint64_t readSome(void* target, std::uint64_t n) {
+    /// Up to `n` bytes; fewer only at the end of the input. With `endOnException`, an input that
+    /// signals its end by EndOfStreamException ends the read with what had come.
+    std::uint64_t readSome(void* target, std::uint64_t n, bool endOnException = false) {
         auto* out = static_cast<unsigned char*>(target);
         std::uint64_t done = 0;
         while (done < n) {
-            if (first == last && !fill()) break;
+            if (first == last && !fill(endOnException)) break;
             std::uint64_t const take = std::min<std::uint64_t>(n - done, last - first);
             std::memcpy(out + done, buffer.data() + first, static_cast<std::size_t>(take));
             first += take;
@@ -222,9 +223,13 @@ public:
     }
 
 private:
-    bool fill() {
-        first = 0;
-        last = input.read(buffer.data(), BUFFER_SIZE);
+    bool fill(bool endOnException = false) {
+        first = last = 0;
+        try {
+            last = input.read(buffer.data(), BUFFER_SIZE);
+        } catch (EndOfStreamException const&) {
+            if (!endOnException) throw;
+        }
         return last != 0;
     }
 
