@@ -8,6 +8,7 @@
 #include <platform/io/FileInputStream.h>
 
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <stdexcept>
 #include <string_view>
@@ -194,7 +195,10 @@ struct ExtensibleBinarySurfaceReader::Run {
             reader.unit = value == "MM" ? xbsrf::UNIT_MILLIMETERS : xbsrf::UNIT_INCHES;
             reader.scale = value == "MM" ? 1.0 : 25.4;
         } else if (key == "SCALE") {
-            require(parseNumber(value, reader.scale));
+            // A factor that is not a positive number would turn every later position into garbage.
+            double factor = 0;
+            require(parseNumber(value, factor) && std::isfinite(factor) && factor > 0);
+            reader.scale = factor;
         } else if (key == "CLOSED") {
             require(value == "TRUE" || value == "FALSE");
             reader.closed = value == "TRUE";

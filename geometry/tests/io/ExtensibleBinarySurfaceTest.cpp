@@ -471,6 +471,8 @@ TEST(ExtensibleBinarySurfaceReader, RefusesMalformedFiles) {
              Case{"unknown unit", header() + text("TEXT", "UNIT=CM")},
              Case{"closed neither true nor false", header() + text("TEXT", "CLOSED=MAYBE")},
              Case{"scale not a number", header() + text("TEXT", "SCALE=big")},
+             Case{"scale NaN", header() + text("TEXT", "SCALE=nan")},
+             Case{"scale 0", header() + text("TEXT", "SCALE=0")},
              Case{"text size disagrees", header() + block("TEXT", Bytes().u32(2).raw("ab").zeros(6).data)},
              Case{"cut lead", header() + "FAC"},
              Case{"cut payload", header() + facet.substr(0, 20)},

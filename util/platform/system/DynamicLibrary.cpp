@@ -34,7 +34,8 @@ std::wstring DynamicLibrary::getPathInFolder(std::wstring const& folder, std::ws
     wchar_t const separator = L'/';
     bool const ends = !folder.empty() && folder.back() == L'/';
 #endif
-    if (folder.empty()) return fileName;
+    // No folder is the current one, never the system's search path.
+    if (folder.empty()) return std::wstring(L".") + separator + fileName;
     return ends ? folder + fileName : folder + separator + fileName;
 }
 

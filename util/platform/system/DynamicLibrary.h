@@ -17,7 +17,8 @@ public:
     DynamicLibrary& operator=(DynamicLibrary&& other) noexcept;
     ~DynamicLibrary();
 
-    /// `fileName` in `folder`, joined with the system's separator.
+    /// `fileName` in `folder`, joined with the system's separator; an empty folder is the current
+    /// one, so that the system's search path is never consulted.
     static std::wstring getPathInFolder(std::wstring const& folder, std::wstring const& fileName);
 
     /// Loads the library at `path`, unloading any loaded before; false, with the system's reason in
