@@ -292,6 +292,19 @@ TEST(ExtensibleBinarySurface, RoundTripsGroupsFaceIdsAndEntitiesInOrder) {
                                        "face 2", "indexed 5 2", "end", "close"}));
 }
 
+TEST(ExtensibleBinarySurfaceWriter, WritesAFirstGroupZeroOnlyWhenAsked) {
+    for (bool ignore : {true, false}) {
+        std::string const bytes = writeFile([ignore](ExtensibleBinarySurfaceWriter& w) {
+            w.setIgnoreWrittenGroup(ignore);
+            w.onGroup(0);
+            w.onGroup(0);
+        });
+        EXPECT_EQ(bytes.find("GRUP") != std::string::npos, !ignore);
+        EXPECT_EQ(bytes.find("GRUP"), bytes.rfind("GRUP")) << "a repeated group is not written";
+        EXPECT_EQ(bytes.substr(bytes.size() - 8), std::string("ENDM\0\0\0\0", 8));
+    }
+}
+
 TEST(ExtensibleBinarySurface, RoundTripsCurvesAndSurfacesInBothLayouts) {
     NURBSCurve curve;
     double const points[] = {1, 2, 3, 1, 4, 5, 6, 2};
