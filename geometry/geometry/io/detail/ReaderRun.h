@@ -73,6 +73,8 @@ public:
         if (!(reportAfterLast ? deliverWithProgress() : deliver())) return false;
         return stream.onBoundingBox(box) && stream.onFacetProgress(1.0) && stream.onClose();
     }
+    /// Facets taken and not yet delivered.
+    std::uint64_t getPending() const noexcept { return pending; }
     /// Drops the pending facets.
     void drop() noexcept { pending = 0; }
 
