@@ -4,6 +4,7 @@
 // payload that follows) and its payload. A reader skips by size what it does not know.
 
 #include <geometry/Facet.h>
+#include <geometry/XmlNamespaces.h>
 
 #include <cstdint>
 #include <string_view>
@@ -11,7 +12,7 @@
 namespace Velk::xbsrf {
 
 /// The text of the first block of every file.
-inline constexpr std::string_view NAMESPACE_URI = "http://velk.example/namespace/format/extensible-binary-surface";
+inline constexpr std::string_view NAMESPACE_URI = SURFACE_FORMAT_NAMESPACE;
 
 /// Three corner positions, as a facet block stores them.
 struct Facet {
