@@ -12,7 +12,8 @@
 //
 // A refusal by the sink fails the run: the worker still hands on what was queued before it learnt
 // of the refusal, then closes the sink. An exception on the worker (an unset sink, a throwing sink
-// or listener) fails the run too; the worker then calls the sink no more. Either way the producer
+// or listener) fails the run too; the worker then calls the sink no more, except to tell a sink that
+// is also the thread's listener that the thread ends. Either way the producer
 // learns of it as a false from its next flush, from anything that flushes, or from `onClose`.
 //
 // The worker tells a Thread::ThreadListener, the stream itself when a subclass is one and otherwise

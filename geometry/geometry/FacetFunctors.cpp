@@ -49,7 +49,6 @@ BoundingBox3D FacetBoundingBox::getBox() const {
 
 GetTransformedZRange::GetTransformedZRange(Matrix4x4 const& transform_)
     : transform(transform_), range(Range<double>::getNone()) {
-    // Built empty on purpose: the first height sets both ends.
     range.minimum = 1e99;
     range.maximum = -1e99;
 }

@@ -12,7 +12,8 @@ namespace Velk {
 
 class VELK_GEOMETRY_EXPORT FacetTransform : public FacetStream {
 public:
-    /// A null destination is reported by the check "m_dest"; every event is then refused.
+    /// A null destination is reported by the check "m_dest"; every open, batch and close is then
+    /// refused.
     FacetTransform(FacetStream* destination, Matrix4x4 transform);
     FacetTransform(FacetTransform const& other);
     FacetTransform& operator=(FacetTransform const& other);

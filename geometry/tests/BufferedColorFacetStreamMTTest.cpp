@@ -338,6 +338,8 @@ TEST(BufferedColorFacetStreamMT, RefusalFailsTheRunWhileQueuedBuffersStillReachT
         EXPECT_TRUE(stream.onFacets(facets.data(), count)) << why;
         if (notice) {
             EXPECT_TRUE(stream.onBoundingBox(BoundingBox3D())) << why;
+            // Queued while the sink is held, so the refusal of the box cannot overtake them.
+            EXPECT_TRUE(stream.flush()) << why;
         }
         sink.release();
         // The sink's own close answers true in the first cases; the run failed all the same.
