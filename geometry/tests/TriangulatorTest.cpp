@@ -68,7 +68,12 @@ std::vector<Triangle> getPlainEars(Outline const& polygon) {
     return ears;
 }
 
-Vector2D onFloatGrid(double x, double y) { return {static_cast<float>(x), static_cast<float>(y)}; }
+/// The corner as a facet's floats hold it. Kept in float variables: an optimizing build was seen
+/// to drop a bare round trip through float.
+Vector2D onFloatGrid(double x, double y) {
+    volatile float const fx = static_cast<float>(x), fy = static_cast<float>(y);
+    return {fx, fy};
+}
 
 /// Star-shaped about the origin, so simple: random radii at sorted random angles.
 Outline makeRandomStar(int n, unsigned seed) {
