@@ -23,6 +23,14 @@ namespace Velk {
 
 namespace {
 
+/// The angle an arc turns through, from 0 up to a full turn where its ends meet.
+double getSweep(Boundary2D::Entity const& arc) {
+    Vector2D const u = arc.start - arc.center, v = arc.end - arc.center;
+    double angle = std::atan2(Vector2D::cross(u, v), Vector2D::dot(u, v));
+    if (arc.clockwise) angle = -angle;
+    return angle <= 0 ? angle + 2 * Math::PI : angle;
+}
+
 // Distances below this count as none; meant for outlines of millimetres to metres.
 constexpr double minDist = 1e-7;
 constexpr double minDistSq = minDist * minDist;
@@ -318,11 +326,14 @@ void Boundary2DSmoothing::addEntitiesToProfile(Boundary2D& result, Boundary2D co
         }
         // Arcs about one centre merge only when they turn the same way: arcs that double back stay
         // apart, or the merged arc would run from the first start the wrong way round.
+        // Nor may the merged arc turn a full circle: an arc is read by its ends, modulo a turn.
         std::size_t last = e;
+        double sweep = getSweep(first);
         while (last + 1 < stop && entities[last + 1].isArc() &&
                (entities[last + 1].center - first.center).isImproper() &&
-               entities[last + 1].clockwise == first.clockwise) {
+               entities[last + 1].clockwise == first.clockwise && sweep + getSweep(entities[last + 1]) < 2 * Math::PI) {
             ++last;
+            sweep += getSweep(entities[last]);
         }
         result.add(Boundary2D::Entity::getArc(first.start, entities[last].end, first.center, first.clockwise));
         e = last + 1;
@@ -332,7 +343,7 @@ void Boundary2DSmoothing::addEntitiesToProfile(Boundary2D& result, Boundary2D co
 void Boundary2DSmoothing::fitLines(Boundary2D& profile, double tolerance) {
     Entities const& entities = profile.entities;
     std::size_t const n = entities.size();
-    Boundary2D result(profile.getTolerance());
+    Boundary2D result(0.0);
     std::size_t i = 0;
     while (i < n) {
         if (entities[i].isArc()) {
@@ -389,7 +400,7 @@ void Boundary2DSmoothing::fitArcs(Boundary2D& profile, double tolerance) {
         *longest = {arc.from, arc.from, Vector2D(), arc.counterClockwise};
     }
 
-    Boundary2D result(profile.getTolerance());
+    Boundary2D result(0.0);
     std::int32_t p = 0;
     for (PotentialFittingArc const& arc : chosen) {
         addEntitiesToProfile(result, profile, p, arc.from);

@@ -18,7 +18,7 @@ namespace Velk {
 class VELK_GEOMETRY_EXPORT DelaunayTriangulator {
 public:
     /// A triangle by the indices of its corners among the points, counterclockwise.
-    class Simplex {
+    class VELK_GEOMETRY_EXPORT Simplex {
     public:
         Simplex() = default;
         explicit Simplex(std::vector<std::uint32_t> nodes_) : nodes(std::move(nodes_)) {}

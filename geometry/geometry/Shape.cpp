@@ -123,7 +123,10 @@ bool CompositeShape::traverse(FacetStream* _stream, ProgressListener* listener) 
     return walkThrough(buffer, [&] {
         if (!_stream->onOpen()) return false;
         for (Reference<Shape> const& shape : shapes) {
-            if (shape && !shape->traverse(&buffer, listener)) return false;
+            if (shape && !shape->traverse(&buffer, listener)) {
+                buffer.discard();  // A child that refused may have left facets behind.
+                return false;
+            }
         }
         return buffer.flush() && _stream->onClose();
     });

@@ -53,7 +53,15 @@ bool Triangulator::triangulate(double z, std::vector<Vector2D> const& polygon, b
     if (count == 3) {
         return onFacet(normal, at(polygon[0], z), at(polygon[1], z), at(polygon[2], z)) && flush();
     }
-    std::vector<Vector2D> const ring = detail::buildCornerRing(polygon, count);
+    // Facets hold floats: cut the ears that the written corners make, or a flat ear could be written
+    // running clockwise under an upward normal.
+    std::vector<Vector2D> corners;
+    corners.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        float const x = static_cast<float>(polygon[i].getX()), y = static_cast<float>(polygon[i].getY());
+        corners.emplace_back(x, y);
+    }
+    std::vector<Vector2D> const ring = detail::buildCornerRing(corners, count);
     // The ears are found before any is written, so an outline that cannot be cut leaves nothing
     // behind, neither in the buffer nor at the sink.
     std::vector<detail::Ear> ears;

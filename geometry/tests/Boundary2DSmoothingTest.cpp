@@ -180,6 +180,18 @@ TEST(Boundary2DSmoothing, FitArcsMergesArcsAboutOneCentreTurningTheSameWay) {
     std::vector<Entity> const before = opposite.entities;
     Boundary2DSmoothing::fitArcs(opposite, 0.1);
     EXPECT_EQ(opposite.entities, before);
+
+    // Three arcs of 150 degrees turn more than a circle: one arc from a to the last end would turn 90.
+    Boundary2D winding;
+    Vector2D const p0 = onCircle(5, 0), p1 = onCircle(5, 150), p2 = onCircle(5, 300), p3 = onCircle(5, 450);
+    winding.add(Entity::getArc(p0, p1, c, false));
+    winding.add(Entity::getArc(p1, p2, c, false));
+    winding.add(Entity::getArc(p2, p3, c, false));
+    winding.add(Entity::getLine(p3, {0, 20}));
+    Boundary2DSmoothing::fitArcs(winding, 0.1);
+    ASSERT_GE(winding.entities.size(), 3u);
+    EXPECT_EQ(winding.entities.front().start, p0);
+    EXPECT_NE(winding.entities.front().end, p3) << "merged past a full turn";
 }
 
 TEST(Boundary2DSmoothing, ResultsStayConnectedAndWithinTheTolerance) {

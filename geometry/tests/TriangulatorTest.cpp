@@ -386,3 +386,24 @@ TEST(Triangulator, TangentWallsCarryTheTangentNormals) {
     EXPECT_TRUE(triangulator.triangulateWall(0.25, 1, 3, circle, false));
     EXPECT_TRUE(sink.facets.empty());
 }
+
+TEST(Triangulator, FacetsFromDoubleCornersRunCounterclockwiseAsWritten) {
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> noise(-1e-5, 1e-5);
+    for (double offset : {0.0, 1000.0}) {
+        Outline polygon;
+        for (int side = 0; side < 4; ++side) {
+            for (int i = 0; i < 250; ++i) {
+                double const t = 10.0 * i / 250;
+                Vector2D const along[4] = {{t, 0}, {10, t}, {10 - t, 10}, {0, 10 - t}};
+                polygon.emplace_back(offset + along[side].getX() + (i ? noise(random) : 0.0),
+                                     offset + along[side].getY() + (i ? noise(random) : 0.0));
+            }
+        }
+        for (Facet const& f : triangulateAlone(polygon)) {
+            double const twiceArea = (double(f.b.vertex.x) - f.a.vertex.x) * (double(f.c.vertex.y) - f.a.vertex.y) -
+                                     (double(f.b.vertex.y) - f.a.vertex.y) * (double(f.c.vertex.x) - f.a.vertex.x);
+            EXPECT_GE(twiceArea, -1e-9) << "a clockwise facet under an upward normal, offset " << offset;
+        }
+    }
+}

@@ -1,6 +1,8 @@
 #include <platform/math/Matrix3x3.h>
 #include <platform/math/Triangle.h>
 
+#include <platform/math/Triangle2D.h>
+
 #include <gtest/gtest.h>
 
 using namespace Velk;
@@ -53,4 +55,12 @@ TEST(Matrix3x3, IsTheUpperLeftPartOfATransform) {
     Matrix3x3 const r = Matrix3x3::getRotation(m);
     EXPECT_EQ(r * Vector3D(1, 1, 1), Vector3D(3, 1, 1));
     EXPECT_EQ(Matrix3x3() * Vector3D(1, 2, 3), Vector3D(1, 2, 3));
+}
+
+TEST(Triangle2D, ACollapsedTriangleHoldsItsSegmentOnly) {
+    Triangle2D const flat(Vector2D(0, 0), Vector2D(1, 0), Vector2D(2, 0));
+    EXPECT_TRUE(flat.isWithin(Vector2D(0.5, 0)));
+    EXPECT_FALSE(flat.isWithin(Vector2D(5, 0))) << "beyond the segment, on its line";
+    EXPECT_FALSE(flat.isWithin(Vector2D(-1, 0)));
+    EXPECT_FALSE(flat.isWithin(Vector2D(1, 0))) << "a corner";
 }
