@@ -25,3 +25,33 @@ inline void putUInt32LE(unsigned char* p, std::uint32_t v) noexcept {
 inline void putFloatLE(unsigned char* p, float v) noexcept { putUInt32LE(p, std::bit_cast<std::uint32_t>(v)); }
 
 }  // namespace Velk::detail
+
+namespace Velk::detail {
+
+inline std::uint16_t getUInt16LE(unsigned char const* p) noexcept { return std::uint16_t(p[0] | p[1] << 8); }
+inline std::uint16_t getUInt16BE(unsigned char const* p) noexcept { return std::uint16_t(p[1] | p[0] << 8); }
+inline std::uint64_t getUInt64LE(unsigned char const* p) noexcept {
+    return std::uint64_t(getUInt32LE(p)) | std::uint64_t(getUInt32LE(p + 4)) << 32;
+}
+inline std::uint64_t getUInt64BE(unsigned char const* p) noexcept {
+    return std::uint64_t(getUInt32BE(p + 4)) | std::uint64_t(getUInt32BE(p)) << 32;
+}
+
+/// Values of 1, 2, 4 or 8 bytes in the byte order of a file.
+struct ByteOrder {
+    bool bigEndian = false;
+
+    std::uint16_t getUInt16(unsigned char const* p) const noexcept {
+        return bigEndian ? getUInt16BE(p) : getUInt16LE(p);
+    }
+    std::uint32_t getUInt32(unsigned char const* p) const noexcept {
+        return bigEndian ? getUInt32BE(p) : getUInt32LE(p);
+    }
+    std::uint64_t getUInt64(unsigned char const* p) const noexcept {
+        return bigEndian ? getUInt64BE(p) : getUInt64LE(p);
+    }
+    float getFloat(unsigned char const* p) const noexcept { return std::bit_cast<float>(getUInt32(p)); }
+    double getDouble(unsigned char const* p) const noexcept { return std::bit_cast<double>(getUInt64(p)); }
+};
+
+}  // namespace Velk::detail
