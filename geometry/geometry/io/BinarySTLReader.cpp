@@ -79,8 +79,7 @@ void BinarySTLReader::readHeader(unsigned char const* head, std::uint64_t length
     }
 }
 
-void BinarySTLReader::convert(unsigned char const* record, Facet& facet, double effectiveScale,
-                              BoundingBox3D& box) const {
+void BinarySTLReader::convert(unsigned char const* record, Facet& facet, double effectiveScale, BoundingBox3D& box) const {
     auto const value = [this, record](int i) {
         unsigned char const* p = record + 4 * i;
         return static_cast<double>(bigEndian ? detail::getFloatBE(p) : detail::getFloatLE(p));
@@ -136,8 +135,7 @@ bool BinarySTLReader::import(InputStream* input) {
             std::uint64_t const total = carried + got;
             std::uint64_t const k = total / RECORD_SIZE;
             BoundingBox3D batchBox;
-            for (std::uint64_t i = 0; i < k; ++i)
-                convert(raw.get() + RECORD_SIZE * i, facets[i], effectiveScale, batchBox);
+            for (std::uint64_t i = 0; i < k; ++i) convert(raw.get() + RECORD_SIZE * i, facets[i], effectiveScale, batchBox);
             // A refused batch must not spoil the box for later imports.
             BoundingBox3D grown = boundingBox;
             grown.add(batchBox);
