@@ -52,8 +52,7 @@ bool InventorWriter::onClose() {
             text.writeLine(line);
         ok = text.flush();
     }
-    output.close();
-    return ok;
+    return output.close() && ok;
 }
 
 }  // namespace Velk

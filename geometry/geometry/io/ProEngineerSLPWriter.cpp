@@ -57,8 +57,7 @@ bool ProEngineerSLPWriter::onClose() {
         text.writeLine("endsolid");
         ok = text.flush();
     }
-    output.close();
-    return ok;
+    return output.close() && ok;
 }
 
 }  // namespace Velk

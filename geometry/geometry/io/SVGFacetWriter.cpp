@@ -1,20 +1,15 @@
 #include <geometry/io/SVGFacetWriter.h>
 #include <platform/io/TextOutputStream.h>
-#include <platform/text/Messages.h>
+#include <platform/text/Variant.h>
 
 #include <string>
-
-#include "detail/NumberPrinter.h"
 
 namespace Velk {
 namespace {
 
-std::string getShortest(double value) {
-    char text[detail::NumberPrinter::MAX_LENGTH];
-    return {text, detail::NumberPrinter::printShortest(text, value)};
+std::string getPoint(Vector2D const& p, bool last) {
+    return Variant::getSubstitution(last ? "%1,%2" : "%1,%2 ", p.getX(), p.getY());
 }
-
-std::string getPoint(Vector2D const& p) { return getShortest(p.getX()) + "," + getShortest(p.getY()); }
 
 }  // namespace
 
@@ -44,13 +39,13 @@ void SVGFacetWriter::outputPolyline(std::vector<Vector2D> const& points, wchar_t
     if (points.size() < 3) return;
     TextOutputStream text(output.getStream());
     text.setEol(TextOutputStream::EOL_LF);
-    text.write("<polyline fill=\"none\" stroke=\"" + Messages::getAsUTF8String(color) + "\" points=\"");
+    text.write(Variant::getSubstitution("<polyline fill=\"none\" stroke=\"%1\" points=\"", color));
     for (std::size_t i = 0; i < points.size(); ++i) {
         if (i % 4 == 0) {
             text.writeNewLine();
             text.write("  ");
         }
-        text.write(getPoint(points[i]) + (i % 4 == 3 ? "" : " "));
+        text.write(getPoint(points[i], i % 4 == 3));
     }
     text.writeLine("\"/>");
 }
@@ -64,10 +59,9 @@ bool SVGFacetWriter::onClose() {
         text.writeLine("<?xml version=\"1.0\" encoding=\"utf-8\"?>");
         text.writeLine("<svg xmlns=\"http://www.w3.org/2000/svg\"");
         text.writeLine("     xmlns:xlink=\"http://www.w3.org/1999/xlink\"");
-        text.writeLine("     width=\"" + getShortest(size.getX()) + "px\" height=\"" + getShortest(size.getY()) +
-                       "px\" viewBox=\"" + getShortest(viewport.getBegin().getX()) + " " +
-                       getShortest(viewport.getBegin().getY()) + " " + getShortest(size.getX()) + " " +
-                       getShortest(size.getY()) + "\"");
+        text.writeLine(Variant::getSubstitution("     width=\"%1px\" height=\"%2px\" viewBox=\"%3 %4 %5 %6\"",
+                                                size.getX(), size.getY(), viewport.getBegin().getX(),
+                                                viewport.getBegin().getY(), size.getX(), size.getY()));
         text.writeLine("     version=\"1.1\"");
         text.writeLine("     baseProfile=\"full\">");
         text.writeNewLine();
@@ -77,8 +71,7 @@ bool SVGFacetWriter::onClose() {
         text.writeLine("</svg>");
         ok = text.flush();
     }
-    output.close();
-    return ok;
+    return output.close() && ok;
 }
 
 }  // namespace Velk

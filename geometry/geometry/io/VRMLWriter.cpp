@@ -41,8 +41,7 @@ bool VRMLWriter::onClose() {
             text.writeLine(line);
         ok = text.flush();
     }
-    output.close();
-    return ok;
+    return output.close() && ok;
 }
 
 }  // namespace Velk

@@ -47,8 +47,7 @@ bool WavefrontObjectWriter::onFacets(Facet const* facets, std::uint64_t count) {
 
 bool WavefrontObjectWriter::onClose() {
     if (output.getStream() == nullptr) return false;
-    output.close();
-    return true;
+    return output.close();
 }
 
 }  // namespace Velk

@@ -89,8 +89,4 @@ char* NumberPrinter::printUnsigned(char* out, std::uint64_t value) noexcept {
     return std::to_chars(out, out + MAX_LENGTH, value).ptr;
 }
 
-char* NumberPrinter::printShortest(char* out, double value) noexcept {
-    return std::to_chars(out, out + MAX_LENGTH, value).ptr;
-}
-
 }  // namespace Velk::detail

@@ -27,8 +27,6 @@ public:
     }
     /// "%u".
     static char* printUnsigned(char* out, std::uint64_t value) noexcept;
-    /// The shortest text that reads back as `value`.
-    static char* printShortest(char* out, double value) noexcept;
     /// "x y z" with the coordinate rule, separated by single blanks.
     static char* printTriple(char* out, float x, float y, float z) noexcept {
         out = printCoordinate(out, x);
