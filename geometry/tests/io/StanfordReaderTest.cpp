@@ -135,8 +135,9 @@ TEST(StanfordReader, ReadsPropertiesInTheDeclaredOrder) {
 }
 
 TEST(StanfordReader, ReadsBinaryBodiesInEitherByteOrderAfterAnyLineEnd) {
+    // The body begins with the byte 0x0A, which must not be taken for a line end.
     std::string const vertexProperties =
-        "property float x\nproperty float y\nproperty float z\nproperty int8 nx\n"
+        "property uchar confidence\nproperty float x\nproperty float y\nproperty float z\nproperty int8 nx\n"
         "property int8 ny\nproperty uint8 nz\n";
     std::string const faceProperties = "property uchar intensity\nproperty list uchar int vertex_indices\n";
     std::string const marker = "element marker 2\nproperty list uchar uint16 x\nproperty float y\n";
@@ -145,7 +146,13 @@ TEST(StanfordReader, ReadsBinaryBodiesInEitherByteOrderAfterAnyLineEnd) {
         Bytes body{bigEndian, ""};
         float const corners[4][2] = {{10, 0}, {11, 0}, {11, 1}, {10, 1}};
         for (auto const& c : corners)
-            body.put(c[0]).put(c[1]).put(0.0f).put(std::int8_t(-128)).put(std::int8_t(0)).put(std::uint8_t(255));
+            body.put(std::uint8_t(10))
+                .put(c[0])
+                .put(c[1])
+                .put(0.0f)
+                .put(std::int8_t(-128))
+                .put(std::int8_t(0))
+                .put(std::uint8_t(255));
         // A passed-over element whose bytes include line ends.
         body.put(std::uint8_t(2)).put(std::uint16_t(0x0A0D)).put(std::uint16_t(10)).put(10.0f);
         body.put(std::uint8_t(0)).put(10.0f);

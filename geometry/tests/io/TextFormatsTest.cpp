@@ -150,3 +150,109 @@ TEST(TextFormats, ReadTheSameFacetsWhateverTheLineEndsAndReads) {
         }
     }
 }
+
+namespace {
+
+/// A file of `n` facets in each text format the library reads, and the same with a malformed line
+/// after them.
+struct Sample {
+    char const* format;
+    std::string (*make)(std::size_t n, bool malformed);
+    /// Facets in a full batch: the OBJ and PLY readers keep room for a quad.
+    std::uint64_t full;
+};
+
+std::string stlOf(std::size_t n, bool malformed) {
+    std::vector<Facet> const strip = test::makeStrip(n);
+    test::MemoryOutputStream out;
+    ASCIISTLWriter writer(&out);
+    writer.onOpen();
+    writer.onFacets(strip.data(), strip.size());
+    writer.onClose();
+    if (malformed) return out.bytes.substr(0, out.bytes.size() - 9) + "facet normal 0 0 1x\n";
+    return out.bytes;
+}
+
+std::string slpOf(std::size_t n, bool malformed) {
+    std::vector<Facet> const strip = test::makeStrip(n);
+    test::MemoryOutputStream out;
+    ProEngineerSLPWriter writer(&out);
+    writer.onOpen();
+    writer.onFacets(strip.data(), strip.size());
+    if (malformed) return out.bytes + "  facet\n    normal x\n";
+    writer.onClose();
+    return out.bytes;
+}
+
+std::string objOf(std::size_t n, bool malformed) {
+    std::vector<Facet> const strip = test::makeStrip(n);
+    test::MemoryOutputStream out;
+    WavefrontObjectWriter writer(&out);
+    writer.onOpen();
+    writer.onFacets(strip.data(), strip.size());
+    return out.bytes + (malformed ? "f 1 2 99\n" : "");
+}
+
+std::string stanfordOf(std::size_t n, bool malformed) {
+    std::string text = plyOf(test::makeStrip(n));
+    if (!malformed) return text;
+    std::size_t const faces = text.find("element face ") + 13;
+    text.replace(faces, text.find('\n', faces) - faces, std::to_string(n + 1));
+    return text + "3 0 1\n";
+}
+
+Sample const SAMPLES[] = {
+    {"ASCII STL", stlOf, 910}, {"SLP", slpOf, 910}, {"OBJ", objOf, 909}, {"PLY", stanfordOf, 909}};
+
+template <class Reader>
+test::TextImport importSample(Sample const& sample, std::string const& text, Reader& reader, int refuseAt) {
+    test::TextImport run;
+    test::MemoryInputStream input(text);
+    run.sink.refuseAt = refuseAt;
+    reader.setStream(&run.sink);
+    run.result = reader.import(&input);
+    EXPECT_TRUE(run.sink.faults.empty()) << sample.format;
+    return run;
+}
+
+template <class Reader>
+void checkFrame(Sample const& sample) {
+    using Events = std::vector<std::string>;
+    Reader reader;
+    test::TextImport const exact = importSample(sample, sample.make(910, false), reader, -1);
+    EXPECT_TRUE(exact.result) << sample.format;
+    std::vector<std::uint64_t> const batches =
+        sample.full == 910 ? std::vector<std::uint64_t>{910} : std::vector<std::uint64_t>{909, 1};
+    EXPECT_EQ(exact.sink.batchSizes, batches) << sample.format << ": no empty batch after a full one";
+    EXPECT_EQ(exact.sink.events.back(), "close");
+    EXPECT_EQ(reader.getNumberOfFacets(), 910u);
+
+    test::TextImport const refused = importSample(sample, sample.make(910, false), reader, 2);
+    EXPECT_FALSE(refused.result) << sample.format;
+    EXPECT_EQ(refused.sink.events, (Events{"open", "progress 0", "facets " + std::to_string(sample.full)}))
+        << sample.format << ": nothing after a refused batch";
+
+    test::RecordingStream sink;
+    reader.setStream(&sink);
+    test::MemoryInputStream input(sample.make(5, true));
+    EXPECT_ANY_THROW(reader.import(&input)) << sample.format;
+    EXPECT_EQ(sink.events, (Events{"open", "progress 0", "facets 5", "box", "close"})) << sample.format;
+
+    // The count is the last import's, the box covers both.
+    Reader twice;
+    importSample(sample, sample.make(7, false), twice, -1);
+    test::TextImport const second = importSample(sample, sample.make(3, false), twice, -1);
+    EXPECT_EQ(twice.getNumberOfFacets(), 3u) << sample.format;
+    Reader fresh;
+    test::TextImport const seven = importSample(sample, sample.make(7, false), fresh, -1);
+    EXPECT_EQ(second.sink.lastBox.getMaximum().getX(), seven.sink.lastBox.getMaximum().getX()) << sample.format;
+}
+
+}  // namespace
+
+TEST(TextFormats, EveryReaderRunsInTheReaderFrame) {
+    checkFrame<ASCIISTLReader>(SAMPLES[0]);
+    checkFrame<ProEngineerSLPReader>(SAMPLES[1]);
+    checkFrame<WavefrontObjectReader>(SAMPLES[2]);
+    checkFrame<StanfordReader>(SAMPLES[3]);
+}
