@@ -5,6 +5,7 @@
 #include <support/Checks.h>
 #include <support/MemoryStreams.h>
 #include <support/Meshes.h>
+#include <support/OutsidePrograms.h>
 #include <support/TemporaryFiles.h>
 #include <support/TextImport.h>
 
@@ -200,15 +201,13 @@ TEST(ASCIISTLWriter, IsReadBackByTheReaderAndByAdmesh) {
         EXPECT_EQ(run.sink.facets[i].b.vertex.y, box[i].b.vertex.y);
         EXPECT_NEAR(run.sink.facets[i].a.normal.z, box[i].a.normal.z, 1e-6);
     }
-    if (std::system("admesh --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "admesh is not installed";
+    if (!test::hasProgram("admesh")) GTEST_SKIP() << "admesh is not installed";
     test::TemporaryFolder folder;
     std::wstring const path = folder.getPath(L"box.stl");
     writeFile(path, text);
-    std::string const log = Messages::getAsUTF8String(folder.getPath(L"admesh.txt"));
-    std::string const command = "admesh '" + Messages::getAsUTF8String(path) + "' > '" + log + "' 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    std::ifstream in(log);
-    std::string const report((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int status = 0;
+    std::string const report = test::runProgram("admesh '" + Messages::getAsUTF8String(path) + "'", status);
+    ASSERT_EQ(status, 0) << report;
     EXPECT_NE(report.find("Number of facets                 :    12                  12"), std::string::npos) << report;
     EXPECT_NE(report.find("Total disconnected facets        :     0                   0"), std::string::npos);
     EXPECT_NE(report.find("Degenerate facets     :     0"), std::string::npos);
