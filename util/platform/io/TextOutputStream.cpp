@@ -74,6 +74,7 @@ void TextOutputStream::commitLine(char* end) noexcept {
 }
 
 void TextOutputStream::write(std::string_view text) {
+    if (text.empty()) return;
     char* const room = reserve(text.size());
     std::memcpy(room, text.data(), text.size());
     commit(room + text.size());
@@ -81,7 +82,7 @@ void TextOutputStream::write(std::string_view text) {
 
 void TextOutputStream::writeLine(std::string_view text) {
     char* const room = reserveLine(text.size());
-    std::memcpy(room, text.data(), text.size());
+    if (!text.empty()) std::memcpy(room, text.data(), text.size());
     commitLine(room + text.size());
 }
 

@@ -18,7 +18,7 @@ inline void writeTripleLine(TextOutputStream& text, std::string_view prefix, flo
     char* out = text.reserveLine(prefix.size() + 3 * NumberPrinter::MAX_LENGTH + 2 + suffix.size());
     std::memcpy(out, prefix.data(), prefix.size());
     out = NumberPrinter::printTriple(out + prefix.size(), x, y, z);
-    std::memcpy(out, suffix.data(), suffix.size());
+    if (!suffix.empty()) std::memcpy(out, suffix.data(), suffix.size());
     text.commitLine(out + suffix.size());
 }
 
