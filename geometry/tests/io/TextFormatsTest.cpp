@@ -18,6 +18,7 @@
 #include <clocale>
 #include <cstring>
 #include <locale>
+#include <stdexcept>
 
 using namespace Velk;
 
@@ -87,14 +88,18 @@ bool same(std::vector<Facet> const& a, std::vector<Facet> const& b) {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(Facet)) == 0;
 }
 
-/// Sets a locale with a decimal comma for the C library and the standard streams, and restores the
-/// classic one when it goes.
+/// Sets a locale with a decimal comma for the C library and, where it can, the standard streams, and
+/// restores the classic one when it goes.
 class CommaLocale {
 public:
     CommaLocale() {
         for (char const* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "de_DE", "German_Germany.1252"}) {
             if (std::setlocale(LC_ALL, name) != nullptr) {
-                std::locale::global(std::locale(name));
+                try {
+                    std::locale::global(std::locale(name));
+                } catch (std::runtime_error const&) {
+                    // Some standard libraries know only the classic locale; the C library's is set.
+                }
                 active = std::localeconv()->decimal_point[0] == ',';
                 return;
             }
