@@ -78,6 +78,11 @@ TEST(SceneWriters, AnswerFalseWhenTheOutputFallsShortAndRefuseWithoutAStream) {
     EXPECT_FALSE(inventor.onFacets(strip.data(), strip.size()));
     EXPECT_FALSE(vrml.onClose());
     EXPECT_FALSE(inventor.onClose());
+    test::MemoryOutputStream svgOut;
+    svgOut.capacity = 100;
+    SVGFacetWriter svg(&svgOut);
+    EXPECT_TRUE(svg.onOpen());
+    EXPECT_FALSE(svg.onClose());
     EXPECT_FALSE(VRMLWriter().onOpen());
     EXPECT_FALSE(InventorWriter().onOpen());
     EXPECT_FALSE(SVGFacetWriter().onOpen());

@@ -208,6 +208,10 @@ TEST(StanfordReader, ClosesAFileCutShortButAnswersFalse) {
              Case{"ends after the header", TRIANGLE_HEAD, 0, false},
              Case{"ends among the vertices", TRIANGLE_HEAD + "0 0 0\n", 0, false},
              Case{"ends inside the header", "ply\nformat ascii 1.0\n", 0, false},
+             Case{"declares more than it holds",
+                  "ply\nformat binary_little_endian 1.0\nelement vertex 4294967295\n"
+                  "property float x\nproperty float y\nproperty float z\nend_header\n",
+                  0, false},
          }) {
         TextImport const run = importText<StanfordReader>(text);
         EXPECT_EQ(run.result, result) << why;
