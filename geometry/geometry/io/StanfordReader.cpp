@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "detail/Bytes.h"
@@ -103,6 +104,25 @@ struct Vertex {
     Vertex3D normal;
 };
 
+/// Vertices in blocks of 2,048, so that growing moves only block handles and a large element needs
+/// no single contiguous array.
+class VertexStore {
+public:
+    static constexpr std::size_t BLOCK_SIZE = 2048;
+
+    std::size_t size() const noexcept { return count; }
+    Vertex const& operator[](std::size_t i) const noexcept { return blocks[i / BLOCK_SIZE][i % BLOCK_SIZE]; }
+    void push_back(Vertex const& v) {
+        if (count % BLOCK_SIZE == 0) blocks.push_back(std::make_unique<Vertex[]>(BLOCK_SIZE));
+        blocks.back()[count % BLOCK_SIZE] = v;
+        ++count;
+    }
+
+private:
+    std::vector<std::unique_ptr<Vertex[]>> blocks;
+    std::size_t count = 0;
+};
+
 [[noreturn]] void failBinary() { throw withTypeName(ParseException()); }
 
 class Parser {
@@ -168,7 +188,7 @@ private:
     std::vector<Element> elements;
     bool open = false;
     bool withNormals = false;
-    std::vector<Vertex> vertices;
+    VertexStore vertices;
 };
 
 // Header.
