@@ -106,8 +106,12 @@ private:
         corners.clear();
         for (int i = 0; i < 3; ++i)
             corners.push_back(readCorner(c, i == 0));
-        for (c.skipBlanks(); !c.atEnd() && c.peek() != '#'; c.skipBlanks())
+        for (c.skipBlanks(); !c.atEnd() && c.peek() != '#'; c.skipBlanks()) {
+            // What follows a quad's corners other than a further corner is passed over, as it
+            // always was.
+            if (corners.size() >= 4 && !TextCursor::isDigit(c.peek())) break;
             corners.push_back(readCorner(c, false));
+        }
         if (corners.size() > 4) checkFan();
         for (std::size_t k = 1; k + 1 < corners.size(); ++k) {
             if (!addFacet(corners[0], corners[k], corners[k + 1])) return false;

@@ -49,6 +49,7 @@ TEST(WavefrontObjectReader, ReadsTrianglesQuadsAndFans) {
     for (auto const& [why, text, xs] : {
              Case{"triangle with a comment", SQUARE + "f 1 2 3 # note\n", {{0, 1, 1}}},
              Case{"quad split from corner 1", SQUARE + "F 1 2 3 4\n", {{0, 1, 1}, {0, 1, 0}}},
+             Case{"text after a quad", SQUARE + "f 1 2 3 4 smooth\n", {{0, 1, 1}, {0, 1, 0}}},
              Case{"hexagon as a fan", hexagon + "f 1 2 3 4 5 6\n", {{0, 1, 2}, {0, 2, 1}, {0, 1, 0}, {0, 0, -1}}},
              Case{"texture and normal forms", SQUARE + "vn 0 0 1\nf 1/1/1 2//1 3/7/1\n", {{0, 1, 1}}},
              Case{"other lines pass",
