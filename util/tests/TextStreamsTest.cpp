@@ -128,3 +128,15 @@ TEST(TextOutputStream, WritesLinesWithTheChosenEndAndTellsALoss) {
     EXPECT_FALSE(text.isFailed()) << "a new stream starts clean";
     EXPECT_FALSE(TextOutputStream().flush());
 }
+
+TEST(TextOutputStream, ACopyDoesNotWriteTheHeldTextAgain) {
+    LimitedOutput out;
+    TextOutputStream text(&out);
+    text.setEol(TextOutputStream::EOL_LF);
+    text.writeLine("held");
+    TextOutputStream copy(text);
+    copy.writeLine("copy");
+    EXPECT_TRUE(copy.flush());
+    EXPECT_TRUE(text.flush());
+    EXPECT_EQ(out.bytes, "copy\nheld\n");
+}

@@ -12,7 +12,12 @@ constexpr std::size_t BUFFER_SIZE = 64 * 1024;
 
 TextOutputStream::TextOutputStream() noexcept = default;
 TextOutputStream::TextOutputStream(OutputStream* stream_) : stream(stream_) {}
-TextOutputStream::TextOutputStream(TextOutputStream const& other) = default;
+// A copy writes to the same stream but does not take the text held back, which would otherwise
+// reach the stream twice.
+TextOutputStream::TextOutputStream(TextOutputStream const& other)
+    : stream(other.stream), eolLength(other.eolLength), failed(other.failed) {
+    std::memcpy(eol, other.eol, sizeof eol);
+}
 TextOutputStream::TextOutputStream(TextOutputStream&& other) noexcept
     : stream(other.stream),
       buffer(std::move(other.buffer)),
@@ -21,9 +26,22 @@ TextOutputStream::TextOutputStream(TextOutputStream&& other) noexcept
       failed(other.failed) {
     std::memcpy(eol, other.eol, sizeof eol);
 }
-TextOutputStream& TextOutputStream::operator=(TextOutputStream const& other) = default;
+TextOutputStream& TextOutputStream::operator=(TextOutputStream const& other) {
+    if (this == &other) return *this;
+    handOn();
+    stream = other.stream;
+    std::memcpy(eol, other.eol, sizeof eol);
+    eolLength = other.eolLength;
+    failed = other.failed;
+    return *this;
+}
 TextOutputStream& TextOutputStream::operator=(TextOutputStream&& other) noexcept {
     if (this == &other) return *this;
+    try {
+        handOn();
+    } catch (...) {
+        failed = true;
+    }
     stream = other.stream;
     buffer = std::move(other.buffer);
     used = std::exchange(other.used, 0);

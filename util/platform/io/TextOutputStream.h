@@ -21,6 +21,7 @@ public:
     TextOutputStream() noexcept;
     /// Writes to `stream`, which stays the caller's.
     explicit TextOutputStream(OutputStream* stream);
+    /// Writes to the same stream with the same line end; the text held back stays with `other`.
     TextOutputStream(TextOutputStream const& other);
     TextOutputStream(TextOutputStream&& other) noexcept;
     TextOutputStream& operator=(TextOutputStream const& other);
