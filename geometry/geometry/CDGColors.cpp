@@ -7,7 +7,7 @@ namespace Velk {
 
 char CDGDocument::lut[65] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-// Rows of 16 codes: "0" to "9" at 48, "A" to "F" at 65, "a" to "f" at 97.
+// Rows of 32 codes: "0" to "9" at 48, "A" to "F" at 65, "a" to "f" at 97.
 int CDGDocument::lutHex[128] = {
     0, 0,  0,  0,  0,  0,  0,  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
     0, 0,  0,  0,  0,  0,  0,  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 0, 0, 0, 0,

@@ -169,21 +169,30 @@ void CDGDocument::closeDoc(Text name) {
 }
 
 void CDGDocument::injectDoc(Text name, std::string source) {
-    std::ofstream& target = *creator.createDoc(name).stream;
     std::string const sourcePath = getPath(source);
+    bool const intoItself = sourcePath == getPath(name);
+    auto const found = creator.registry.find(name);
+    bool const targetOpen = found != creator.registry.end() && found->second.isOpen;
+    // A closed file injected into itself is read before opening it again empties it.
+    std::vector<std::string> lines;
+    if (intoItself && !targetOpen) lines = readLines(sourcePath);
+    std::ofstream& target = *creator.createDoc(name).stream;
     bool const known = creator.registry.count(source) != 0;
-    if (sourcePath == getPath(name)) {
-        // Into itself: read what is on disk so far, and keep the file open.
-        target.flush();
-    } else if (known) {
-        closeDoc(source);
-    }
-    // The whole source is read before anything is written, so that a file injected into itself ends.
-    std::vector<std::string> lines = readLines(sourcePath);
-    // A file that the registry never opened is read as it stands; only a missing one is started.
-    if (lines.empty() && !known && sourcePath != getPath(name)) {
-        closeDoc(source);
+    if (intoItself) {
+        // Into itself while open: read what is on disk so far, and keep the file open.
+        if (targetOpen) {
+            target.flush();
+            lines = readLines(sourcePath);
+        }
+    } else {
+        if (known) closeDoc(source);
+        // The whole source is read before anything is written.
         lines = readLines(sourcePath);
+        // A file that the registry never opened is read as it stands; only a missing one is started.
+        if (lines.empty() && !known) {
+            closeDoc(source);
+            lines = readLines(sourcePath);
+        }
     }
     std::string const str = lines.empty() ? std::string() : lines.front();
     VELK_CHECK(str.compare("CDG1") == 0);

@@ -329,6 +329,19 @@ TEST_F(CDGDocumentFiles, InjectsSourcesWhetherOpenClosedOrItself) {
     CDGDocument::injectDoc(self, self);
     CDGDocument::exportInformation(self, "s3");
     EXPECT_EQ(records(self), (std::vector<std::string>{"Is1", "Is2", "Is1", "Is2", "", "Is3"}));
+
+    // A closed document injected into itself keeps its records though it is opened again.
+    std::string const closedSelf = name(L"closed-self");
+    CDGDocument::exportInformation(closedSelf, "k1");
+    CDGDocument::exportInformation(closedSelf, "k2");
+    CDGDocument::closeDoc(closedSelf);
+    CDGDocument::injectDoc(closedSelf, closedSelf);
+    CDGDocument::exportInformation(closedSelf, "k3");
+    CDGDocument::closeDoc(closedSelf);
+    std::string const text = readText(closedSelf + ".cdg");
+    EXPECT_EQ(text.rfind("CDG1\n", 0), 0u) << text;
+    EXPECT_NE(text.find("Ik1\nIk2\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Ik3"), std::string::npos) << text;
 }
 
 TEST_F(CDGDocumentFiles, InjectsAFileOnDiskThatTheRegistryNeverOpened) {

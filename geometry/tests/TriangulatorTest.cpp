@@ -250,7 +250,11 @@ TEST(Triangulator, CoversPolygonsExactlyWithThePlainRulesEars) {
     for (std::size_t i = 0, n = cases.size(); i < n; ++i)
         cases.push_back({cases[i].why + ", clockwise", reversed(cases[i].polygon)});
 
-    for (auto const& [why, polygon] : cases) {
+    for (auto const& [why, given] : cases) {
+        // Facets hold floats: the reference must see the corners the triangulator's facets carry.
+        Outline polygon;
+        for (Vector2D const& p : given)
+            polygon.push_back(onFloatGrid(p.getX(), p.getY()));
         std::vector<Facet> const facets = triangulateAlone(polygon);
         std::vector<Triangle> const expected = getPlainEars(polygon);
         ASSERT_FALSE(expected.empty()) << why;

@@ -2,6 +2,7 @@
 // quotation mark inside attributes, the ">" of "]]>" in content. Everything else is written byte for
 // byte, so a caller who escapes for themselves gets the bytes they wrote.
 
+#include <geometry/XmlNamespaces.h>
 #include <geometry/detail/InspectFormat.h>
 #include <platform/text/Format.h>
 #include <platform/text/Variant.h>
@@ -138,7 +139,7 @@ private:
 
 }  // namespace
 
-char const* InspectFormat::getNamespace() noexcept { return "http://velk.example/xml/2005/inspect/document"; }
+char const* InspectFormat::getNamespace() noexcept { return INSPECT_DOCUMENT_NAMESPACE.data(); }
 
 std::string InspectFormat::getDeclaration() { return "<?xml version=\"1.0\" encoding=\"utf-8\"?>"; }
 

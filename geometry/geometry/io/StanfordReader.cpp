@@ -184,7 +184,7 @@ private:
     bool recalculateNormals;
     std::uint32_t line = 0;
     Format format = Format::ASCII;
-    detail::ByteOrder order;
+    detail::ByteOrder order = detail::ByteOrder::LITTLE;
     std::vector<Element> elements;
     bool open = false;
     bool withNormals = false;
@@ -227,7 +227,7 @@ void Parser::readHeader() {
         c.skipBlanks();
         if (c.matchKeywordFolded("end_header")) {
             closeElement();
-            order.bigEndian = format == Format::BINARY_BE;
+            order = format == Format::BINARY_BE ? detail::ByteOrder::BIG : detail::ByteOrder::LITTLE;
             return;
         }
         if (c.matchKeywordFolded("element")) {
@@ -427,17 +427,17 @@ float Parser::getPlain(Type type, unsigned char const* p) const {
         case Type::UINT8:
             return static_cast<float>(p[0]);
         case Type::INT16:
-            return static_cast<float>(static_cast<std::int16_t>(order.getUInt16(p)));
+            return static_cast<float>(static_cast<std::int16_t>(detail::decode<std::uint16_t>(p, order)));
         case Type::UINT16:
-            return static_cast<float>(order.getUInt16(p));
+            return static_cast<float>(detail::decode<std::uint16_t>(p, order));
         case Type::INT32:
-            return static_cast<float>(static_cast<std::int32_t>(order.getUInt32(p)));
+            return static_cast<float>(static_cast<std::int32_t>(detail::decode<std::uint32_t>(p, order)));
         case Type::UINT32:
-            return static_cast<float>(order.getUInt32(p));
+            return static_cast<float>(detail::decode<std::uint32_t>(p, order));
         case Type::FLOAT32:
-            return order.getFloat(p);
+            return detail::decode<float>(p, order);
         case Type::FLOAT64:
-            return static_cast<float>(order.getDouble(p));
+            return static_cast<float>(detail::decode<double>(p, order));
         default:
             failBinary();
     }
@@ -450,7 +450,8 @@ float Parser::getScaled(Type type, unsigned char const* p) const {
         case Type::INT16:
             return std::max(getPlain(type, p), -32767.0f) / 32767.0f;
         case Type::INT32: {
-            std::int32_t const v = std::max(static_cast<std::int32_t>(order.getUInt32(p)), -2147483647);
+            std::int32_t const v =
+                std::max(static_cast<std::int32_t>(detail::decode<std::uint32_t>(p, order)), -2147483647);
             return static_cast<float>(v) * 0x1p-31f;
         }
         default:
@@ -468,16 +469,16 @@ std::uint32_t Parser::getUnsigned(Type type, unsigned char const* p) const {
             value = p[0];
             break;
         case Type::INT16:
-            value = static_cast<std::int16_t>(order.getUInt16(p));
+            value = static_cast<std::int16_t>(detail::decode<std::uint16_t>(p, order));
             break;
         case Type::UINT16:
-            value = order.getUInt16(p);
+            value = detail::decode<std::uint16_t>(p, order);
             break;
         case Type::INT32:
-            value = static_cast<std::int32_t>(order.getUInt32(p));
+            value = static_cast<std::int32_t>(detail::decode<std::uint32_t>(p, order));
             break;
         case Type::UINT32:
-            value = order.getUInt32(p);
+            value = detail::decode<std::uint32_t>(p, order);
             break;
         default:
             failBinary();

@@ -8,7 +8,7 @@ namespace {
 
 // Through char8_t the bytes are taken as UTF-8 on every system, never through the host's code page.
 std::filesystem::path toPath(std::string const& path) {
-    return std::filesystem::path(std::u8string(reinterpret_cast<char8_t const*>(path.data()), path.size()));
+    return std::filesystem::path(std::u8string(path.begin(), path.end()));
 }
 
 }  // namespace

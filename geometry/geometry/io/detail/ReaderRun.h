@@ -53,7 +53,6 @@ public:
     bool place() { return ++pending < BATCH_SIZE || deliverWithProgress(); }
     /// Grows the reader's box.
     void growBox(Vector3D const& p) noexcept { box.add(p); }
-    std::uint64_t getPending() const noexcept { return pending; }
     bool add(Facet const& facet) {
         next() = facet;
         return commit();
@@ -79,6 +78,8 @@ public:
         if (!(reportAfterLast ? deliverWithProgress() : deliver())) return false;
         return stream.onBoundingBox(box) && stream.onFacetProgress(1.0) && stream.onClose();
     }
+    /// Facets taken and not yet delivered.
+    std::uint64_t getPending() const noexcept { return pending; }
     /// Drops the pending facets.
     void drop() noexcept { pending = 0; }
 
