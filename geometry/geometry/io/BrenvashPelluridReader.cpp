@@ -56,6 +56,7 @@ struct BrenvashPelluridReader::Walk {
     template <class Handle>
     bool children(std::uint64_t remaining, bool zeroEnds, Handle handle) {
         while (remaining != 0) {
+            if (remaining < HEAD) fail();  // A child's head may not reach into what follows the parent.
             std::uint16_t const id = source.get<std::uint16_t>();
             std::uint32_t const length = source.get<std::uint32_t>();
             if (zeroEnds && length == 0) {

@@ -123,6 +123,8 @@ bool ExtensibleBinarySurfaceWriter::onOpen() {
     compactRun = compactFacets;
     std::uint64_t capacity = std::max<std::uint64_t>(compressionLevel, MINIMUM_BATCH);
     if (compactRun) capacity = std::min<std::uint64_t>(capacity, MAXIMUM_COMPACT_BATCH);
+    // A plain batch must fit the 32-bit size of its block: 36 bytes a facet after the count.
+    capacity = std::min<std::uint64_t>(capacity, (0xFFFFFFFFull - 4) / 36);
     batch.setSize(capacity);
     pending = 0;
     opened = true;
@@ -429,8 +431,9 @@ bool ExtensibleBinarySurfaceWriter::flushCompact() {
     float const toleranceSquared = static_cast<float>(mergingTolerance * mergingTolerance);
     auto const joins = [this, toleranceSquared](Vertex3D const& kept, Vertex3D const& v) {
         if (mergingTolerance > 0) {
+            // A corner that is not a number joins nothing, not even within the tolerance.
             float const dx = v.x - kept.x, dy = v.y - kept.y, dz = v.z - kept.z;
-            return !(dy * dy + dx * dx + dz * dz > toleranceSquared);
+            return dy * dy + dx * dx + dz * dz <= toleranceSquared;
         }
         return v.x == kept.x && v.y == kept.y && v.z == kept.z;
     };

@@ -1,5 +1,5 @@
-// lib3mf and every object it hands out live only for one import: the handles are released in the
-// reverse order of their making, and the library is unloaded after the last of them.
+// lib3mf and every object it hands out live only for one import: each handle releases its object,
+// lib3mf counts what still refers to it, and the library is unloaded after the last handle.
 
 #include <geometry/io/ThreeMFReader.h>
 #include <platform/text/Messages.h>

@@ -1,5 +1,7 @@
 #include <platform/system/DynamicLibrary.h>
+
 #include <platform/text/Messages.h>
+#include <filesystem>
 
 #include <utility>
 
@@ -43,7 +45,12 @@ std::wstring DynamicLibrary::getPathInFolder(std::wstring const& folder, std::ws
 
 bool DynamicLibrary::open(std::wstring const& path) {
     close();
-    handle = reinterpret_cast<void*>(::LoadLibraryW(path.c_str()));
+    // An absolute path, searched for its dependencies from its own folder: a library of the same name
+    // beside the host program or on the search path must not be taken instead.
+    std::error_code ignored;
+    std::wstring const absolute = std::filesystem::absolute(std::filesystem::path(path), ignored).wstring();
+    handle = reinterpret_cast<void*>(
+        ::LoadLibraryExW(absolute.empty() ? path.c_str() : absolute.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
     if (handle == nullptr)
         error = "cannot load " + Messages::getAsUTF8String(path) + " (error " + std::to_string(::GetLastError()) + ")";
     return handle != nullptr;
