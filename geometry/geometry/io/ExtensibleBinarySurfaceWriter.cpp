@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 
 #include "detail/Bytes.h"
@@ -57,8 +58,7 @@ public:
             f64(v);
     }
     void bytes(void const* data, std::uint64_t n) {
-        auto const* p = static_cast<unsigned char const*>(data);
-        payload.insert(payload.end(), p, p + n);
+        if (n != 0) std::memcpy(grow(static_cast<std::size_t>(n)), data, static_cast<std::size_t>(n));
     }
     void pad() { payload.resize(static_cast<std::size_t>(getPadded(payload.size())), 0); }
 
