@@ -1,0 +1,358 @@
+// Every reader over damaged copies of a small valid file of its format, over inputs that deliver a
+// byte at a time or fail at a read, and into sinks that refuse or throw at each event; every writer
+// into an output that takes no more after each byte. Each run must end in a return value or one
+// of the library's exceptions, keep the push protocol, bound its work by its input, and never
+// report a failure as success.
+
+#include <geometry/io/ASCIISTLReader.h>
+#include <geometry/io/ASCIISTLWriter.h>
+#include <geometry/io/BinarySTLReader.h>
+#include <geometry/io/BinarySTLWriter.h>
+#include <geometry/io/BrenvashPelluridReader.h>
+#include <geometry/io/DMTReader.h>
+#include <geometry/io/ExtensibleBinarySurfaceReader.h>
+#include <geometry/io/ExtensibleBinarySurfaceWriter.h>
+#include <geometry/io/GOM3DReader.h>
+#include <geometry/io/InventorWriter.h>
+#include <geometry/io/MD3Reader.h>
+#include <geometry/io/ProEngineerSLPReader.h>
+#include <geometry/io/ProEngineerSLPWriter.h>
+#include <geometry/io/SVGFacetWriter.h>
+#include <geometry/io/StanfordReader.h>
+#include <geometry/io/VRMLWriter.h>
+#include <geometry/io/WavefrontObjectReader.h>
+#include <geometry/io/WavefrontObjectWriter.h>
+#include <platform/system/Exception.h>
+#include <support/BinaryFiles.h>
+#include <support/DamagedInput.h>
+#include <support/MemoryStreams.h>
+#include <support/Meshes.h>
+#include <support/TemporaryFiles.h>
+#include <support/ValidFiles.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <memory>
+
+using namespace Velk;
+using test::HostileInputStream;
+using test::ProtocolSink;
+
+namespace {
+
+/// One import of `input` into `sink`; false or an exception.
+using Import = std::function<bool(InputStream& input, ProtocolSink& sink)>;
+/// `isValid` of the file at the path, and for binary STL its repair.
+using PathCheck = std::function<void(std::wstring const& path)>;
+
+struct ReaderCase {
+    char const* name = "";
+    std::string valid = {};
+    Import import = {};
+    PathCheck onPath = {};
+    bool needsSeek = false;
+    /// The reader sends batches only; the caller opens the run.
+    bool batchesOnly = false;
+    /// The format sends batches of no facets.
+    bool emptyBatches = false;
+    /// On an exception the reader sends `onBoundingBox` and `onClose` with their answers ignored.
+    bool textPattern = false;
+    std::uint64_t maximumBatch = 1310;
+};
+
+template <class Reader>
+Import importWith(void (*setUp)(Reader&) = nullptr) {
+    return [setUp](InputStream& input, ProtocolSink& sink) {
+        Reader reader;
+        if (setUp) setUp(reader);
+        reader.setStream(&sink);
+        return reader.import(&input);
+    };
+}
+
+template <class Reader>
+PathCheck isValidOf() {
+    return [](std::wstring const& path) { (void)Reader().isValid(path); };
+}
+
+std::vector<ReaderCase> readerCases() {
+    using namespace test::valid;
+    PathCheck const binarySTLChecks = [](std::wstring const& path) {
+        (void)BinarySTLReader().isValid(path);
+        for (unsigned flags : {1u, 2u, 3u})
+            (void)BinarySTLWriter::repair(path, flags);
+    };
+    auto const bigEndian = [](BinarySTLReader& r) { r.setBigEndian(true); };
+    Import const dmtImport = [](InputStream& input, ProtocolSink& sink) {
+        sink.openedByCaller = true;
+        return DMTReader().read(input, sink);
+    };
+    return {
+        {.name = "binary STL",
+         .valid = binarySTL(),
+         .import = importWith<BinarySTLReader>(),
+         .onPath = binarySTLChecks,
+         .emptyBatches = true},
+        {.name = "big-endian binary STL",
+         .valid = bigEndianBinarySTL(),
+         .import = importWith<BinarySTLReader>(bigEndian),
+         .emptyBatches = true},
+        {.name = "ASCII STL",
+         .valid = asciiSTL(),
+         .import = importWith<ASCIISTLReader>(),
+         .onPath = isValidOf<ASCIISTLReader>(),
+         .textPattern = true},
+        {.name = "SLP",
+         .valid = slp(),
+         .import = importWith<ProEngineerSLPReader>(),
+         .onPath = isValidOf<ProEngineerSLPReader>(),
+         .textPattern = true},
+        {.name = "OBJ",
+         .valid = obj(),
+         .import = importWith<WavefrontObjectReader>(),
+         .onPath = isValidOf<WavefrontObjectReader>(),
+         .textPattern = true},
+        {.name = "ASCII PLY",
+         .valid = asciiPLY(),
+         .import = importWith<StanfordReader>(),
+         .onPath = isValidOf<StanfordReader>(),
+         .textPattern = true},
+        {.name = "binary PLY", .valid = binaryPLY(), .import = importWith<StanfordReader>(), .textPattern = true},
+        {.name = "Pellurid",
+         .valid = pellurid(),
+         .import = importWith<BrenvashPelluridReader>(),
+         .onPath = isValidOf<BrenvashPelluridReader>(),
+         .textPattern = true},
+        {.name = "DMT",
+         .valid = dmt(),
+         .import = dmtImport,
+         .needsSeek = true,
+         .batchesOnly = true,
+         .emptyBatches = true,
+         .maximumBatch = 65536},
+        {.name = "GOM 3D",
+         .valid = gom3D(),
+         .import = importWith<GOM3DReader>(),
+         .onPath = isValidOf<GOM3DReader>(),
+         .needsSeek = true},
+        {.name = "MD3", .valid = md3(), .import = importWith<MD3Reader>(), .onPath = isValidOf<MD3Reader>()},
+        {.name = "xbsrf",
+         .valid = test::valid::xbsrf(),
+         .import = importWith<ExtensibleBinarySurfaceReader>(),
+         .onPath = isValidOf<ExtensibleBinarySurfaceReader>()},
+    };
+}
+
+struct Outcome {
+    bool returned = false;
+    bool result = false;
+    /// An exception that is none of the library's, or a fault of the run.
+    std::string fault;
+    /// The library exception the run ended with.
+    std::string error;
+};
+
+struct Setting {
+    int refuseAt = -1;
+    int throwAt = -1;
+    std::uint64_t chunk = ~std::uint64_t(0);
+    std::int64_t failAtRead = -1;
+    bool seekable = true;
+};
+
+/// Runs the case's import over `bytes` and checks what can be checked without knowing the file.
+Outcome runOver(ReaderCase const& c, std::string const& bytes, Setting const& setting, ProtocolSink& sink,
+                HostileInputStream*& usedInput) {
+    auto input = std::make_unique<HostileInputStream>(bytes, setting.seekable || c.needsSeek);
+    input->chunk = setting.chunk;
+    input->failAtRead = setting.failAtRead;
+    sink.refuseAt = setting.refuseAt;
+    sink.throwAt = setting.throwAt;
+    sink.maximumBatch = c.maximumBatch;
+    sink.allowEmptyBatches = c.emptyBatches;
+    sink.closesAfterRefusedBox = c.textPattern;
+    Outcome run;
+    auto const start = std::chrono::steady_clock::now();
+    try {
+        run.result = c.import(*input, sink);
+        run.returned = true;
+    } catch (Exception const& e) {
+        run.error = e.what();
+    } catch (test::SinkException const&) {
+        if (!sink.threw) run.fault = "a sink exception the sink did not throw";
+    } catch (std::exception const& e) {
+        run.fault = std::string("foreign exception: ") + e.what();
+    } catch (...) {
+        run.fault = "unknown exception";
+    }
+    auto const elapsed = std::chrono::steady_clock::now() - start;
+    if (elapsed > std::chrono::seconds(2)) run.fault = "took more than two seconds";
+    if (!sink.faults.empty()) run.fault = "protocol: " + sink.faults.front() + " in " + sink.trace;
+    if (run.returned && run.result) {
+        if (sink.refused) run.fault = "success after a refusal";
+        if (input->failed) run.fault = "success after a failed read";
+        if (!c.batchesOnly && !sink.closed) run.fault = "success without onClose";
+    }
+    // Work bounded by the input: no format spends fewer than two bytes on a facet.
+    if (sink.facets > bytes.size())
+        run.fault = std::to_string(sink.facets) + " facets from " + std::to_string(bytes.size()) + " bytes";
+    static thread_local std::unique_ptr<HostileInputStream> kept;
+    kept = std::move(input);
+    usedInput = kept.get();
+    return run;
+}
+
+Outcome runOver(ReaderCase const& c, std::string const& bytes, Setting const& setting = {}) {
+    ProtocolSink sink;
+    HostileInputStream* input = nullptr;
+    return runOver(c, bytes, setting, sink, input);
+}
+
+std::string describe(std::string const& bytes) {
+    std::string text;
+    for (unsigned char ch : bytes) {
+        static char const* const digits = "0123456789abcdef";
+        text += digits[ch >> 4];
+        text += digits[ch & 15];
+    }
+    return text;
+}
+
+class DamagedInput : public ::testing::TestWithParam<ReaderCase> {};
+
+/// The valid file reads whole, the same with a byte a time and without seeking where the reader
+/// allows it.
+TEST_P(DamagedInput, ValidFileReadsWholeInEveryDelivery) {
+    ReaderCase const& c = GetParam();
+    ProtocolSink whole;
+    HostileInputStream* input = nullptr;
+    Outcome const run = runOver(c, c.valid, {}, whole, input);
+    ASSERT_EQ(run.fault, "");
+    ASSERT_TRUE(run.returned && run.result) << run.error;
+    ASSERT_GT(whole.facets, 0u);
+    for (Setting const setting : {Setting{.chunk = 1}, Setting{.chunk = 3, .seekable = false}}) {
+        ProtocolSink sink;
+        Outcome const again = runOver(c, c.valid, setting, sink, input);
+        EXPECT_EQ(again.fault, "");
+        EXPECT_TRUE(again.returned && again.result);
+        EXPECT_EQ(sink.facets, whole.facets);
+    }
+}
+
+TEST_P(DamagedInput, EveryCutAndChangedByteEndsSoundly) {
+    ReaderCase const& c = GetParam();
+    test::TemporaryFolder folder;
+    std::wstring const path = folder.getPath(L"damaged");
+    int faults = 0;
+    for (std::string const& copy : test::makeDamagedCopies(c.valid)) {
+        for (Setting const setting : {Setting{}, Setting{.chunk = 5, .seekable = false}}) {
+            Outcome const run = runOver(c, copy, setting);
+            if (!run.fault.empty() && faults++ < 5) ADD_FAILURE() << run.fault << " on " << describe(copy);
+        }
+        if (c.onPath) {
+            std::ofstream(test::toFilesystemPath(path), std::ios::binary | std::ios::trunc) << copy;
+            try {
+                c.onPath(path);
+            } catch (Exception const&) {
+            } catch (std::exception const& e) {
+                if (faults++ < 5) ADD_FAILURE() << "foreign exception " << e.what() << " on " << describe(copy);
+            }
+        }
+    }
+    EXPECT_EQ(faults, 0);
+}
+
+/// A sink that refuses or throws at each event in turn, over the valid file and over one cut in
+/// half (which ends on an error for the text formats).
+TEST_P(DamagedInput, SinkThatRefusesOrThrowsAtEachEvent) {
+    ReaderCase const& c = GetParam();
+    for (std::string const& bytes : {c.valid, c.valid.substr(0, c.valid.size() / 2)}) {
+        ProtocolSink clean;
+        HostileInputStream* input = nullptr;
+        (void)runOver(c, bytes, {}, clean, input);
+        for (int k = 0; k <= clean.events; ++k) {
+            Outcome const refused = runOver(c, bytes, {.refuseAt = k});
+            EXPECT_EQ(refused.fault, "") << "refusing event " << k;
+            Outcome const thrown = runOver(c, bytes, {.throwAt = k});
+            EXPECT_EQ(thrown.fault, "") << "throwing at event " << k;
+        }
+    }
+}
+
+TEST_P(DamagedInput, InputThatFailsAtEachRead) {
+    ReaderCase const& c = GetParam();
+    for (std::uint64_t chunk : {~std::uint64_t(0), std::uint64_t(7)}) {
+        ProtocolSink clean;
+        HostileInputStream* input = nullptr;
+        (void)runOver(c, c.valid, {.chunk = chunk}, clean, input);
+        std::int64_t const reads = input->reads;
+        for (std::int64_t r = 0; r <= reads; ++r) {
+            Outcome const run = runOver(c, c.valid, {.chunk = chunk, .failAtRead = r});
+            EXPECT_EQ(run.fault, "") << "failing read " << r;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, DamagedInput, ::testing::ValuesIn(readerCases()),
+                         [](::testing::TestParamInfo<ReaderCase> const& param) {
+                             std::string name;
+                             for (char ch : std::string(param.param.name))
+                                 if (std::isalnum(static_cast<unsigned char>(ch))) name += ch;
+                             return name;
+                         });
+
+struct WriterCase {
+    char const* name = "";
+    std::function<std::unique_ptr<FacetStream>(OutputStream*)> make;
+};
+
+/// The events a writer is given, in order; true when every one answered true.
+bool writeAll(FacetStream& writer) {
+    std::vector<Facet> const facets = test::makeStrip(3);
+    BoundingBox3D box;
+    for (Facet const& f : facets)
+        box.add(Vector3D(f.a.vertex.x, f.a.vertex.y, f.a.vertex.z));
+    bool ok = writer.onOpen();
+    ok = writer.onNumberOfFacets(facets.size()) && ok;
+    ok = writer.onFacets(facets.data(), facets.size()) && ok;
+    ok = writer.onBoundingBox(box) && ok;
+    ok = writer.onClose() && ok;
+    return ok;
+}
+
+template <class Writer>
+std::function<std::unique_ptr<FacetStream>(OutputStream*)> writerOf() {
+    return [](OutputStream* out) { return std::make_unique<Writer>(out); };
+}
+
+TEST(DamagedOutput, WriterThatRunsOutOfRoomNeverEndsInSuccess) {
+    WriterCase const cases[] = {
+        {"binary STL", writerOf<BinarySTLWriter>()}, {"ASCII STL", writerOf<ASCIISTLWriter>()},
+        {"SLP", writerOf<ProEngineerSLPWriter>()},   {"OBJ", writerOf<WavefrontObjectWriter>()},
+        {"SVG", writerOf<SVGFacetWriter>()},         {"VRML", writerOf<VRMLWriter>()},
+        {"Inventor", writerOf<InventorWriter>()},    {"xbsrf", writerOf<ExtensibleBinarySurfaceWriter>()},
+    };
+    for (WriterCase const& c : cases) {
+        test::MemoryOutputStream whole;
+        ASSERT_TRUE(writeAll(*c.make(&whole))) << c.name;
+        ASSERT_GT(whole.bytes.size(), 0u) << c.name;
+        for (std::uint64_t n = 0; n < whole.bytes.size(); ++n) {
+            test::MemoryOutputStream out;
+            out.capacity = n;
+            bool success = false;
+            try {
+                success = writeAll(*c.make(&out));
+            } catch (Exception const&) {
+            } catch (std::exception const& e) {
+                ADD_FAILURE() << c.name << ": foreign exception " << e.what() << " after " << n << " bytes";
+            }
+            EXPECT_FALSE(success) << c.name << " reported success with room for " << n << " of " << whole.bytes.size()
+                                  << " bytes";
+        }
+    }
+}
+
+}  // namespace
