@@ -1,12 +1,17 @@
 // Vertices are read in chunks of at most 131,072 bytes, each in storage of its own, and found by
 // division, so a mesh of any size needs no single large block and a vertex count that the file
 // does not back fails at the first short chunk.
+//
+// The bytes of a file serve one purpose each: every mesh view's header, vertex records and
+// triangle records must lie in bytes that no earlier view of the chain used. Views cannot share
+// one array, so the work stays bounded by the file: at most one facet for every 12 of its bytes.
 
 #include <geometry/io/GOM3DReader.h>
 #include <platform/io/FileInputStream.h>
 #include <platform/system/Debug.h>
 
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "detail/Bytes.h"
@@ -34,6 +39,8 @@ struct GOM3DReader::Run {
     FacetStream& stream;
     detail::ByteSource source;
     std::vector<Facet> batch;
+    /// The byte ranges the views used so far, as start -> end.
+    std::map<std::uint64_t, std::uint64_t> used;
 
     Run(GOM3DReader& reader_, InputStream& input) : reader(reader_), stream(*reader_.stream), source(input) {}
 
@@ -42,6 +49,17 @@ struct GOM3DReader::Run {
         if (!source.seek(std::int64_t(offset)) || !source.tryRead(bytes, sizeof bytes)) return false;
         header = {detail::getUInt32LE(bytes), detail::getUInt32LE(bytes + 4), detail::getUInt32LE(bytes + 12)};
         return header.size >= BLOCK_HEADER_SIZE;
+    }
+
+    /// Marks the `n` bytes at `offset` used; false when some of them were used before.
+    bool claim(std::uint64_t offset, std::uint64_t n) {
+        if (n == 0) return true;
+        std::uint64_t const end = offset + n;
+        auto after = used.lower_bound(offset);
+        if (after != used.end() && after->first < end) return false;
+        if (after != used.begin() && std::prev(after)->second > offset) return false;
+        used.emplace_hint(after, offset, end);
+        return true;
     }
 
     bool views(std::uint64_t offset) {
@@ -74,6 +92,10 @@ struct GOM3DReader::Run {
         std::uint32_t const triangleSize = detail::getUInt32LE(bytes + 164);
         std::uint32_t const expected = type == TYPE_TRIANGLE_MESH ? 28 : 32;
         if (nv == 0 || nt == 0 || vertexSize != expected || triangleSize != 12) return true;
+        if (!claim(offset, VIEW_HEADER_SIZE) || !claim(vertexOffset, std::uint64_t(nv) * vertexSize) ||
+            !claim(triangleOffset, 12 * std::uint64_t(nt))) {
+            return false;
+        }
         return readMesh(nv, vertexOffset, vertexSize, nt, triangleOffset);
     }
 

@@ -32,7 +32,8 @@ public:
     /// Sends `onOpen`, the batches, `onBoundingBox` (the box of every import so far) and `onClose`;
     /// true only when the chain of views ends well and both closing events answered true. False,
     /// without `onClose`, for an input that cannot seek or is shorter than the header, a wrong
-    /// header, a broken chain, a short read, an index outside the vertices or a refused batch.
+    /// header, a broken chain, a short read, an index outside the vertices, a mesh view whose header
+    /// or records lie in bytes an earlier view used, or a refused batch.
     bool import(InputStream* input);
     /// Whether the file at `path` holds at least a header and starts with the format's mark.
     bool isValid(std::wstring const& path);

@@ -1,5 +1,8 @@
 // Every offset, count and index of the model is taken from the buffer through a bounds-checked
 // view, so a damaged or cut file ends the import with false instead of reading past the bytes.
+// A surface's triangle and vertex records must lie within the surface itself (from its start to
+// its end offset, where the next surface begins), so no two surfaces share records and a file
+// yields at most one facet for every 12 of its bytes.
 
 #include <geometry/io/MD3Reader.h>
 #include <platform/io/FileInputStream.h>
@@ -75,12 +78,18 @@ bool MD3Reader::import(InputStream* input) {
             !view.get(surface + 100, vertexOffset) || !view.get(surface + 104, end)) {
             return false;
         }
+        // A surface's triangles and the vertices they name lie within the surface, which ends where
+        // the next begins: surfaces cannot share one array, and the facets stay bounded by the bytes.
+        if (triangles > 0 && !view.has(surface, end)) return false;
+        detail::ByteView const own =
+            triangles > 0 ? detail::ByteView(view.at(surface), end) : detail::ByteView(nullptr, 0);
+        if (!own.has(triangleOffset, 12 * std::uint64_t(triangles))) return false;
         for (std::uint64_t t = 0; t < triangles; ++t) {
             Corner corners[3];
             for (int k = 0; k < 3; ++k) {
                 std::uint32_t index = 0;
-                if (!view.get(surface + triangleOffset + 12 * t + 4 * k, index)) return false;
-                if (!getCorner(view, surface + vertexOffset + 8 * std::uint64_t(index), corners[k])) return false;
+                if (!own.get(triangleOffset + 12 * t + 4 * k, index)) return false;
+                if (!getCorner(own, vertexOffset + 8 * std::uint64_t(index), corners[k])) return false;
                 box.add(corners[k].position);
             }
             Vector3D const& p0 = corners[0].position;

@@ -38,7 +38,8 @@ public:
     /// Sends `onOpen`, `onFacetProgress(0.0)`, one event per facet with progress after a surface at
     /// most once a second, `onBoundingBox`, `onFacetProgress(1.0)` and returns `onClose`. False,
     /// with no further event, for a short header, a wrong mark, any offset, count or index that
-    /// reaches beyond the bytes read, a surface whose end does not advance, and a refusal.
+    /// reaches beyond the bytes read, a triangle or vertex record outside its own surface (from the
+    /// surface's start to its end offset), a surface whose end does not advance, and a refusal.
     bool import(InputStream* input);
     /// Whether the file at `path` holds a whole header that starts with the format's mark.
     bool isValid(std::wstring const& path);

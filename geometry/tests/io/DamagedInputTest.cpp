@@ -356,3 +356,73 @@ TEST(DamagedOutput, WriterThatRunsOutOfRoomNeverEndsInSuccess) {
 }
 
 }  // namespace
+
+namespace {
+
+/// A GOM 3D file with two mesh views: both headers first, then the records they name. With
+/// `shared` both views name the same records.
+std::string twoGOMViews(bool shared) {
+    test::Bytes b;
+    b.raw("%GOM-3DH").u16(1).u16(0).u32(96).zeros(8).u32(0).u32(96).zeros(96 - 32);
+    std::uint32_t const first = 96, second = first + 168, records = second + 168;
+    std::uint32_t const block = 4 * 28 + 2 * 12;
+    for (std::uint32_t view : {first, second}) {
+        std::uint32_t const vertices = records + (shared || view == first ? 0 : block);
+        b.u32(view == first ? second : 0).u32(168).u32(0).u32(0).zeros(144 - 16);
+        b.u32(4).u32(vertices).u32(28).u32(2).u32(vertices + 4 * 28).u32(12);
+    }
+    for (int copy = 0; copy < (shared ? 1 : 2); ++copy) {
+        for (int i = 0; i < 4; ++i)
+            b.f64(i).f64(i % 3).f64(copy).zeros(4);
+        b.u32(0).u32(1).u32(2).u32(1).u32(2).u32(3);
+    }
+    return b.data;
+}
+
+/// An MD3 model of two surfaces; with `reaching` the first surface's triangles are those of the
+/// second, beyond its own end.
+std::string twoMD3Surfaces(bool reaching) {
+    test::Bytes b;
+    b.raw("IDP3").zeros(80).u32(2).zeros(12).u32(108).zeros(4);
+    std::uint32_t const size = 108 + 12 + 3 * 8;
+    for (int s = 0; s < 2; ++s) {
+        std::uint32_t const triangles = reaching && s == 0 ? size + 108 : 108;
+        b.raw("IDP3").zeros(80).u32(1).u32(triangles).zeros(8).u32(120).u32(size);
+        b.u32(0).u32(1).u32(2);
+        for (std::int16_t x : {std::int16_t(0), std::int16_t(64), std::int16_t(0)})
+            b.i16(x).i16(std::int16_t(64 - x)).i16(std::int16_t(s)).u8(0).u8(0);
+    }
+    return b.data;
+}
+
+}  // namespace
+
+/// Views or surfaces that name one shared array would let a small file yield very many facets;
+/// each must use bytes of its own. Records apart from their headers stay readable.
+TEST(DamagedInput, ViewsAndSurfacesDoNotShareRecords) {
+    struct Case {
+        char const* name;
+        std::string bytes;
+        bool needsSeek;
+        bool result;
+        std::uint64_t facets;
+    };
+    Case const cases[] = {
+        {"GOM 3D views with records of their own", twoGOMViews(false), true, true, 4},
+        {"GOM 3D views naming one array", twoGOMViews(true), true, false, 2},
+        {"MD3 surfaces within their bounds", twoMD3Surfaces(false), false, true, 2},
+        {"MD3 surface whose triangles lie in the next", twoMD3Surfaces(true), false, false, 0},
+    };
+    for (Case const& c : cases) {
+        ReaderCase const reader{.name = c.name,
+                                .import = c.needsSeek ? importWith<GOM3DReader>() : importWith<MD3Reader>(),
+                                .needsSeek = c.needsSeek};
+        ProtocolSink sink;
+        HostileInputStream* input = nullptr;
+        Outcome const run = runOver(reader, c.bytes, {}, sink, input);
+        EXPECT_EQ(run.fault, "") << c.name;
+        EXPECT_TRUE(run.returned) << c.name << ": " << run.error;
+        EXPECT_EQ(run.result, c.result) << c.name;
+        EXPECT_EQ(sink.facets, c.facets) << c.name;
+    }
+}

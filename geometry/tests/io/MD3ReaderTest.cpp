@@ -131,7 +131,7 @@ TEST(MD3Reader, RefusesWhatReachesBeyondTheBytesRead) {
     };
     for (auto const& [why, bytes, events] : {
              Case{"index beyond the vertices and the file", make({outside}), {"open", "progress 0"}},
-             Case{"end offset of 0", stuck, {"open", "progress 0", "facets 1"}},
+             Case{"end offset of 0: the triangles lie outside the surface", stuck, {"open", "progress 0"}},
              Case{"surface beyond the file", farSurface, {"open", "progress 0"}},
              Case{"triangles beyond the file", farTriangles, {"open", "progress 0"}},
              Case{"cut file", good.substr(0, good.size() - 4), {"open", "progress 0", "facets 1"}},
