@@ -107,7 +107,11 @@ TEST(NumberParser, ReadsWhatTheCLibraryReads) {
                              ".",
                              "-",
                              "e5",
-                             "0.1e1000000000"}) {
+                             "0.1e1000000000",
+                             "--5",
+                             "+-5",
+                             "-+5",
+                             "+1e5 9"}) {
         char* end = nullptr;
         double const expected = std::strtod(text, &end);
         NumberParser::Result const r = NumberParser::parse(text);
