@@ -58,7 +58,10 @@ public:
             f64(v);
     }
     void bytes(void const* data, std::uint64_t n) {
-        if (n != 0) std::memcpy(grow(static_cast<std::size_t>(n)), data, static_cast<std::size_t>(n));
+        if (n == 0) return;
+        std::size_t const at = payload.size();
+        payload.resize(at + static_cast<std::size_t>(n));
+        std::memcpy(payload.data() + at, data, static_cast<std::size_t>(n));
     }
     void pad() { payload.resize(static_cast<std::size_t>(getPadded(payload.size())), 0); }
 
