@@ -7,6 +7,7 @@ velk_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 velk_build_packages=(cmake ninja-build g++)
 velk_test_packages=("${velk_build_packages[@]}" libgtest-dev libgmock-dev libbenchmark-dev admesh libxml2-utils assimp-utils)
 velk_windows_packages=(cmake ninja-build g++-mingw-w64-x86-64-posix googletest wine wine64)
+velk_fuzz_packages=(cmake ninja-build clang-16 libclang-rt-16-dev)
 
 # The command that shows a package is there, where a package has one.
 velk_command_of() {
@@ -17,6 +18,7 @@ velk_command_of() {
         g++-mingw-w64-x86-64-posix) echo x86_64-w64-mingw32-g++-posix ;;
         wine) echo wine ;;
         admesh) echo admesh ;;
+        clang-16) echo clang++-16 ;;
         libxml2-utils) echo xmllint ;;
     esac
 }

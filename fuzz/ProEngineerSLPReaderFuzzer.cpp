@@ -1,0 +1,8 @@
+#include <geometry/io/ProEngineerSLPReader.h>
+
+#include "ReaderFuzzing.h"
+
+extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size) {
+    Velk::fuzz::runStreamReader<Velk::ProEngineerSLPReader>(data, size, {.textPattern = true});
+    return 0;
+}
