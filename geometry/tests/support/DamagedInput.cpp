@@ -30,7 +30,9 @@ std::int64_t HostileInputStream::seek(std::int64_t offset, int origin) {
 
 bool ProtocolSink::event(Kind kind, char const* name) {
     std::string const text(name);
-    trace += text + (kind == BATCH ? " " + std::to_string(lastBatch) : "") + ", ";
+    trace.append(text);
+    if (kind == BATCH) trace.append(" ").append(std::to_string(lastBatch));
+    trace.append(", ");
     bool const closingAfterBox = kind == CLOSE && refusedBox && closesAfterRefusedBox;
     if (refused && !closingAfterBox) faults.push_back("event after a refusal: " + text);
     if (threw && kind != BATCH && kind != BOX && kind != CLOSE) faults.push_back("event after a throw: " + text);
