@@ -35,6 +35,7 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 
 using namespace Velk;
@@ -424,5 +425,54 @@ TEST(DamagedInput, ViewsAndSurfacesDoNotShareRecords) {
         EXPECT_TRUE(run.returned) << c.name << ": " << run.error;
         EXPECT_EQ(run.result, c.result) << c.name;
         EXPECT_EQ(sink.facets, c.facets) << c.name;
+    }
+}
+
+namespace {
+
+std::string withU32(std::string bytes, std::size_t offset, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i)
+        bytes[offset + i] = static_cast<char>(value >> (8 * i));
+    return bytes;
+}
+
+std::string replaced(std::string text, std::string const& what, std::string const& by) {
+    std::size_t const at = text.find(what);
+    EXPECT_NE(at, std::string::npos) << what;
+    if (at != std::string::npos) text.replace(at, what.size(), by);
+    return text;
+}
+
+}  // namespace
+
+/// Counts and indices at the top of their range in small files: nothing is allocated or done for
+/// what the bytes do not hold.
+TEST(DamagedInput, HugeCountsCostNoMoreThanTheBytes) {
+    std::map<std::string, ReaderCase> readers;
+    for (ReaderCase const& c : readerCases())
+        readers[c.name] = c;
+    using namespace test::valid;
+    std::uint32_t const most = 0xFFFFFFFF;
+    std::pair<char const*, std::string> const cases[] = {
+        {"binary STL", withU32(binarySTL(), 80, most)},
+        {"ASCII PLY", replaced(asciiPLY(), "element vertex 4", "element vertex 4294967295")},
+        {"ASCII PLY", replaced(asciiPLY(), "element face 2", "element face 4294967295")},
+        {"binary PLY", replaced(binaryPLY(), "element face 2", "element face 4294967295")},
+        {"OBJ", replaced(obj(), "f 1 2 3 4", "f 1 2 3 4294967296")},
+        {"OBJ", replaced(obj(), "f 1 2 3 4", "f 1 2 3 18446744073709551617")},
+        {"DMT", withU32(dmt(), 37, most)},
+        {"DMT", withU32(dmt(), 41, most)},
+        {"DMT", withU32(dmt(), 21, most)},
+        {"GOM 3D", withU32(gom3D(), 96 + 144, most)},
+        {"GOM 3D", withU32(gom3D(), 96 + 156, most)},
+        {"MD3", withU32(md3(), 84, most)},
+        {"MD3", withU32(md3(), 108 + 84, most)},
+    };
+    for (auto const& [name, bytes] : cases) {
+        ASSERT_EQ(readers.count(name), 1u) << name;
+        for (Setting const setting : {Setting{}, Setting{.chunk = 3, .seekable = false}}) {
+            Outcome const run = runOver(readers[name], bytes, setting);
+            EXPECT_EQ(run.fault, "") << name;
+        }
     }
 }
