@@ -1,8 +1,9 @@
-// The grid: a box and a cell width, facets filed into it, then height, range, sample and nearest
+// The grid: a box, a cell width and a view, facets filed into it, then height, range, sample and nearest
 // point queries and a traversal.
 
 #include <geometry/FacetSinks.h>
 #include <geometry/FixedBoxedFacetContainer.h>
+#include <platform/math/Matrix4x4.h>
 
 #include "GeometryFuzzing.h"
 
@@ -18,6 +19,15 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
         grid.setBoxWidth(values.number());
         std::uint8_t const options = values.byte();
         grid.setDuplicateFacets((options & 1) != 0);
+        if ((options & 4) != 0) {
+            // A view of any entries, the hostile ones included.
+            Matrix4x4 view;
+            for (int r = 0; r < 3; ++r) {
+                for (int c = 0; c < 4; ++c)
+                    view(r, c) = values.number();
+            }
+            grid.setView(view);
+        }
         grid.prepare();
         std::vector<Facet> const facets = fuzz::makeFacets(values, 48);
         if (!grid.onOpen()) return;
