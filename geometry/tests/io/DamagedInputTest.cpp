@@ -143,7 +143,9 @@ std::vector<ReaderCase> readerCases() {
         {.name = "xbsrf",
          .valid = test::valid::xbsrf(),
          .import = importWith<ExtensibleBinarySurfaceReader>(),
-         .onPath = isValidOf<ExtensibleBinarySurfaceReader>()},
+         .onPath = isValidOf<ExtensibleBinarySurfaceReader>(),
+         .emptyBatches = true,
+         .maximumBatch = 33554432},
     };
 }
 
@@ -474,5 +476,43 @@ TEST(DamagedInput, HugeCountsCostNoMoreThanTheBytes) {
             Outcome const run = runOver(readers[name], bytes, setting);
             EXPECT_EQ(run.fault, "") << name;
         }
+    }
+}
+
+namespace {
+
+/// An xbsrf text block.
+std::string xbsrfText(std::string const& value) {
+    test::Bytes b;
+    b.raw("TEXT").u32(static_cast<std::uint32_t>(4 + (value.size() + 3) / 4 * 4)).u32(std::uint32_t(value.size()));
+    return b.raw(value).zeros((4 - value.size() % 4) % 4).data;
+}
+
+}  // namespace
+
+/// What fuzzing found, kept small: each input goes through the sweep's checks.
+TEST(DamagedInput, FuzzingFindingsEndSoundly) {
+    std::map<std::string, ReaderCase> readers;
+    for (ReaderCase const& c : readerCases())
+        readers[c.name] = c;
+    std::string const xbsrfHead = xbsrfText(std::string(xbsrf::NAMESPACE_URI)) + xbsrfText("VERSION=1");
+    struct Finding {
+        char const* reader;
+        char const* what;
+        std::string bytes;
+        /// The events the sink saw, as its trace.
+        char const* trace;
+    };
+    Finding const findings[] = {
+        {"xbsrf", "a plain facet block of no facets goes out as an empty batch",
+         xbsrfHead + test::Bytes().raw("NFCT").u32(4).u32(0).raw("ENDM").u32(0).data, "open, facets 0, close, "},
+    };
+    for (Finding const& f : findings) {
+        ASSERT_EQ(readers.count(f.reader), 1u) << f.reader;
+        ProtocolSink sink;
+        HostileInputStream* input = nullptr;
+        Outcome const run = runOver(readers[f.reader], f.bytes, {}, sink, input);
+        EXPECT_EQ(run.fault, "") << f.what;
+        EXPECT_EQ(sink.trace, f.trace) << f.what << ": " << run.error;
     }
 }
