@@ -156,6 +156,8 @@ struct Outcome {
     std::string fault;
     /// The library exception the run ended with.
     std::string error;
+    /// Reads asked of the input.
+    std::int64_t reads = 0;
 };
 
 struct Setting {
@@ -167,11 +169,10 @@ struct Setting {
 };
 
 /// Runs the case's import over `bytes` and checks what can be checked without knowing the file.
-Outcome runOver(ReaderCase const& c, std::string const& bytes, Setting const& setting, ProtocolSink& sink,
-                HostileInputStream*& usedInput) {
-    auto input = std::make_unique<HostileInputStream>(bytes, setting.seekable || c.needsSeek);
-    input->chunk = setting.chunk;
-    input->failAtRead = setting.failAtRead;
+Outcome runOver(ReaderCase const& c, std::string const& bytes, Setting const& setting, ProtocolSink& sink) {
+    HostileInputStream input(bytes, setting.seekable || c.needsSeek);
+    input.chunk = setting.chunk;
+    input.failAtRead = setting.failAtRead;
     sink.refuseAt = setting.refuseAt;
     sink.throwAt = setting.throwAt;
     sink.maximumBatch = c.maximumBatch;
@@ -180,7 +181,7 @@ Outcome runOver(ReaderCase const& c, std::string const& bytes, Setting const& se
     Outcome run;
     auto const start = std::chrono::steady_clock::now();
     try {
-        run.result = c.import(*input, sink);
+        run.result = c.import(input, sink);
         run.returned = true;
     } catch (Exception const& e) {
         run.error = e.what();
@@ -196,22 +197,19 @@ Outcome runOver(ReaderCase const& c, std::string const& bytes, Setting const& se
     if (!sink.faults.empty()) run.fault = "protocol: " + sink.faults.front() + " in " + sink.trace;
     if (run.returned && run.result) {
         if (sink.refused) run.fault = "success after a refusal";
-        if (input->failed) run.fault = "success after a failed read";
+        if (input.failed) run.fault = "success after a failed read";
         if (!c.batchesOnly && !sink.closed) run.fault = "success without onClose";
     }
     // Work bounded by the input: no format spends fewer than two bytes on a facet.
     if (sink.facets > bytes.size())
         run.fault = std::to_string(sink.facets) + " facets from " + std::to_string(bytes.size()) + " bytes";
-    static thread_local std::unique_ptr<HostileInputStream> kept;
-    kept = std::move(input);
-    usedInput = kept.get();
+    run.reads = input.reads;
     return run;
 }
 
 Outcome runOver(ReaderCase const& c, std::string const& bytes, Setting const& setting = {}) {
     ProtocolSink sink;
-    HostileInputStream* input = nullptr;
-    return runOver(c, bytes, setting, sink, input);
+    return runOver(c, bytes, setting, sink);
 }
 
 std::string describe(std::string const& bytes) {
@@ -231,14 +229,13 @@ class DamagedInput : public ::testing::TestWithParam<ReaderCase> {};
 TEST_P(DamagedInput, ValidFileReadsWholeInEveryDelivery) {
     ReaderCase const& c = GetParam();
     ProtocolSink whole;
-    HostileInputStream* input = nullptr;
-    Outcome const run = runOver(c, c.valid, {}, whole, input);
+    Outcome const run = runOver(c, c.valid, {}, whole);
     ASSERT_EQ(run.fault, "");
     ASSERT_TRUE(run.returned && run.result) << run.error;
     ASSERT_GT(whole.facets, 0u);
     for (Setting const setting : {Setting{.chunk = 1}, Setting{.chunk = 3, .seekable = false}}) {
         ProtocolSink sink;
-        Outcome const again = runOver(c, c.valid, setting, sink, input);
+        Outcome const again = runOver(c, c.valid, setting, sink);
         EXPECT_EQ(again.fault, "");
         EXPECT_TRUE(again.returned && again.result);
         EXPECT_EQ(sink.facets, whole.facets);
@@ -274,8 +271,7 @@ TEST_P(DamagedInput, SinkThatRefusesOrThrowsAtEachEvent) {
     ReaderCase const& c = GetParam();
     for (std::string const& bytes : {c.valid, c.valid.substr(0, c.valid.size() / 2)}) {
         ProtocolSink clean;
-        HostileInputStream* input = nullptr;
-        (void)runOver(c, bytes, {}, clean, input);
+        (void)runOver(c, bytes, {}, clean);
         for (int k = 0; k <= clean.events; ++k) {
             Outcome const refused = runOver(c, bytes, {.refuseAt = k});
             EXPECT_EQ(refused.fault, "") << "refusing event " << k;
@@ -289,9 +285,7 @@ TEST_P(DamagedInput, InputThatFailsAtEachRead) {
     ReaderCase const& c = GetParam();
     for (std::uint64_t chunk : {~std::uint64_t(0), std::uint64_t(7)}) {
         ProtocolSink clean;
-        HostileInputStream* input = nullptr;
-        (void)runOver(c, c.valid, {.chunk = chunk}, clean, input);
-        std::int64_t const reads = input->reads;
+        std::int64_t const reads = runOver(c, c.valid, {.chunk = chunk}, clean).reads;
         for (std::int64_t r = 0; r <= reads; ++r) {
             Outcome const run = runOver(c, c.valid, {.chunk = chunk, .failAtRead = r});
             EXPECT_EQ(run.fault, "") << "failing read " << r;
@@ -421,8 +415,7 @@ TEST(DamagedInput, ViewsAndSurfacesDoNotShareRecords) {
                                 .import = c.needsSeek ? importWith<GOM3DReader>() : importWith<MD3Reader>(),
                                 .needsSeek = c.needsSeek};
         ProtocolSink sink;
-        HostileInputStream* input = nullptr;
-        Outcome const run = runOver(reader, c.bytes, {}, sink, input);
+        Outcome const run = runOver(reader, c.bytes, {}, sink);
         EXPECT_EQ(run.fault, "") << c.name;
         EXPECT_TRUE(run.returned) << c.name << ": " << run.error;
         EXPECT_EQ(run.result, c.result) << c.name;
@@ -510,8 +503,7 @@ TEST(DamagedInput, FuzzingFindingsEndSoundly) {
     for (Finding const& f : findings) {
         ASSERT_EQ(readers.count(f.reader), 1u) << f.reader;
         ProtocolSink sink;
-        HostileInputStream* input = nullptr;
-        Outcome const run = runOver(readers[f.reader], f.bytes, {}, sink, input);
+        Outcome const run = runOver(readers[f.reader], f.bytes, {}, sink);
         EXPECT_EQ(run.fault, "") << f.what;
         EXPECT_EQ(sink.trace, f.trace) << f.what << ": " << run.error;
     }
