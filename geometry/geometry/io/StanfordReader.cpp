@@ -165,6 +165,8 @@ private:
     // ASCII values.
     static float readNumber(TextCursor& c);
     std::uint32_t readAsciiUnsigned(TextCursor& c) const;
+    /// Passes over a list: its count, then the entries the line holds, at most that many.
+    void skipAsciiList(TextCursor& c);
     void readAsciiVertex(Element const& element);
     bool readAsciiFace(Element const& element);
     void readAsciiCorners(TextCursor& c, std::uint32_t* corners, std::uint32_t& count) const;
@@ -374,6 +376,16 @@ std::uint32_t Parser::readAsciiUnsigned(TextCursor& c) const {
     return value;
 }
 
+void Parser::skipAsciiList(TextCursor& c) {
+    // The entries end with the line: a count beyond them waits for none (a missing number reads
+    // as 0), so a line costs no more than its characters whatever count it gives.
+    for (std::uint32_t n = readAsciiUnsigned(c); n > 0; --n) {
+        char const* const before = c.get();
+        readNumber(c);
+        if (c.get() == before) break;
+    }
+}
+
 void Parser::readAsciiVertex(Element const& element) {
     TextCursor c = nextRecord();
     Vertex v{};
@@ -381,8 +393,7 @@ void Parser::readAsciiVertex(Element const& element) {
     float* const normal = &v.normal.x;
     for (Property const& p : element.properties) {
         if (p.list) {
-            for (std::uint32_t n = readAsciiUnsigned(c); n > 0; --n)
-                readNumber(c);
+            skipAsciiList(c);
             continue;
         }
         float const value = readNumber(c);
@@ -414,8 +425,7 @@ bool Parser::readAsciiFace(Element const& element) {
             if (p.name == VERTEX_INDICES && p.list) {
                 readAsciiCorners(c, corners, count);
             } else if (p.list) {
-                for (std::uint32_t n = readAsciiUnsigned(c); n > 0; --n)
-                    readNumber(c);
+                skipAsciiList(c);
             } else {
                 readNumber(c);
             }

@@ -499,6 +499,11 @@ TEST(DamagedInput, FuzzingFindingsEndSoundly) {
     Finding const findings[] = {
         {"xbsrf", "a plain facet block of no facets goes out as an empty batch",
          xbsrfHead + test::Bytes().raw("NFCT").u32(4).u32(0).raw("ENDM").u32(0).data, "open, facets 0, close, "},
+        {"ASCII PLY", "a list in a vertex line whose count runs far beyond the line's numbers",
+         "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\nproperty float z\n"
+         "property list uchar int vertex_indices\nelement face 1\nproperty list uchar int vertex_indices\n"
+         "end_header\n0 0 0 4294967295 7\n1 0 0 0\n0 1 0 1 7\n3 0 1 2\n",
+         "open, progress, facets 1, progress, box, progress, close, "},
     };
     for (Finding const& f : findings) {
         ASSERT_EQ(readers.count(f.reader), 1u) << f.reader;
