@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 
+#include "detail/CellBounds.h"
 #include "detail/GridGeometry.h"
 
 namespace Velk {
@@ -50,10 +51,17 @@ void FixedBoxedFacetContainer::Box::addFacet(Facet const& facet) {
 
 void FixedBoxedFacetContainer::Box::optimize() { facets.reserve(facets.size()); }
 
-void FixedBoxedFacetContainer::Box::sort(bool highestFirst) {
+void FixedBoxedFacetContainer::Box::sort(bool highestFirst_) {
+    std::vector<SortPair> order;
+    std::vector<Facet> scratch;
+    sort(highestFirst_, order, scratch);
+}
+
+void FixedBoxedFacetContainer::Box::sort(bool highestFirst_, std::vector<SortPair>& order,
+                                         std::vector<Facet>& scratch) {
     // Rotate rather than swap: a swap would turn the facet inside out.
+    auto const beats = [highestFirst_](float z, float best) { return highestFirst_ ? z > best : z < best; };
     for (Facet& f : facets) {
-        auto const beats = [highestFirst](float z, float best) { return highestFirst ? z > best : z < best; };
         Vector3Df const a = f.a, b = f.b, c = f.c;
         if (beats(b.getZ(), a.getZ()) && !beats(c.getZ(), b.getZ())) {
             f = {b, c, a};
@@ -61,12 +69,29 @@ void FixedBoxedFacetContainer::Box::sort(bool highestFirst) {
             f = {c, a, b};
         }
     }
-    if (highestFirst) {
-        std::sort(facets.begin(), facets.end(), [](Facet const& l, Facet const& r) { return l.a.getZ() > r.a.getZ(); });
-    } else {
-        std::sort(facets.begin(), facets.end(), [](Facet const& l, Facet const& r) { return l.a.getZ() < r.a.getZ(); });
+    // Order small keys, then move every facet once.
+    order.resize(facets.size());
+    for (std::size_t i = 0; i < facets.size(); ++i) {
+        float const z = facets[i].a.getZ();
+        order[i] = SortPair{highestFirst_ ? -z : z, static_cast<std::uint32_t>(i)};
     }
-    sortedPrefix = highestFirst ? facets.size() : 0;
+    FixedBoxedFacetContainer::sort(order);
+    scratch.resize(facets.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        scratch[i] = facets[order[i].value];
+    std::copy(scratch.begin(), scratch.end(), facets.begin());
+    highestFirst = highestFirst_;
+    makeBounds();
+}
+
+void FixedBoxedFacetContainer::Box::makeBounds() {
+    bounds.clear();
+    if (facets.empty()) return;
+    frame = detail::getFrame(minimum, maximum);
+    bounds.reserve(facets.size());
+    for (Facet const& f : facets) {
+        bounds.push_back(detail::getBounds(frame, detail::getFacetMinimum(f), detail::getFacetMaximum(f)));
+    }
 }
 
 bool FixedBoxedFacetContainer::Box::traverse(BufferedFacetStream& stream) const {
@@ -76,31 +101,52 @@ bool FixedBoxedFacetContainer::Box::traverse(BufferedFacetStream& stream) const 
     return true;
 }
 
-Validified<float> FixedBoxedFacetContainer::Box::getMaximumZ(float x, float y) const {
+FixedBoxedFacetContainer::Facet const* FixedBoxedFacetContainer::Box::findHighest(float x, float y,
+                                                                                  float& height) const {
     float best = NEGATIVE_INFINITY;
-    bool found = false;
-    for (std::size_t i = 0; i < facets.size(); ++i) {
-        Facet const& f = facets[i];
-        // In the sorted front, `a` is the highest corner and the facets come highest first.
-        if (i < sortedPrefix && found && best > f.a.getZ()) {
-            i = sortedPrefix - 1;
-            continue;
-        }
+    Facet const* hit = nullptr;
+    auto const consider = [&](Facet const& f) {
         float z = 0;
-        if (detail::getHeight(f, x, y, z) && (!found || z > best)) {
+        if (detail::getHeight(f, x, y, z) && z > best) {
             best = z;
-            found = true;
+            hit = &f;
+        }
+    };
+    std::size_t i = 0;
+    if (isIndexed()) {
+        detail::prefetch(facets.data());
+        detail::ColumnQuery const column(frame, x, y);
+        // In highest-first order `a` is the highest corner and the facets come highest first: once
+        // the best height lies above a facet's top, no facet after it can reach it.
+        double stop = -std::numeric_limits<double>::infinity();
+        for (; i < bounds.size(); ++i) {
+            Bounds const& b = bounds[i];
+            if (stop > b.high[2]) {
+                i = bounds.size();
+                break;
+            }
+            if (column.isOutside(b)) continue;
+            consider(facets[i]);
+            if (highestFirst && hit == &facets[i]) stop = detail::toUnits(frame, 2, best);
         }
     }
-    return found ? Validified<float>(best) : Validified<float>(0.0f, false);
+    for (; i < facets.size(); ++i)
+        consider(facets[i]);
+    height = best;
+    return hit;
+}
+
+Validified<float> FixedBoxedFacetContainer::Box::getMaximumZ(float x, float y) const {
+    float z = 0;
+    return findHighest(x, y, z) != nullptr ? Validified<float>(z) : Validified<float>(0.0f, false);
 }
 
 Range<float> FixedBoxedFacetContainer::Box::getZRange(float x, float y) const {
     bool found = false;
     float low = 0, high = 0;
-    for (Facet const& f : facets) {
+    auto const consider = [&](Facet const& f) {
         float z = 0;
-        if (!detail::getHeight(f, x, y, z)) continue;
+        if (!detail::getHeight(f, x, y, z)) return;
         if (!found) {
             low = high = z;
             found = true;
@@ -108,7 +154,16 @@ Range<float> FixedBoxedFacetContainer::Box::getZRange(float x, float y) const {
             low = std::min(low, z);
             high = std::max(high, z);
         }
+    };
+    std::size_t i = 0;
+    if (isIndexed()) {
+        detail::ColumnQuery const column(frame, x, y);
+        for (; i < bounds.size(); ++i) {
+            if (!column.isOutside(bounds[i])) consider(facets[i]);
+        }
     }
+    for (; i < facets.size(); ++i)
+        consider(facets[i]);
     return found ? Range<float>(low, high) : Range<float>::getNone();
 }
 
@@ -196,15 +251,18 @@ FixedBoxedFacetContainer::DP FixedBoxedFacetContainer::clampDP(DP const& dp) con
     return DP(std::clamp(dp.x, 0, std::max(gridSize.x - 1, 0)), std::clamp(dp.y, 0, std::max(gridSize.y - 1, 0)));
 }
 
-Region FixedBoxedFacetContainer::getBoxRegion(DP const& dp) const noexcept {
-    Vector2D const begin = origin + Vector2D(dp.x * boxWidth, dp.y * boxWidth);
-    return Region(begin, begin + Vector2D(boxWidth, boxWidth));
-}
-
 Reference<FixedBoxedFacetContainer::Box> FixedBoxedFacetContainer::getBox(DP const& dp) const {
     if (!isBoxed(dp)) return {};
     Reference<Box> const& cell = boxes[static_cast<std::size_t>(getIndex(dp))];
     return cell && cell->hasFacets() ? cell : Reference<Box>();
+}
+
+FixedBoxedFacetContainer::Box const* FixedBoxedFacetContainer::findBox(Vector2D const& p) const noexcept {
+    // A plain pointer: a query must not pay for counting a reference in and out.
+    DP const dp = getDP(p);
+    if (!isBoxed(dp)) return nullptr;
+    Box const* const cell = boxes[static_cast<std::size_t>(getIndex(dp))].getPointer();
+    return cell != nullptr && cell->hasFacets() ? cell : nullptr;
 }
 
 bool FixedBoxedFacetContainer::hasFacets(int index) const noexcept {
@@ -256,19 +314,21 @@ void FixedBoxedFacetContainer::fileFacet(Facet const& f) {
         stored = isBoxed(first);
         if (stored) store(getIndex(first), f);
     } else {
-        stored = fileSpanningFacet(f, first, last);
+        stored = fileSpanningFacet(f, low, high);
     }
     if (stored && !isWithinGrid(low, high)) outsiders.push_back(f);
 }
 
-bool FixedBoxedFacetContainer::fileSpanningFacet(Facet const& f, DP const& first, DP const& last) {
-    // The cell rule and the cell regions round apart at a border: look one cell further each way,
-    // and let a region take in what lies on its border within rounding.
-    DP const lo = clampDP(DP(first.x - 1, first.y - 1)), hi = clampDP(DP(last.x + 1, last.y + 1));
-    Triangle2D const triangle(Vector2D(f.a.getX(), f.a.getY()), Vector2D(f.b.getX(), f.b.getY()),
-                              Vector2D(f.c.getX(), f.c.getY()));
+bool FixedBoxedFacetContainer::fileSpanningFacet(Facet const& f, Vector3Df const& low, Vector3Df const& high) {
+    // The cell rule and the cell regions round apart at a border: let a region take in what lies on
+    // its border within rounding, and take the candidate cells from the facet's box grown by twice
+    // that margin, so that every cell whose grown region can meet the facet is among them.
     double const margin =
         1e-9 * (std::fabs(origin.getX()) + std::fabs(origin.getY()) + boxWidth * (gridSize.x + gridSize.y) + 1);
+    DP const lo = clampDP(getDP(Vector2D(low.getX() - 2 * margin, low.getY() - 2 * margin)));
+    DP const hi = clampDP(getDP(Vector2D(high.getX() + 2 * margin, high.getY() + 2 * margin)));
+    Triangle2D const triangle(Vector2D(f.a.getX(), f.a.getY()), Vector2D(f.b.getX(), f.b.getY()),
+                              Vector2D(f.c.getX(), f.c.getY()));
     Vector2D const grow(margin, margin);
     auto const numberOfBoxes = static_cast<unsigned int>(boxes.size());
     bool stored = false;
@@ -323,8 +383,10 @@ bool FixedBoxedFacetContainer::traverse(FacetStream* stream, ProgressListener* l
 
 void FixedBoxedFacetContainer::sort(bool highestFirst) {
     sortMode = highestFirst ? HIGHEST_FIRST : LOWEST_FIRST;
+    std::vector<SortPair> order;
+    std::vector<Facet> scratch;
     for (Reference<Box> const& cell : boxes) {
-        if (cell) cell->sort(highestFirst);
+        if (cell) cell->sort(highestFirst, order, scratch);
     }
 }
 
@@ -343,48 +405,35 @@ void FixedBoxedFacetContainer::optimize(bool removeEmpty) {
 void FixedBoxedFacetContainer::expandTo(DP const&) {}
 
 Validified<float> FixedBoxedFacetContainer::getMaximumZ(Vector2D const& p) const {
-    Reference<Box> const cell = getBox(getDP(p));
-    if (!cell) return Validified<float>(0.0f, false);
+    Box const* const cell = findBox(p);
+    if (cell == nullptr) return Validified<float>(0.0f, false);
     return cell->getMaximumZ(static_cast<float>(p.getX()), static_cast<float>(p.getY()));
 }
 
 Range<float> FixedBoxedFacetContainer::getZRange(Vector2D const& p) const {
-    Reference<Box> const cell = getBox(getDP(p));
-    if (!cell) return Range<float>::getNone();
+    Box const* const cell = findBox(p);
+    if (cell == nullptr) return Range<float>::getNone();
     return cell->getZRange(static_cast<float>(p.getX()), static_cast<float>(p.getY()));
 }
 
 Validified<double> FixedBoxedFacetContainer::getBoxMaximumZ(Vector2D const& p) const {
-    Reference<Box> const cell = getBox(getDP(p));
-    if (!cell) return Validified<double>(0.0, false);
+    Box const* const cell = findBox(p);
+    if (cell == nullptr) return Validified<double>(0.0, false);
     return Validified<double>(cell->getMaximumZ());
 }
 
 Validified<Range<float>> FixedBoxedFacetContainer::getBoxZRange(Vector2D const& p) const {
-    Reference<Box> const cell = getBox(getDP(p));
-    if (!cell) return Validified<Range<float>>(Range<float>::getNone(), false);
+    Box const* const cell = findBox(p);
+    if (cell == nullptr) return Validified<Range<float>>(Range<float>::getNone(), false);
     return Validified<Range<float>>(cell->getZRange());
 }
 
 float FixedBoxedFacetContainer::sample(Vector3D const& position, Vector3D& normal) {
     Vector3Df const p = toFloat(position);
-    Reference<Box> const cell = getBox(getDP(Vector2D(p.getX(), p.getY())));
-    if (!cell || !p.isFinite()) return NEGATIVE_INFINITY;
+    Box const* const cell = findBox(Vector2D(p.getX(), p.getY()));
+    if (cell == nullptr || !p.isFinite()) return NEGATIVE_INFINITY;
     float best = NEGATIVE_INFINITY;
-    Facet const* hit = nullptr;
-    std::vector<Facet> const& facets = cell->facets;
-    for (std::size_t i = 0; i < facets.size(); ++i) {
-        Facet const& f = facets[i];
-        if (i < cell->sortedPrefix && best > f.a.getZ()) {
-            i = cell->sortedPrefix - 1;
-            continue;
-        }
-        float z = 0;
-        if (detail::getHeight(f, p.getX(), p.getY(), z) && z > best) {
-            best = z;
-            hit = &f;
-        }
-    }
+    Facet const* const hit = cell->findHighest(p.getX(), p.getY(), best);
     if (hit == nullptr) return NEGATIVE_INFINITY;
     Vector3Df const n = detail::getNormal(*hit);
     normal = toDouble(n.getZ() < 0 ? -n : n);
@@ -447,25 +496,55 @@ struct FixedBoxedFacetContainer::Closest {
 };
 
 void FixedBoxedFacetContainer::scanForClosest(Box const& cell, Closest& closest) const {
-    if (detail::getSquareDistance(closest.point, cell.minimum, cell.maximum) < closest.best) {
-        scanForClosest(cell.facets, closest);
+    if (!(detail::getSquareDistance(closest.point, cell.minimum, cell.maximum) < closest.best)) return;
+    std::size_t i = 0;
+    if (cell.isIndexed()) {
+        detail::PointQuery const query(cell.frame, closest.point);
+        for (; i < cell.bounds.size(); ++i) {
+            if (query.getSquareDistance(cell.bounds[i]) < closest.best) consider(cell.facets[i], closest);
+        }
     }
+    for (; i < cell.facets.size(); ++i)
+        considerBoxed(cell.facets[i], closest);
+}
+
+void FixedBoxedFacetContainer::seedClosest(DP const& center, Closest& closest) const {
+    // A near facet first, so that the scans that follow pass most facets over on their bounds.
+    Box const* const cell = boxes[static_cast<std::size_t>(getIndex(center))].getPointer();
+    if (cell == nullptr || !cell->isIndexed()) return;
+    detail::PointQuery const query(cell->frame, closest.point);
+    float nearest = std::numeric_limits<float>::infinity();
+    std::size_t seed = cell->bounds.size();
+    for (std::size_t i = 0; i < cell->bounds.size(); ++i) {
+        float const d = query.getSquareDistance(cell->bounds[i]);
+        if (d < nearest) {
+            nearest = d;
+            seed = i;
+        }
+    }
+    if (seed < cell->bounds.size()) consider(cell->facets[seed], closest);
 }
 
 void FixedBoxedFacetContainer::scanForClosest(std::vector<Facet> const& facets, Closest& closest) const {
-    for (Facet const& f : facets) {
-        Vector3Df const low = detail::getFacetMinimum(f), high = detail::getFacetMaximum(f);
-        if (!(detail::getSquareDistance(closest.point, low, high) < closest.best)) continue;
-        Vector3Df const n = Vector3Df::cross(f.b - f.a, f.c - f.a);
-        VELK_CHECK(!n.isNull());
-        auto const [q, below] = detail::getClosestPoint(f, closest.point);
-        float const d = (q - closest.point).getSquareModulus();
-        if (d < closest.best) {
-            closest.best = d;
-            closest.nearest = q;
-            closest.below = below;
-            closest.found = true;
-        }
+    for (Facet const& f : facets)
+        considerBoxed(f, closest);
+}
+
+void FixedBoxedFacetContainer::considerBoxed(Facet const& f, Closest& closest) const {
+    Vector3Df const low = detail::getFacetMinimum(f), high = detail::getFacetMaximum(f);
+    if (detail::getSquareDistance(closest.point, low, high) < closest.best) consider(f, closest);
+}
+
+void FixedBoxedFacetContainer::consider(Facet const& f, Closest& closest) const {
+    // Asked only of a facet without a plane, so that the scan pays nothing for the check.
+    if (Vector3Df const n = Vector3Df::cross(f.b - f.a, f.c - f.a); n.isNull()) VELK_CHECK(!n.isNull());
+    auto const [q, below] = detail::getClosestPoint(f, closest.point);
+    float const d = (q - closest.point).getSquareModulus();
+    if (d < closest.best) {
+        closest.best = d;
+        closest.nearest = q;
+        closest.below = below;
+        closest.found = true;
     }
 }
 
@@ -479,12 +558,16 @@ std::pair<Vector3D, bool> FixedBoxedFacetContainer::getClosest(Vector3D const& p
     // go first. A facet filed k rings out lies at least k - 1 - reach cell widths away.
     DP const center = clampDP(getDP(Vector2D(closest.point.getX(), closest.point.getY())));
     std::vector<std::pair<float, Box const*>> ring;
+    ring.reserve(32);
     auto const consider = [&](int x, int y) {
         Box const* cell = boxes[static_cast<std::size_t>(getIndex(DP(x, y)))].getPointer();
         if (cell == nullptr) return;
         float const d = detail::getSquareDistance(closest.point, cell->minimum, cell->maximum);
-        if (d < closest.best) ring.emplace_back(d, cell);
+        if (!(d < closest.best)) return;
+        detail::prefetch(cell->bounds.data());
+        ring.emplace_back(d, cell);
     };
+    seedClosest(center, closest);
     int const rings = std::max(gridSize.x, gridSize.y);
     for (int k = 0; k <= rings && !closest.isCloseEnough(); ++k) {
         double const bound = (k - 1 - reach) * boxWidth;
@@ -502,7 +585,7 @@ std::pair<Vector3D, bool> FixedBoxedFacetContainer::getClosest(Vector3D const& p
         std::sort(ring.begin(), ring.end(), [](auto const& l, auto const& r) { return l.first < r.first; });
         for (auto const& [d, cell] : ring) {
             if (!(d < closest.best) || closest.isCloseEnough()) break;
-            scanForClosest(cell->facets, closest);
+            scanForClosest(*cell, closest);
         }
     }
     if (!closest.found) return none;

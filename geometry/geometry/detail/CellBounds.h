@@ -1,0 +1,117 @@
+#pragma once
+// The bounds of a cell's facets in a byte per coordinate, so that a query rejects most facets of a
+// cell from six bytes instead of the facet's 36.
+//
+// At sorting, a cell takes a frame: its box, divided into 254 units per axis. A facet's box is kept
+// as the unit below its low end and the unit above its high end. Positions become units by one
+// monotonic function, the same for facets and queries, so a position outside a facet's units lies
+// outside its box for certain, and no facet that could answer is ever passed over. A query that
+// lies far outside the frame is clamped to just outside it, which keeps every comparison.
+
+#include <geometry/FixedBoxedFacetContainer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace Velk::detail {
+
+using CellFrame = FixedBoxedFacetContainer::Box::Frame;
+using FacetBounds = FixedBoxedFacetContainer::Box::Bounds;
+
+/// Units per axis of a frame; the high end of the box maps to at most this, so that rounding up
+/// stays within a byte.
+constexpr double FRAME_UNITS = 254;
+
+inline CellFrame getFrame(Vector3Df const& low, Vector3Df const& high) noexcept {
+    CellFrame frame;
+    for (int k = 0; k < 3; ++k) {
+        double const extent = double(high[k]) - double(low[k]);
+        // A scale rounded up a little still keeps the high end within a byte; the distance bound
+        // is shrunk enough to allow for the unit's rounding.
+        frame.origin[k] = low[k];
+        frame.scale[k] = extent > 0 ? static_cast<float>(FRAME_UNITS / extent) : 0.0f;
+        frame.unit[k] = extent > 0 ? static_cast<float>(extent / FRAME_UNITS) : 0.0f;
+    }
+    return frame;
+}
+
+/// The one function that turns a coordinate into units: monotonic, so order is kept.
+inline double toUnits(CellFrame const& frame, int axis, float v) noexcept {
+    return (double(v) - double(frame.origin[axis])) * double(frame.scale[axis]);
+}
+
+/// Asks for the memory at `p` ahead of its use, so that two misses overlap instead of following
+/// each other.
+inline void prefetch(void const* p) noexcept {
+#if defined(__GNUC__)
+    __builtin_prefetch(p);
+#else
+    (void)p;
+#endif
+}
+
+inline std::uint8_t toByte(double units) noexcept { return static_cast<std::uint8_t>(std::clamp(units, 0.0, 255.0)); }
+
+inline FacetBounds getBounds(CellFrame const& frame, Vector3Df const& low, Vector3Df const& high) noexcept {
+    FacetBounds bounds;
+    for (int k = 0; k < 3; ++k) {
+        bounds.low[k] = toByte(std::floor(toUnits(frame, k, low[k])));
+        bounds.high[k] = toByte(std::ceil(toUnits(frame, k, high[k])));
+    }
+    return bounds;
+}
+
+/// A query coordinate in units: the whole units at or below it and at or above it, clamped to one
+/// unit outside the bytes. A facet whose low byte exceeds `below` starts above the coordinate; one
+/// whose high byte is less than `above` ends below it.
+struct UnitSpan {
+    int below = 256;
+    int above = -1;
+
+    UnitSpan() noexcept = default;
+    explicit UnitSpan(double units) noexcept {
+        if (std::isnan(units)) return;  // Rejects nothing.
+        double const clamped = std::clamp(units, -1.0, 256.0);
+        below = static_cast<int>(std::floor(clamped));
+        above = static_cast<int>(std::ceil(clamped));
+    }
+    bool isOutside(std::uint8_t low, std::uint8_t high) const noexcept { return low > below || high < above; }
+    /// Whole units between the coordinate and the facet's span, never more than the true gap.
+    int getGap(std::uint8_t low, std::uint8_t high) const noexcept { return std::max({0, low - above, below - high}); }
+};
+
+/// An xy position against a cell's bounds, for the height queries.
+struct ColumnQuery {
+    UnitSpan x, y;
+    ColumnQuery(CellFrame const& frame, float px, float py) noexcept
+        : x(toUnits(frame, 0, px)), y(toUnits(frame, 1, py)) {}
+    bool isOutside(FacetBounds const& b) const noexcept {
+        return x.isOutside(b.low[0], b.high[0]) || y.isOutside(b.low[1], b.high[1]);
+    }
+};
+
+/// A point against a cell's bounds, for the nearest-point search.
+struct PointQuery {
+    UnitSpan span[3];
+    float unitSquare[3];
+    PointQuery(CellFrame const& frame, Vector3Df const& p) noexcept {
+        for (int k = 0; k < 3; ++k) {
+            span[k] = UnitSpan(toUnits(frame, k, p[k]));
+            // Never infinite, so that a gap of 0 gives 0 and not a NaN that would pass a facet over.
+            unitSquare[k] = std::min(frame.unit[k] * frame.unit[k], std::numeric_limits<float>::max());
+        }
+    }
+    /// A lower bound of the squared distance from the point to the facet's box. Shrunk a little, so
+    /// that the rounding of the units and of this sum never lifts it above the true distance.
+    float getSquareDistance(FacetBounds const& b) const noexcept {
+        float sum = 0;
+        for (int k = 0; k < 3; ++k) {
+            auto const gap = static_cast<float>(span[k].getGap(b.low[k], b.high[k]));
+            sum += gap * gap * unitSquare[k];
+        }
+        return sum * 0.999f;
+    }
+};
+
+}  // namespace Velk::detail
