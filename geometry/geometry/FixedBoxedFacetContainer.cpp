@@ -201,6 +201,7 @@ FixedBoxedFacetContainer& FixedBoxedFacetContainer::operator=(FixedBoxedFacetCon
     origin = other.origin;
     sortMode = other.sortMode;
     reach = other.reach;
+    filedIntoEveryCell = other.filedIntoEveryCell;
     outsiders = other.outsiders;
     // A copy owns its cells: later filing into either container leaves the other as it was.
     boxes.assign(other.boxes.size(), Reference<Box>());
@@ -224,6 +225,7 @@ void FixedBoxedFacetContainer::prepare() {
     outsiders.clear();
     gridSize = DP();
     reach = 0;
+    filedIntoEveryCell = true;
     Vector3D const dimension = box.getDimension();
     double const dx = dimension.getX(), dy = dimension.getY();
     bool const usable = std::isfinite(boxWidth) && boxWidth > 0 && !box.isEmpty() && box.getMinimum().isFinite() &&
@@ -342,6 +344,7 @@ bool FixedBoxedFacetContainer::fileSpanningFacet(Facet const& f, Vector3Df const
             stored = true;
             if (!duplicateFacets) {
                 // The nearest-point search must know how far a facet can stand from its cell.
+                filedIntoEveryCell = false;
                 reach = std::max({reach, x - lo.x, hi.x - x, y - lo.y, hi.y - y});
                 return true;
             }
@@ -355,6 +358,7 @@ void FixedBoxedFacetContainer::clear() {
     outsiders.clear();
     gridSize = DP();
     reach = 0;
+    filedIntoEveryCell = true;
 }
 
 bool FixedBoxedFacetContainer::traverse(FacetStream* stream, ProgressListener* listener) const {
@@ -495,34 +499,53 @@ struct FixedBoxedFacetContainer::Closest {
     bool isCloseEnough() const noexcept { return best < CLOSE_ENOUGH * CLOSE_ENOUGH; }
 };
 
-void FixedBoxedFacetContainer::scanForClosest(Box const& cell, Closest& closest) const {
-    if (!(detail::getSquareDistance(closest.point, cell.minimum, cell.maximum) < closest.best)) return;
+void FixedBoxedFacetContainer::scanForClosest(Box const& cell, DP const& dp, Closest& closest) const {
     std::size_t i = 0;
     if (cell.isIndexed()) {
-        detail::PointQuery const query(cell.frame, closest.point);
+        detail::PointQuery query(cell.frame, closest.point);
+        if (filedIntoEveryCell) query.clip(cell.frame, getSlab(dp));
+        // The facet nearest by its bounds first, so that the rest are mostly passed over.
+        std::size_t seed = cell.bounds.size();
+        float nearest = closest.best;
+        for (std::size_t k = 0; k < cell.bounds.size(); ++k) {
+            float const d = query.getSquareDistance(cell.bounds[k]);
+            if (d < nearest) {
+                nearest = d;
+                seed = k;
+            }
+        }
+        if (seed == cell.bounds.size()) {
+            i = seed;
+        } else {
+            consider(cell.facets[seed], closest);
+        }
         for (; i < cell.bounds.size(); ++i) {
-            if (query.getSquareDistance(cell.bounds[i]) < closest.best) consider(cell.facets[i], closest);
+            if (i != seed && query.getSquareDistance(cell.bounds[i]) < closest.best) consider(cell.facets[i], closest);
         }
     }
-    for (; i < cell.facets.size(); ++i)
-        considerBoxed(cell.facets[i], closest);
+    for (; i < cell.facets.size(); ++i) considerBoxed(cell.facets[i], closest);
 }
 
-void FixedBoxedFacetContainer::seedClosest(DP const& center, Closest& closest) const {
-    // A near facet first, so that the scans that follow pass most facets over on their bounds.
-    Box const* const cell = boxes[static_cast<std::size_t>(getIndex(center))].getPointer();
-    if (cell == nullptr || !cell->isIndexed()) return;
-    detail::PointQuery const query(cell->frame, closest.point);
-    float nearest = std::numeric_limits<float>::infinity();
-    std::size_t seed = cell->bounds.size();
-    for (std::size_t i = 0; i < cell->bounds.size(); ++i) {
-        float const d = query.getSquareDistance(cell->bounds[i]);
-        if (d < nearest) {
-            nearest = d;
-            seed = i;
-        }
+Region FixedBoxedFacetContainer::getSlab(DP const& dp) const noexcept {
+    // Where every facet lies in every cell it overlaps, the nearest point of the surface lies in the
+    // region of a cell that holds its facet: a cell need only answer for its own region. The region
+    // is widened for the margin of filing and the rounding of floats.
+    Region region = getBoxRegion(dp);
+    double const slack = 1e-3 * boxWidth + 1e-6 * (std::fabs(region.getBegin().getX()) +
+                                                   std::fabs(region.getBegin().getY()) + boxWidth);
+    return Region(region.getBegin() - Vector2D(slack, slack), region.getEnd() + Vector2D(slack, slack));
+}
+
+float FixedBoxedFacetContainer::getCellDistance(Box const& cell, DP const& dp, Vector3Df const& p) const noexcept {
+    Vector3Df low = cell.minimum, high = cell.maximum;
+    if (filedIntoEveryCell) {
+        Region const slab = getSlab(dp);
+        low = Vector3Df(std::max(low.getX(), static_cast<float>(slab.getBegin().getX())),
+                        std::max(low.getY(), static_cast<float>(slab.getBegin().getY())), low.getZ());
+        high = Vector3Df(std::min(high.getX(), static_cast<float>(slab.getEnd().getX())),
+                         std::min(high.getY(), static_cast<float>(slab.getEnd().getY())), high.getZ());
     }
-    if (seed < cell->bounds.size()) consider(cell->facets[seed], closest);
+    return detail::getSquareDistance(p, low, high);
 }
 
 void FixedBoxedFacetContainer::scanForClosest(std::vector<Facet> const& facets, Closest& closest) const {
@@ -554,42 +577,63 @@ std::pair<Vector3D, bool> FixedBoxedFacetContainer::getClosest(Vector3D const& p
     closest.point = toFloat(point);
     if (numberOfFacets == 0 || !isUsable() || !closest.point.isFinite()) return none;
     scanForClosest(outsiders, closest);
-    // Rings of cells outward from the point's cell; within a ring the cells whose facets lie nearest
-    // go first. A facet filed k rings out lies at least k - 1 - reach cell widths away.
     DP const center = clampDP(getDP(Vector2D(closest.point.getX(), closest.point.getY())));
-    std::vector<std::pair<float, Box const*>> ring;
-    ring.reserve(32);
-    auto const consider = [&](int x, int y) {
-        Box const* cell = boxes[static_cast<std::size_t>(getIndex(DP(x, y)))].getPointer();
-        if (cell == nullptr) return;
-        float const d = detail::getSquareDistance(closest.point, cell->minimum, cell->maximum);
-        if (!(d < closest.best)) return;
-        detail::prefetch(cell->bounds.data());
-        ring.emplace_back(d, cell);
-    };
-    seedClosest(center, closest);
-    int const rings = std::max(gridSize.x, gridSize.y);
-    for (int k = 0; k <= rings && !closest.isCloseEnough(); ++k) {
-        double const bound = (k - 1 - reach) * boxWidth;
-        if (bound > 0 && bound * bound >= closest.best) break;
-        ring.clear();
-        int const x0 = center.x - k, x1 = center.x + k, y0 = center.y - k, y1 = center.y + k;
-        for (int x = std::max(x0, 0); x <= std::min(x1, gridSize.x - 1); ++x) {
-            if (y0 >= 0) consider(x, y0);
-            if (y1 < gridSize.y && y1 != y0) consider(x, y1);
-        }
-        for (int y = std::max(y0 + 1, 0); y <= std::min(y1 - 1, gridSize.y - 1); ++y) {
-            if (x0 >= 0) consider(x0, y);
-            if (x1 < gridSize.x) consider(x1, y);
-        }
-        std::sort(ring.begin(), ring.end(), [](auto const& l, auto const& r) { return l.first < r.first; });
-        for (auto const& [d, cell] : ring) {
-            if (!(d < closest.best) || closest.isCloseEnough()) break;
-            scanForClosest(*cell, closest);
-        }
-    }
+    searchOutward(center, closest);
     if (!closest.found) return none;
     return {toDouble(closest.nearest), closest.below};
+}
+
+void FixedBoxedFacetContainer::searchOutward(DP const& center, Closest& closest) const {
+    // Cells are taken nearest first from a heap, which takes in the rings of cells around the
+    // centre one by one while a ring could still hold a nearer cell. A facet filed k rings out lies
+    // at least k - 1 - reach cell widths away.
+    struct Candidate {
+        float distance;
+        DP dp;
+        Box const* cell;
+        bool operator<(Candidate const& o) const noexcept { return distance > o.distance; }
+    };
+    std::vector<Candidate> heap;
+    heap.reserve(32);
+    auto const add = [&](int x, int y) {
+        Box const* cell = boxes[static_cast<std::size_t>(getIndex(DP(x, y)))].getPointer();
+        if (cell == nullptr) return;
+        float const d = getCellDistance(*cell, DP(x, y), closest.point);
+        if (!(d < closest.best)) return;
+        detail::prefetch(cell->bounds.data());
+        heap.push_back({d, DP(x, y), cell});
+        std::push_heap(heap.begin(), heap.end());
+    };
+    auto const addRing = [&](int k) {
+        int const x0 = center.x - k, x1 = center.x + k, y0 = center.y - k, y1 = center.y + k;
+        for (int x = std::max(x0, 0); x <= std::min(x1, gridSize.x - 1); ++x) {
+            if (y0 >= 0) add(x, y0);
+            if (y1 < gridSize.y && y1 != y0) add(x, y1);
+        }
+        for (int y = std::max(y0 + 1, 0); y <= std::min(y1 - 1, gridSize.y - 1); ++y) {
+            if (x0 >= 0) add(x0, y);
+            if (x1 < gridSize.x && x1 != x0) add(x1, y);
+        }
+    };
+    auto const ringBound = [this](int k) {
+        double const bound = std::max(0.0, (k - 1 - reach) * boxWidth);
+        return bound * bound;
+    };
+    int const rings = std::max(gridSize.x, gridSize.y);
+    for (int k = 0;;) {
+        while (k <= rings && ringBound(k) < closest.best && (heap.empty() || ringBound(k) <= heap.front().distance)) {
+            addRing(k++);
+        }
+        if (heap.empty() || closest.isCloseEnough()) return;
+        std::pop_heap(heap.begin(), heap.end());
+        Candidate const next = heap.back();
+        heap.pop_back();
+        if (next.distance < closest.best) {
+            scanForClosest(*next.cell, next.dp, closest);
+        } else {
+            heap.clear();
+        }
+    }
 }
 
 }  // namespace Velk

@@ -211,9 +211,11 @@ private:
     void store(int index, Facet const& facet);
     Box const* findBox(Vector2D const& p) const noexcept;
     bool isWithinGrid(Vector3Df const& low, Vector3Df const& high) const noexcept;
-    void scanForClosest(Box const& cell, Closest& closest) const;
+    void searchOutward(DP const& center, Closest& closest) const;
+    void scanForClosest(Box const& cell, DP const& dp, Closest& closest) const;
+    Region getSlab(DP const& dp) const noexcept;
+    float getCellDistance(Box const& cell, DP const& dp, Vector3Df const& p) const noexcept;
     void scanForClosest(std::vector<Facet> const& facets, Closest& closest) const;
-    void seedClosest(DP const& center, Closest& closest) const;
     void considerBoxed(Facet const& facet, Closest& closest) const;
     void consider(Facet const& facet, Closest& closest) const;
     bool isUsable() const noexcept;
@@ -230,6 +232,8 @@ private:
     SortMode sortMode = UNSORTED;
     /// How many cells a stored facet reaches beyond the cell it was filed into, at most.
     int reach = 0;
+    /// Every stored facet lies in every cell that it overlaps, as duplicate facets file them.
+    bool filedIntoEveryCell = true;
     /// Stored facets that reach beyond the grid; the nearest-point search looks at them wherever it
     /// starts, since their nearest point may lie in no cell they were filed into.
     std::vector<Facet> outsiders;

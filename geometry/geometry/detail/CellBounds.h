@@ -9,6 +9,7 @@
 // lies far outside the frame is clamped to just outside it, which keeps every comparison.
 
 #include <geometry/FixedBoxedFacetContainer.h>
+#include <platform/math/Region.h>
 
 #include <algorithm>
 #include <cmath>
@@ -95,6 +96,9 @@ struct ColumnQuery {
 struct PointQuery {
     UnitSpan span[3];
     float unitSquare[3];
+    /// The part of each facet's box in x and y that counts, in units; all of it unless clipped.
+    int clipLow[2] = {-1, -1};
+    int clipHigh[2] = {256, 256};
     PointQuery(CellFrame const& frame, Vector3Df const& p) noexcept {
         for (int k = 0; k < 3; ++k) {
             span[k] = UnitSpan(toUnits(frame, k, p[k]));
@@ -102,12 +106,25 @@ struct PointQuery {
             unitSquare[k] = std::min(frame.unit[k] * frame.unit[k], std::numeric_limits<float>::max());
         }
     }
+    /// Counts only the part of each facet's box over `slab`, taken a unit wider each way.
+    void clip(CellFrame const& frame, Region const& slab) noexcept {
+        auto const units = [&frame](int axis, double v) {
+            double const u = (v - double(frame.origin[axis])) * double(frame.scale[axis]);
+            return std::isnan(u) ? 0.0 : std::clamp(u, -2.0, 257.0);
+        };
+        clipLow[0] = static_cast<int>(std::floor(units(0, slab.getBegin().getX()))) - 1;
+        clipLow[1] = static_cast<int>(std::floor(units(1, slab.getBegin().getY()))) - 1;
+        clipHigh[0] = static_cast<int>(std::ceil(units(0, slab.getEnd().getX()))) + 1;
+        clipHigh[1] = static_cast<int>(std::ceil(units(1, slab.getEnd().getY()))) + 1;
+    }
     /// A lower bound of the squared distance from the point to the facet's box. Shrunk a little, so
     /// that the rounding of the units and of this sum never lifts it above the true distance.
     float getSquareDistance(FacetBounds const& b) const noexcept {
         float sum = 0;
         for (int k = 0; k < 3; ++k) {
-            auto const gap = static_cast<float>(span[k].getGap(b.low[k], b.high[k]));
+            int const low = k < 2 ? std::max<int>(b.low[k], clipLow[k]) : b.low[k];
+            int const high = k < 2 ? std::min<int>(b.high[k], clipHigh[k]) : b.high[k];
+            auto const gap = static_cast<float>(std::max({0, low - span[k].above, span[k].below - high}));
             sum += gap * gap * unitSquare[k];
         }
         return sum * 0.999f;
