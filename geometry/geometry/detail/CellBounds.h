@@ -52,13 +52,16 @@ inline void prefetch(void const* p) noexcept {
 #endif
 }
 
-inline std::uint8_t toByte(double units) noexcept { return static_cast<std::uint8_t>(std::clamp(units, 0.0, 255.0)); }
-
+/// The bounds of a facet within the frame, whose units are never negative and never above the
+/// frame's high end: truncation is the rounding down there, without a call.
 inline FacetBounds getBounds(CellFrame const& frame, Vector3Df const& low, Vector3Df const& high) noexcept {
     FacetBounds bounds;
     for (int k = 0; k < 3; ++k) {
-        bounds.low[k] = toByte(std::floor(toUnits(frame, k, low[k])));
-        bounds.high[k] = toByte(std::ceil(toUnits(frame, k, high[k])));
+        double const from = std::clamp(toUnits(frame, k, low[k]), 0.0, 255.0);
+        double const to = std::clamp(toUnits(frame, k, high[k]), 0.0, 255.0);
+        auto const up = static_cast<std::uint8_t>(to);
+        bounds.low[k] = static_cast<std::uint8_t>(from);
+        bounds.high[k] = static_cast<std::uint8_t>(up < to ? up + 1 : up);
     }
     return bounds;
 }
