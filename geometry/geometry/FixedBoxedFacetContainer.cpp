@@ -523,7 +523,8 @@ void FixedBoxedFacetContainer::scanForClosest(Box const& cell, DP const& dp, Clo
             if (i != seed && query.getSquareDistance(cell.bounds[i]) < closest.best) consider(cell.facets[i], closest);
         }
     }
-    for (; i < cell.facets.size(); ++i) considerBoxed(cell.facets[i], closest);
+    for (; i < cell.facets.size(); ++i)
+        considerBoxed(cell.facets[i], closest);
 }
 
 Region FixedBoxedFacetContainer::getSlab(DP const& dp) const noexcept {
@@ -531,8 +532,8 @@ Region FixedBoxedFacetContainer::getSlab(DP const& dp) const noexcept {
     // region of a cell that holds its facet: a cell need only answer for its own region. The region
     // is widened for the margin of filing and the rounding of floats.
     Region region = getBoxRegion(dp);
-    double const slack = 1e-3 * boxWidth + 1e-6 * (std::fabs(region.getBegin().getX()) +
-                                                   std::fabs(region.getBegin().getY()) + boxWidth);
+    double const slack =
+        1e-3 * boxWidth + 1e-6 * (std::fabs(region.getBegin().getX()) + std::fabs(region.getBegin().getY()) + boxWidth);
     return Region(region.getBegin() - Vector2D(slack, slack), region.getEnd() + Vector2D(slack, slack));
 }
 
@@ -560,7 +561,11 @@ void FixedBoxedFacetContainer::considerBoxed(Facet const& f, Closest& closest) c
 
 void FixedBoxedFacetContainer::consider(Facet const& f, Closest& closest) const {
     // Asked only of a facet without a plane, so that the scan pays nothing for the check.
-    if (Vector3Df const n = Vector3Df::cross(f.b - f.a, f.c - f.a); n.isNull()) VELK_CHECK(!n.isNull());
+    Vector3Df const n = Vector3Df::cross(f.b - f.a, f.c - f.a);
+    if (n.isNull()) VELK_CHECK(!n.isNull());
+    // No point of the facet is nearer than its plane; the margin covers the rounding of floats.
+    float const side = Vector3Df::dot(n, closest.point - f.a);
+    if (side * side > 1.001f * closest.best * n.getSquareModulus()) return;
     auto const [q, below] = detail::getClosestPoint(f, closest.point);
     float const d = (q - closest.point).getSquareModulus();
     if (d < closest.best) {
