@@ -76,22 +76,17 @@ void FixedBoxedFacetContainer::Box::sort(bool highestFirst_, std::vector<SortPai
         order[i] = SortPair{highestFirst_ ? -z : z, static_cast<std::uint32_t>(i)};
     }
     FixedBoxedFacetContainer::sort(order);
+    // The bounds are taken while each facet passes on its way to its place.
+    frame = detail::getFrame(minimum, maximum);
+    bounds.resize(facets.size());
     scratch.resize(facets.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        scratch[i] = facets[order[i].value];
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        Facet const& f = facets[order[i].value];
+        scratch[i] = f;
+        bounds[i] = detail::getBounds(frame, detail::getFacetMinimum(f), detail::getFacetMaximum(f));
+    }
     std::copy(scratch.begin(), scratch.end(), facets.begin());
     highestFirst = highestFirst_;
-    makeBounds();
-}
-
-void FixedBoxedFacetContainer::Box::makeBounds() {
-    bounds.clear();
-    if (facets.empty()) return;
-    frame = detail::getFrame(minimum, maximum);
-    bounds.reserve(facets.size());
-    for (Facet const& f : facets) {
-        bounds.push_back(detail::getBounds(frame, detail::getFacetMinimum(f), detail::getFacetMaximum(f)));
-    }
 }
 
 bool FixedBoxedFacetContainer::Box::traverse(BufferedFacetStream& stream) const {

@@ -104,7 +104,6 @@ public:
         Facet const* findHighest(float x, float y, float& height) const;
         /// `sort` with room for the order and the reordered facets, which a caller may share.
         void sort(bool highestFirst, std::vector<SortPair>& order, std::vector<Facet>& scratch);
-        void makeBounds();
 
         // What a query reads first comes first, within the cache lines next to `facets`.
         /// One per facet that the last sort saw, in stored order.
