@@ -98,35 +98,24 @@ bool FixedBoxedFacetContainer::Box::traverse(BufferedFacetStream& stream) const 
 
 FixedBoxedFacetContainer::Facet const* FixedBoxedFacetContainer::Box::findHighest(float x, float y,
                                                                                   float& height) const {
+    // In highest-first order `a` is the highest corner and the facets come highest first: once the
+    // best height lies above a facet's top, no facet after it can reach it, up to those filed after
+    // the sort. The facets are read in place: their own box rejects them as cheaply as any bounds.
+    std::size_t const sorted = highestFirst && isIndexed() ? bounds.size() : 0;
     float best = NEGATIVE_INFINITY;
     Facet const* hit = nullptr;
-    auto const consider = [&](Facet const& f) {
+    for (std::size_t i = 0; i < facets.size(); ++i) {
+        Facet const& f = facets[i];
+        if (i < sorted && hit != nullptr && best > f.a.getZ()) {
+            i = sorted - 1;
+            continue;
+        }
         float z = 0;
         if (detail::getHeight(f, x, y, z) && z > best) {
             best = z;
             hit = &f;
         }
-    };
-    std::size_t i = 0;
-    if (isIndexed()) {
-        detail::prefetch(facets.data());
-        detail::ColumnQuery const column(frame, x, y);
-        // In highest-first order `a` is the highest corner and the facets come highest first: once
-        // the best height lies above a facet's top, no facet after it can reach it.
-        double stop = -std::numeric_limits<double>::infinity();
-        for (; i < bounds.size(); ++i) {
-            Bounds const& b = bounds[i];
-            if (stop > b.high[2]) {
-                i = bounds.size();
-                break;
-            }
-            if (column.isOutside(b)) continue;
-            consider(facets[i]);
-            if (highestFirst && hit == &facets[i]) stop = detail::toUnits(frame, 2, best);
-        }
     }
-    for (; i < facets.size(); ++i)
-        consider(facets[i]);
     height = best;
     return hit;
 }
@@ -139,9 +128,9 @@ Validified<float> FixedBoxedFacetContainer::Box::getMaximumZ(float x, float y) c
 Range<float> FixedBoxedFacetContainer::Box::getZRange(float x, float y) const {
     bool found = false;
     float low = 0, high = 0;
-    auto const consider = [&](Facet const& f) {
+    for (Facet const& f : facets) {
         float z = 0;
-        if (!detail::getHeight(f, x, y, z)) return;
+        if (!detail::getHeight(f, x, y, z)) continue;
         if (!found) {
             low = high = z;
             found = true;
@@ -149,16 +138,7 @@ Range<float> FixedBoxedFacetContainer::Box::getZRange(float x, float y) const {
             low = std::min(low, z);
             high = std::max(high, z);
         }
-    };
-    std::size_t i = 0;
-    if (isIndexed()) {
-        detail::ColumnQuery const column(frame, x, y);
-        for (; i < bounds.size(); ++i) {
-            if (!column.isOutside(bounds[i])) consider(facets[i]);
-        }
     }
-    for (; i < facets.size(); ++i)
-        consider(facets[i]);
     return found ? Range<float>(low, high) : Range<float>::getNone();
 }
 

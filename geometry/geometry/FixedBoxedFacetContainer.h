@@ -81,7 +81,7 @@ public:
         Range<float> getZRange() const;
 
         /// The stored facets. Change them only through `addFacet`, or call `sort` after changing
-        /// them: the queries keep bounds of the facets that `sort` saw.
+        /// them: the queries keep the order and the bounds of the facets that `sort` saw.
         std::vector<Facet> facets;
 
         /// The cell's box at sorting, in 254 units per axis; the frame of `Bounds`.

@@ -1,6 +1,6 @@
 #pragma once
-// The bounds of a cell's facets in a byte per coordinate, so that a query rejects most facets of a
-// cell from six bytes instead of the facet's 36.
+// The bounds of a cell's facets in a byte per coordinate, so that the nearest-point search rejects
+// most facets of a cell from six bytes instead of the facet's 36.
 //
 // At sorting, a cell takes a frame: its box, divided into 254 units per axis. A facet's box is kept
 // as the unit below its low end and the unit above its high end. Positions become units by one
@@ -67,31 +67,19 @@ inline FacetBounds getBounds(CellFrame const& frame, Vector3Df const& low, Vecto
 }
 
 /// A query coordinate in units: the whole units at or below it and at or above it, clamped to one
-/// unit outside the bytes. A facet whose low byte exceeds `below` starts above the coordinate; one
-/// whose high byte is less than `above` ends below it.
+/// unit outside the bytes. A facet whose low byte exceeds `above` starts at least that many units
+/// above the coordinate; one whose high byte is less than `below` ends that many below it.
 struct UnitSpan {
-    int below = 256;
-    int above = -1;
+    // Without a coordinate, no facet is any distance away.
+    int below = -1;
+    int above = 256;
 
     UnitSpan() noexcept = default;
     explicit UnitSpan(double units) noexcept {
-        if (std::isnan(units)) return;  // Rejects nothing.
+        if (std::isnan(units)) return;
         double const clamped = std::clamp(units, -1.0, 256.0);
         below = static_cast<int>(std::floor(clamped));
         above = static_cast<int>(std::ceil(clamped));
-    }
-    bool isOutside(std::uint8_t low, std::uint8_t high) const noexcept { return low > below || high < above; }
-    /// Whole units between the coordinate and the facet's span, never more than the true gap.
-    int getGap(std::uint8_t low, std::uint8_t high) const noexcept { return std::max({0, low - above, below - high}); }
-};
-
-/// An xy position against a cell's bounds, for the height queries.
-struct ColumnQuery {
-    UnitSpan x, y;
-    ColumnQuery(CellFrame const& frame, float px, float py) noexcept
-        : x(toUnits(frame, 0, px)), y(toUnits(frame, 1, py)) {}
-    bool isOutside(FacetBounds const& b) const noexcept {
-        return x.isOutside(b.low[0], b.high[0]) || y.isOutside(b.low[1], b.high[1]);
     }
 };
 
