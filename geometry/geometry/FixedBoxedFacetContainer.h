@@ -105,11 +105,11 @@ public:
         /// `sort` with room for the order and the reordered facets, which a caller may share.
         void sort(bool highestFirst, std::vector<SortPair>& order, std::vector<Facet>& scratch);
 
-        // What a query reads first comes first, within the cache lines next to `facets`.
+        // What the nearest-point search reads first sits next to `facets`.
         /// One per facet that the last sort saw, in stored order.
         std::vector<Bounds> bounds;
         Frame frame;
-        /// The facets under `bounds` come highest first, so a scan over them may stop early.
+        /// The facets under `bounds` come highest first, so a height scan over them may stop early.
         bool highestFirst = false;
         /// The box of every position stored, for pruning the nearest-point search.
         Vector3Df minimum, maximum;
