@@ -479,19 +479,21 @@ void FixedBoxedFacetContainer::scanForClosest(Box const& cell, DP const& dp, Clo
     if (cell.isIndexed()) {
         detail::PointQuery query(cell.frame, closest.point);
         if (filedIntoEveryCell) query.clip(cell.frame, getSlab(dp));
-        // The facet nearest by its bounds first, so that the rest are mostly passed over.
+        // In the first cell, the facet nearest by its bounds first, so that the rest are mostly
+        // passed over; later cells start from the distance found.
+        bool const seeding = !closest.found;
         std::size_t seed = cell.bounds.size();
         float nearest = closest.best;
-        for (std::size_t k = 0; k < cell.bounds.size(); ++k) {
+        for (std::size_t k = 0; seeding && k < cell.bounds.size(); ++k) {
             float const d = query.getSquareDistance(cell.bounds[k]);
             if (d < nearest) {
                 nearest = d;
                 seed = k;
             }
         }
-        if (seed == cell.bounds.size()) {
-            i = seed;
-        } else {
+        if (seeding && seed == cell.bounds.size()) {
+            i = seed;  // No facet of the cell can be nearer than the best distance.
+        } else if (seeding) {
             consider(cell.facets[seed], closest);
         }
         for (; i < cell.bounds.size(); ++i) {
