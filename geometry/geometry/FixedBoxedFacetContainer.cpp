@@ -1,0 +1,477 @@
+// The fixed grid: layout, filing, sorting, walking and the queries over the stored facets.
+
+#include <geometry/FixedBoxedFacetContainer.h>
+#include <platform/math/Line.h>
+#include <platform/math/Triangle2D.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "detail/GridGeometry.h"
+
+namespace Velk {
+namespace {
+
+/// Cells per axis of the finest grid, before the one that covers the upper boundary.
+constexpr double MAXIMUM_CELLS = 250;
+/// A nearest point this close ends the search at once.
+constexpr float CLOSE_ENOUGH = 1e-4f;
+constexpr float NEGATIVE_INFINITY = -std::numeric_limits<float>::infinity();
+
+/// The cell along one axis of an offset from the origin, truncated toward zero. Far outside the
+/// grid, and for NaN, the value is clamped to a cell just outside it before it becomes an integer.
+int getCellCoordinate(double offset, double inverseWidth, int count) noexcept {
+    double const v = offset * inverseWidth;
+    if (!(v > -2.0)) return -2;
+    if (v >= count + 1.0) return count + 1;
+    return static_cast<int>(v);
+}
+
+bool isFinite(FixedBoxedFacetContainer::Facet const& f) noexcept {
+    return f.a.isFinite() && f.b.isFinite() && f.c.isFinite();
+}
+
+}  // namespace
+
+FixedBoxedFacetContainer::Box::Box() { facets.reserve(16); }
+
+void FixedBoxedFacetContainer::Box::addFacet(Facet const& facet) {
+    if (facets.size() == facets.capacity()) facets.reserve(2 * facets.size());
+    if (facets.empty()) {
+        minimum = detail::getFacetMinimum(facet);
+        maximum = detail::getFacetMaximum(facet);
+    } else {
+        minimum = Vector3Df::getMinimum(minimum, detail::getFacetMinimum(facet));
+        maximum = Vector3Df::getMaximum(maximum, detail::getFacetMaximum(facet));
+    }
+    facets.push_back(facet);
+}
+
+void FixedBoxedFacetContainer::Box::optimize() { facets.reserve(facets.size()); }
+
+void FixedBoxedFacetContainer::Box::sort(bool highestFirst) {
+    // Rotate rather than swap: a swap would turn the facet inside out.
+    for (Facet& f : facets) {
+        auto const beats = [highestFirst](float z, float best) { return highestFirst ? z > best : z < best; };
+        Vector3Df const a = f.a, b = f.b, c = f.c;
+        if (beats(b.getZ(), a.getZ()) && !beats(c.getZ(), b.getZ())) {
+            f = {b, c, a};
+        } else if (beats(c.getZ(), a.getZ()) && beats(c.getZ(), b.getZ())) {
+            f = {c, a, b};
+        }
+    }
+    if (highestFirst) {
+        std::sort(facets.begin(), facets.end(), [](Facet const& l, Facet const& r) { return l.a.getZ() > r.a.getZ(); });
+    } else {
+        std::sort(facets.begin(), facets.end(), [](Facet const& l, Facet const& r) { return l.a.getZ() < r.a.getZ(); });
+    }
+    sortedPrefix = highestFirst ? facets.size() : 0;
+}
+
+bool FixedBoxedFacetContainer::Box::traverse(BufferedFacetStream& stream) const {
+    for (Facet const& f : facets) {
+        if (!stream.onFacet(f.a, f.b, f.c)) return false;
+    }
+    return true;
+}
+
+Validified<float> FixedBoxedFacetContainer::Box::getMaximumZ(float x, float y) const {
+    float best = NEGATIVE_INFINITY;
+    bool found = false;
+    for (std::size_t i = 0; i < facets.size(); ++i) {
+        Facet const& f = facets[i];
+        // In the sorted front, `a` is the highest corner and the facets come highest first.
+        if (i < sortedPrefix && found && best > f.a.getZ()) {
+            i = sortedPrefix - 1;
+            continue;
+        }
+        float z = 0;
+        if (detail::getHeight(f, x, y, z) && (!found || z > best)) {
+            best = z;
+            found = true;
+        }
+    }
+    return found ? Validified<float>(best) : Validified<float>(0.0f, false);
+}
+
+Range<float> FixedBoxedFacetContainer::Box::getZRange(float x, float y) const {
+    bool found = false;
+    float low = 0, high = 0;
+    for (Facet const& f : facets) {
+        float z = 0;
+        if (!detail::getHeight(f, x, y, z)) continue;
+        if (!found) {
+            low = high = z;
+            found = true;
+        } else {
+            low = std::min(low, z);
+            high = std::max(high, z);
+        }
+    }
+    return found ? Range<float>(low, high) : Range<float>::getNone();
+}
+
+float FixedBoxedFacetContainer::Box::getMaximumZ() const {
+    VELK_CHECK(hasFacets());
+    if (!hasFacets()) return 0;
+    Facet const& f = facets.front();
+    return std::max({f.a.getZ(), f.b.getZ(), f.c.getZ()});
+}
+
+float FixedBoxedFacetContainer::Box::getMinimumZ() const {
+    VELK_CHECK(hasFacets());
+    if (!hasFacets()) return 0;
+    Facet const& f = facets.back();
+    return std::min({f.a.getZ(), f.b.getZ(), f.c.getZ()});
+}
+
+Range<float> FixedBoxedFacetContainer::Box::getZRange() const { return Range<float>(getMinimumZ(), getMaximumZ()); }
+
+FixedBoxedFacetContainer::FixedBoxedFacetContainer() = default;
+
+FixedBoxedFacetContainer::FixedBoxedFacetContainer(FixedBoxedFacetContainer const& other) : FacetContainerInterface() {
+    *this = other;
+}
+
+FixedBoxedFacetContainer& FixedBoxedFacetContainer::operator=(FixedBoxedFacetContainer const& other) {
+    if (this == &other) return *this;
+    duplicateFacets = other.duplicateFacets;
+    boxWidth = other.boxWidth;
+    inverseBoxWidth = other.inverseBoxWidth;
+    box = other.box;
+    numberOfFacets = other.numberOfFacets;
+    view = other.view;
+    gridSize = other.gridSize;
+    origin = other.origin;
+    sortMode = other.sortMode;
+    reach = other.reach;
+    // A copy owns its cells: later filing into either container leaves the other as it was.
+    boxes.assign(other.boxes.size(), Reference<Box>());
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        if (other.boxes[i]) boxes[i] = new Box(*other.boxes[i]);
+    }
+    return *this;
+}
+
+FixedBoxedFacetContainer::~FixedBoxedFacetContainer() = default;
+
+void FixedBoxedFacetContainer::setBoxWidth(double width) noexcept {
+    boxWidth = width;
+    inverseBoxWidth = width > 0 ? 1 / width : 0;
+}
+
+bool FixedBoxedFacetContainer::isUsable() const noexcept { return gridSize.x > 0 && gridSize.y > 0; }
+
+void FixedBoxedFacetContainer::prepare() {
+    boxes.clear();
+    gridSize = DP();
+    reach = 0;
+    Vector3D const dimension = box.getDimension();
+    double const dx = dimension.getX(), dy = dimension.getY();
+    bool const usable = std::isfinite(boxWidth) && boxWidth > 0 && !box.isEmpty() && box.getMinimum().isFinite() &&
+                        box.getMaximum().isFinite() && (dx > 0 || dy > 0);
+    if (!usable) return;
+    origin = Vector2D(box.getMinimum().getX(), box.getMinimum().getY());
+    double const kx = std::min(std::trunc(dx / boxWidth + 1), MAXIMUM_CELLS);
+    double const ky = std::min(std::trunc(dy / boxWidth + 1), MAXIMUM_CELLS);
+    setBoxWidth(std::max(dx / kx, dy / ky));
+    gridSize = DP(static_cast<int>(std::trunc(inverseBoxWidth * dx + 1)),
+                  static_cast<int>(std::trunc(inverseBoxWidth * dy + 1)));
+    boxes.assign(static_cast<std::size_t>(gridSize.x) * static_cast<std::size_t>(gridSize.y), Reference<Box>());
+}
+
+FixedBoxedFacetContainer::DP FixedBoxedFacetContainer::getDP(Vector2D const& p) const noexcept {
+    return DP(getCellCoordinate(p.getX() - origin.getX(), inverseBoxWidth, gridSize.x),
+              getCellCoordinate(p.getY() - origin.getY(), inverseBoxWidth, gridSize.y));
+}
+
+FixedBoxedFacetContainer::DP FixedBoxedFacetContainer::clampDP(DP const& dp) const noexcept {
+    return DP(std::clamp(dp.x, 0, std::max(gridSize.x - 1, 0)), std::clamp(dp.y, 0, std::max(gridSize.y - 1, 0)));
+}
+
+Region FixedBoxedFacetContainer::getBoxRegion(DP const& dp) const noexcept {
+    Vector2D const begin = origin + Vector2D(dp.x * boxWidth, dp.y * boxWidth);
+    return Region(begin, begin + Vector2D(boxWidth, boxWidth));
+}
+
+Reference<FixedBoxedFacetContainer::Box> FixedBoxedFacetContainer::getBox(DP const& dp) const {
+    if (!isBoxed(dp)) return {};
+    Reference<Box> const& cell = boxes[static_cast<std::size_t>(getIndex(dp))];
+    return cell && cell->hasFacets() ? cell : Reference<Box>();
+}
+
+bool FixedBoxedFacetContainer::hasFacets(int index) const noexcept {
+    return index >= 0 && static_cast<std::size_t>(index) < boxes.size() && boxes[index] && boxes[index]->hasFacets();
+}
+
+bool FixedBoxedFacetContainer::onOpen() {
+    numberOfFacets = 0;
+    return true;
+}
+
+bool FixedBoxedFacetContainer::onClose() { return true; }
+bool FixedBoxedFacetContainer::isReadOnly() const { return true; }
+bool FixedBoxedFacetContainer::transform(FacetModificationStream*) { return false; }
+
+bool FixedBoxedFacetContainer::onFacets(Velk::Facet const* facets, std::uint64_t n) {
+    if (isUsable()) {
+        Matrix4x4f const transform(view);
+        auto const place = [&transform](Vertex3D const& v) {
+            return transform.transformPoint(Vector3Df(v.x, v.y, v.z));
+        };
+        for (std::uint64_t i = 0; i < n; ++i) {
+            Velk::Facet const& f = facets[i];
+            Facet const stored{place(f.a.vertex), place(f.b.vertex), place(f.c.vertex)};
+            if (isFinite(stored)) fileFacet(stored);
+        }
+    }
+    numberOfFacets += n;
+    return true;
+}
+
+void FixedBoxedFacetContainer::store(int index, Facet const& facet) {
+    Reference<Box>& cell = boxes[static_cast<std::size_t>(index)];
+    if (!cell) cell = new Box();
+    cell->addFacet(facet);
+}
+
+void FixedBoxedFacetContainer::fileFacet(Facet const& f) {
+    Vector3Df const low = detail::getFacetMinimum(f), high = detail::getFacetMaximum(f);
+    DP const first = getDP(Vector2D(low.getX(), low.getY()));
+    DP const last = getDP(Vector2D(high.getX(), high.getY()));
+    if (first == last) {
+        if (isBoxed(first)) store(getIndex(first), f);
+        return;
+    }
+    // The cell rule and the cell regions round apart at a border: look one cell further each way,
+    // and let a region take in what lies on its border within rounding.
+    DP const lo = clampDP(DP(first.x - 1, first.y - 1)), hi = clampDP(DP(last.x + 1, last.y + 1));
+    Triangle2D const triangle(Vector2D(f.a.getX(), f.a.getY()), Vector2D(f.b.getX(), f.b.getY()),
+                              Vector2D(f.c.getX(), f.c.getY()));
+    double const margin =
+        1e-9 * (std::fabs(origin.getX()) + std::fabs(origin.getY()) + boxWidth * (gridSize.x + gridSize.y) + 1);
+    Vector2D const grow(margin, margin);
+    auto const numberOfBoxes = static_cast<unsigned int>(boxes.size());
+    for (int y = lo.y; y <= hi.y; ++y) {
+        for (int x = lo.x; x <= hi.x; ++x) {
+            Region const region = getBoxRegion(DP(x, y));
+            if (!triangle.isOverlappingAABB(region.getBegin() - grow, region.getEnd() + grow)) continue;
+            int const index = getIndex(DP(x, y));
+            VELK_CHECK((index >= 0) && (static_cast<unsigned int>(index) < numberOfBoxes));
+            store(index, f);
+            if (!duplicateFacets) {
+                // The nearest-point search must know how far a facet can stand from its cell.
+                reach = std::max({reach, x - lo.x, hi.x - x, y - lo.y, hi.y - y});
+                return;
+            }
+        }
+    }
+}
+
+void FixedBoxedFacetContainer::clear() {
+    boxes.clear();
+    gridSize = DP();
+    reach = 0;
+}
+
+bool FixedBoxedFacetContainer::traverse(FacetStream* stream, ProgressListener* listener) const {
+    if (stream == nullptr) return false;
+    BufferedFacetStream buffer(stream);
+    if (!stream->onOpen()) return false;
+    std::uint64_t total = 0;
+    for (Reference<Box> const& cell : boxes) {
+        if (cell) total += cell->getNumberOfFacets();
+    }
+    std::uint32_t done = 0;
+    for (Reference<Box> const& cell : boxes) {
+        if (!cell) continue;
+        if (!cell->traverse(buffer)) {
+            buffer.discard();
+            return false;
+        }
+        done += cell->getNumberOfFacets();
+        if (listener != nullptr && !listener->onProgress(done, total)) {
+            buffer.discard();
+            return false;
+        }
+    }
+    return buffer.flush() && stream->onClose();
+}
+
+void FixedBoxedFacetContainer::sort(bool highestFirst) {
+    sortMode = highestFirst ? HIGHEST_FIRST : LOWEST_FIRST;
+    for (Reference<Box> const& cell : boxes) {
+        if (cell) cell->sort(highestFirst);
+    }
+}
+
+void FixedBoxedFacetContainer::sort(std::vector<SortPair>& pairs) {
+    std::sort(pairs.begin(), pairs.end(), [](SortPair const& l, SortPair const& r) { return l.key < r.key; });
+}
+
+void FixedBoxedFacetContainer::optimize(bool removeEmpty) {
+    for (Reference<Box>& cell : boxes) {
+        if (!cell) continue;
+        cell->optimize();
+        if (removeEmpty && !cell->hasFacets()) cell.release();
+    }
+}
+
+void FixedBoxedFacetContainer::expandTo(DP const&) {}
+
+Validified<float> FixedBoxedFacetContainer::getMaximumZ(Vector2D const& p) const {
+    Reference<Box> const cell = getBox(getDP(p));
+    if (!cell) return Validified<float>(0.0f, false);
+    return cell->getMaximumZ(static_cast<float>(p.getX()), static_cast<float>(p.getY()));
+}
+
+Range<float> FixedBoxedFacetContainer::getZRange(Vector2D const& p) const {
+    Reference<Box> const cell = getBox(getDP(p));
+    if (!cell) return Range<float>::getNone();
+    return cell->getZRange(static_cast<float>(p.getX()), static_cast<float>(p.getY()));
+}
+
+Validified<double> FixedBoxedFacetContainer::getBoxMaximumZ(Vector2D const& p) const {
+    Reference<Box> const cell = getBox(getDP(p));
+    if (!cell) return Validified<double>(0.0, false);
+    return Validified<double>(cell->getMaximumZ());
+}
+
+Validified<Range<float>> FixedBoxedFacetContainer::getBoxZRange(Vector2D const& p) const {
+    Reference<Box> const cell = getBox(getDP(p));
+    if (!cell) return Validified<Range<float>>(Range<float>::getNone(), false);
+    return Validified<Range<float>>(cell->getZRange());
+}
+
+float FixedBoxedFacetContainer::sample(Vector3D const& position, Vector3D& normal) {
+    Vector3Df const p = toFloat(position);
+    Reference<Box> const cell = getBox(getDP(Vector2D(p.getX(), p.getY())));
+    if (!cell || !p.isFinite()) return NEGATIVE_INFINITY;
+    float best = NEGATIVE_INFINITY;
+    Facet const* hit = nullptr;
+    std::vector<Facet> const& facets = cell->facets;
+    for (std::size_t i = 0; i < facets.size(); ++i) {
+        Facet const& f = facets[i];
+        if (i < cell->sortedPrefix && best > f.a.getZ()) {
+            i = cell->sortedPrefix - 1;
+            continue;
+        }
+        float z = 0;
+        if (detail::getHeight(f, p.getX(), p.getY(), z) && z > best) {
+            best = z;
+            hit = &f;
+        }
+    }
+    if (hit == nullptr) return NEGATIVE_INFINITY;
+    Vector3Df const n = detail::getNormal(*hit);
+    normal = toDouble(n.getZ() < 0 ? -n : n);
+    return best - p.getZ();
+}
+
+float FixedBoxedFacetContainer::sample(Vector3D const& position, Vector3D const& axis, Vector3D& normal) {
+    Vector3Df const p = toFloat(position), u = toFloat(axis);
+    if (u.getZ() == 1) {
+        VELK_CHECK_TEXT(u == Vector3Df::getForward(), "axis == FORWARD");
+        return sample(position, normal);
+    }
+    if (!isUsable() || !p.isFinite() || !u.isFinite()) return NEGATIVE_INFINITY;
+    Region footprint;
+    if (u.getZ() == 0 && u.getX() == 0) {
+        footprint = Region(Vector2D(p.getX(), box.getMinimum().getY()), Vector2D(p.getX(), box.getMaximum().getY()));
+    } else if (u.getZ() == 0 && u.getY() == 0) {
+        footprint = Region(Vector2D(box.getMinimum().getX(), p.getY()), Vector2D(box.getMaximum().getX(), p.getY()));
+    } else if (u.getZ() == 0) {
+        footprint = Region(Vector2D(box.getMinimum().getX(), box.getMinimum().getY()),
+                           Vector2D(box.getMaximum().getX(), box.getMaximum().getY()));
+    } else {
+        Line const line = Line::getLine(position, axis);
+        Vector3D const s = line.getStart(), d = line.getDelta();
+        Vector3D const low = line.getPosition((box.getMinimum().getZ() - s.getZ()) / d.getZ());
+        Vector3D const high = line.getPosition((box.getMaximum().getZ() - s.getZ()) / d.getZ());
+        footprint.add(Vector2D(low.getX(), low.getY()));
+        footprint.add(Vector2D(high.getX(), high.getY()));
+    }
+    DP const first = clampDP(getDP(footprint.getBegin())), last = clampDP(getDP(footprint.getEnd()));
+    Vector3D const origin3 = toDouble(p), direction = toDouble(u);
+    double best = -std::numeric_limits<double>::infinity();
+    Facet const* hit = nullptr;
+    for (int x = first.x; x <= last.x; ++x) {
+        for (int y = first.y; y <= last.y; ++y) {
+            Reference<Box> const& cell = boxes[static_cast<std::size_t>(getIndex(DP(x, y)))];
+            if (!cell) continue;
+            for (Facet const& f : cell->facets) {
+                double t = 0;
+                if (detail::getLineHit(f, origin3, direction, t) && t > best) {
+                    best = t;
+                    hit = &f;
+                }
+            }
+        }
+    }
+    if (hit == nullptr) return NEGATIVE_INFINITY;
+    Vector3Df const n = detail::getNormal(*hit);
+    normal = toDouble(Vector3Df::dot(u, n) < 0 ? -n : n);
+    return static_cast<float>(best);
+}
+
+struct FixedBoxedFacetContainer::Closest {
+    Vector3Df point;
+    float best = std::numeric_limits<float>::infinity();
+    Vector3Df nearest;
+    bool below = false;
+    bool found = false;
+    bool isCloseEnough() const noexcept { return best < CLOSE_ENOUGH * CLOSE_ENOUGH; }
+};
+
+void FixedBoxedFacetContainer::scanForClosest(Box const& cell, Closest& closest) const {
+    if (!(detail::getSquareDistance(closest.point, cell.minimum, cell.maximum) < closest.best)) return;
+    for (Facet const& f : cell.facets) {
+        Vector3Df const low = detail::getFacetMinimum(f), high = detail::getFacetMaximum(f);
+        if (!(detail::getSquareDistance(closest.point, low, high) < closest.best)) continue;
+        VELK_CHECK(!Vector3Df::cross(f.b - f.a, f.c - f.a).isNull());
+        auto const [q, below] = detail::getClosestPoint(f, closest.point);
+        float const d = (q - closest.point).getSquareModulus();
+        if (d < closest.best) {
+            closest.best = d;
+            closest.nearest = q;
+            closest.below = below;
+            closest.found = true;
+        }
+    }
+}
+
+std::pair<Vector3D, bool> FixedBoxedFacetContainer::getClosest(Vector3D const& point) {
+    std::pair<Vector3D, bool> const none(Vector3D::getInfinity(), false);
+    Closest closest;
+    closest.point = toFloat(point);
+    if (numberOfFacets == 0 || !isUsable() || !closest.point.isFinite()) return none;
+    auto const answer = [&closest, &none] {
+        return closest.found ? std::pair<Vector3D, bool>(toDouble(closest.nearest), closest.below) : none;
+    };
+    auto const scanCell = [this, &closest](int x, int y) {
+        Reference<Box> const& cell = boxes[static_cast<std::size_t>(getIndex(DP(x, y)))];
+        if (cell) scanForClosest(*cell, closest);
+        return closest.isCloseEnough();
+    };
+    DP const center = clampDP(getDP(Vector2D(closest.point.getX(), closest.point.getY())));
+    if (scanCell(center.x, center.y)) return answer();
+    // Rings of cells outward. A facet filed k rings out lies at least k - 1 - reach cell widths away.
+    int const rings = std::max(gridSize.x, gridSize.y);
+    for (int k = 1; k <= rings; ++k) {
+        double const bound = (k - 1 - reach) * boxWidth;
+        if (bound > 0 && bound * bound >= closest.best) break;
+        int const x0 = center.x - k, x1 = center.x + k, y0 = center.y - k, y1 = center.y + k;
+        for (int x = std::max(x0, 0); x <= std::min(x1, gridSize.x - 1); ++x) {
+            if (y0 >= 0 && scanCell(x, y0)) return answer();
+            if (y1 < gridSize.y && scanCell(x, y1)) return answer();
+        }
+        for (int y = std::max(y0 + 1, 0); y <= std::min(y1 - 1, gridSize.y - 1); ++y) {
+            if (x0 >= 0 && scanCell(x0, y)) return answer();
+            if (x1 < gridSize.x && scanCell(x1, y)) return answer();
+        }
+    }
+    return answer();
+}
+
+}  // namespace Velk

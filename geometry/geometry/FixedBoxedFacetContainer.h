@@ -1,0 +1,196 @@
+#pragma once
+// Facets filed into a fixed grid of square cells over the xy plane of a view space, so that heights,
+// samples and nearest points are found by looking at a few cells.
+//
+// Use: `setBox` (the region to grid, in view space), `setBoxWidth`, `setView`, `prepare`; push facets
+// in (each is transformed by the view, loses its normals and is filed as three positions); `sort(true)`
+// before height queries; `traverse` to send the stored facets on. A cell holding facets is a counted
+// `Box`; a cell without facets has none. The container refuses `transform`.
+//
+// A facet within one cell goes into that cell. One spanning cells goes into the first cell it
+// overlaps, row by row, or into every cell it overlaps when duplicate facets are on; only then do
+// height queries, which read one cell, see every facet over a position.
+
+#include <geometry/BufferedFacetStream.h>
+#include <geometry/Export.h>
+#include <geometry/FacetContainerInterface.h>
+#include <platform/math/Matrix4x4.h>
+#include <platform/math/Region.h>
+#include <platform/math/Vector2D.h>
+#include <utility/Range.h>
+#include <utility/Reference.h>
+#include <utility/Validified.h>
+
+#include <utility>
+#include <vector>
+
+namespace Velk {
+
+class VELK_GEOMETRY_EXPORT FixedBoxedFacetContainer : public FacetContainerInterface {
+public:
+    /// A cell position.
+    struct DP {
+        int x = 0;
+        int y = 0;
+        DP() noexcept = default;
+        DP(int x_, int y_) noexcept : x(x_), y(y_) {}
+        bool operator==(DP const& o) const noexcept { return x == o.x && y == o.y; }
+    };
+
+    /// A stored facet: three positions in view space, without normals.
+    struct Facet {
+        Vector3Df a, b, c;
+    };
+
+    /// A float key and its companion.
+    struct SortPair {
+        float key;
+        std::uint32_t value;
+    };
+
+    /// Which sort ran last.
+    enum SortMode : std::uint32_t { UNSORTED = 0, LOWEST_FIRST = 1, HIGHEST_FIRST = 2 };
+
+    /// The facets of one cell.
+    class VELK_GEOMETRY_EXPORT Box : public ReferenceCountable {
+    public:
+        Box();
+
+        void addFacet(Facet const& facet);
+        std::uint32_t getNumberOfFacets() const noexcept { return static_cast<std::uint32_t>(facets.size()); }
+        bool hasFacets() const noexcept { return !facets.empty(); }
+        /// Asks the vector to fit its count (which never releases memory).
+        void optimize();
+        /// Turns the corners of each facet so that `a` is a highest (lowest) corner, keeping the winding,
+        /// then orders the facets by `a.z`, descending for highest first.
+        void sort(bool highestFirst);
+        /// Each stored facet, with its float facet normal, through `stream`; false when a flush is refused.
+        bool traverse(BufferedFacetStream& stream) const;
+
+        /// Highest facet height at (x, y) among this cell's facets; invalid (value 0) when none.
+        Validified<float> getMaximumZ(float x, float y) const;
+        /// Lowest and highest facet height at (x, y); (1, 0) when none.
+        Range<float> getZRange(float x, float y) const;
+        /// Highest corner of the first stored facet: the cell's highest z after `sort(true)`.
+        float getMaximumZ() const;
+        /// Lowest corner of the last stored facet. After `sort(true)` that is the facet whose highest
+        /// corner is lowest, which is not in general the lowest corner in the cell.
+        float getMinimumZ() const;
+        /// (`getMinimumZ()`, `getMaximumZ()`).
+        Range<float> getZRange() const;
+
+        std::vector<Facet> facets;
+
+    private:
+        friend class FixedBoxedFacetContainer;
+        /// Facets at the front known to be in highest-first order; queries stop early only there.
+        std::size_t sortedPrefix = 0;
+        /// The box of every position stored, for pruning the nearest-point search.
+        Vector3Df minimum, maximum;
+    };
+
+    FixedBoxedFacetContainer();
+    FixedBoxedFacetContainer(FixedBoxedFacetContainer const& other);
+    FixedBoxedFacetContainer& operator=(FixedBoxedFacetContainer const& other);
+    ~FixedBoxedFacetContainer() override;
+
+    void setBox(BoundingBox3D const& box_) noexcept { box = box_; }
+    BoundingBox3D const& getBox() const noexcept { return box; }
+    void setBoxWidth(double width) noexcept;
+    /// The cell width; after `prepare`, the width it chose, never larger than the one asked for.
+    double getBoxWidth() const noexcept { return boxWidth; }
+    void setView(Matrix4x4 const& view_) noexcept { view = view_; }
+    Matrix4x4 const& getView() const noexcept { return view; }
+    void setDuplicateFacets(bool value) noexcept { duplicateFacets = value; }
+    bool getDuplicateFacets() const noexcept { return duplicateFacets; }
+    /// Lays out the grid over the box (at most 251 cells per axis) and releases every stored facet.
+    /// Without a positive finite width and a finite box with extent in x or y, no cells are made.
+    void prepare();
+    void divideBoxWidth() noexcept {}
+
+    /// The cell of a position, not range-tested; coordinates far outside the grid or NaN are clamped
+    /// to a cell just outside it.
+    DP getDP(Vector2D const& p) const noexcept;
+    int getIndex(DP const& dp) const noexcept { return static_cast<int>(gridSize.x) * dp.y + dp.x; }
+    int getIndex(Vector2D const& p) const noexcept { return getIndex(getDP(p)); }
+    bool isBoxed(DP const& dp) const noexcept { return dp.x >= 0 && dp.x < gridSize.x && dp.y >= 0 && dp.y < gridSize.y; }
+    DP clampDP(DP const& dp) const noexcept;
+    Region getBoxRegion(DP const& dp) const noexcept;
+    /// The cell's Box; empty outside the grid or where the cell holds no facets.
+    Reference<Box> getBox(DP const& dp) const;
+    bool hasFacets(int index) const noexcept;
+    using FacetContainerInterface::hasFacets;
+    DP getGridSize() const noexcept { return gridSize; }
+    static Vector3D toVector(Vector3Df const& v) noexcept { return toDouble(v); }
+    static Vector3Df toVertex(Vector3D const& v) noexcept { return toFloat(v); }
+
+    /// Resets the count; the stored facets stay.
+    bool onOpen() override;
+    using FacetContainerInterface::onFacets;
+    /// Files each facet; always true. A facet with a corner that is not finite is counted but dropped.
+    bool onFacets(Velk::Facet const* facets, std::uint64_t n) override;
+    bool onClose() override;
+    bool isReadOnly() const override;
+    /// Releases every Box: the container has no cells until the next `prepare`.
+    void clear() override;
+    /// `onOpen`, every stored facet in slot order (a facet filed into several cells once per cell) in
+    /// batches of 910, `onClose`; (done, total) to `listener` after each Box. A writer fed by several
+    /// containers needs a merge stream in front.
+    bool traverse(FacetStream* stream, ProgressListener* listener) const override;
+    bool transform(FacetModificationStream* stream) override;
+    /// Facets received since the last `onOpen`, each counted once however it was filed. Kept across
+    /// runs of pushes: the count and the stored facets grow together only within one run.
+    std::uint64_t getNumberOfFacets() const override { return numberOfFacets; }
+
+    void sort(bool highestFirst);
+    SortMode getSortMode() const noexcept { return sortMode; }
+    /// Orders the pairs by ascending key; pairs with equal keys come in any order.
+    static void sort(std::vector<SortPair>& pairs);
+    void optimize(bool removeEmpty);
+    void dump() const noexcept {}
+    /// Keeps every Box in its cell; the grid does not grow.
+    void expandTo(DP const& dp);
+
+    /// Highest stored surface over `p`, or invalid where there is none.
+    /// Looks at one cell, so facets that span cells are seen only with duplicate facets on.
+    Validified<float> getMaximumZ(Vector2D const& p) const;
+    /// Lowest and highest stored surface over `p`; (1, 0) where there is none. One cell, as above.
+    Range<float> getZRange(Vector2D const& p) const;
+    /// The highest corner in the cell under `p` (after `sort(true)`); invalid without a Box.
+    Validified<double> getBoxMaximumZ(Vector2D const& p) const;
+    /// The cell bounds of `Box::getZRange()`; invalid without a Box.
+    Validified<Range<float>> getBoxZRange(Vector2D const& p) const;
+    /// Signed vertical distance from `position` up to the highest facet over it, negative infinity
+    /// where there is none; `normal` gets that facet's upward normal and is left alone otherwise.
+    float sample(Vector3D const& position, Vector3D& normal);
+    /// The largest parameter along `axis` at which the line through `position` meets a facet, in
+    /// units of the axis length and negative behind the position; negative infinity where the line
+    /// meets none. `normal` faces along `axis`. An axis of (0, 0, 1) is the vertical sample.
+    float sample(Vector3D const& position, Vector3D const& axis, Vector3D& normal);
+    /// The nearest stored point and whether `point` lies below that facet's plane; the infinity
+    /// point and false without facets or for a point that is not finite. Among facets equally near,
+    /// or nearer than 1e-4, any may answer.
+    std::pair<Vector3D, bool> getClosest(Vector3D const& point);
+
+private:
+    struct Closest;
+    void fileFacet(Facet const& facet);
+    void store(int index, Facet const& facet);
+    void scanForClosest(Box const& cell, Closest& closest) const;
+    bool isUsable() const noexcept;
+
+    bool duplicateFacets = false;
+    double boxWidth = 0;
+    double inverseBoxWidth = 0;
+    BoundingBox3D box;
+    std::uint64_t numberOfFacets = 0;
+    Matrix4x4 view;
+    std::vector<Reference<Box>> boxes;
+    DP gridSize;
+    Vector2D origin;
+    SortMode sortMode = UNSORTED;
+    /// How many cells a stored facet reaches beyond the cell it was filed into, at most.
+    int reach = 0;
+};
+
+}  // namespace Velk

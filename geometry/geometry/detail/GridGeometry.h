@@ -1,0 +1,134 @@
+#pragma once
+// The per-facet geometry of the grid queries.
+//
+// Vertical queries decide inside and outside with edge functions in doubles. Each edge is evaluated
+// with its end points in one fixed order, so two facets that share an edge see the same value with
+// opposite signs and no position slips between them. Heights are convex combinations of the
+// corners, so they stay within the facet's z range.
+
+#include <geometry/FixedBoxedFacetContainer.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Velk::detail {
+
+using GridFacet = FixedBoxedFacetContainer::Facet;
+
+inline bool isBefore(Vector3Df const& p, Vector3Df const& q) noexcept {
+    if (p.getX() != q.getX()) return p.getX() < q.getX();
+    if (p.getY() != q.getY()) return p.getY() < q.getY();
+    return p.getZ() < q.getZ();
+}
+
+/// Twice the signed area of (p, q, (x, y)) in the xy plane; exactly negated when p and q trade places.
+inline double getEdgeFunction(Vector3Df const& p, Vector3Df const& q, double x, double y) noexcept {
+    bool const swapped = isBefore(q, p);
+    Vector3Df const& s = swapped ? q : p;
+    Vector3Df const& e = swapped ? p : q;
+    double const value = (double(e.getX()) - s.getX()) * (y - s.getY()) - (double(e.getY()) - s.getY()) * (x - s.getX());
+    return swapped ? -value : value;
+}
+
+/// The volume spanned by `axis` and the edge (p, q) seen from `origin`; exactly negated when p and q
+/// trade places.
+inline double getEdgeVolume(Vector3Df const& p, Vector3Df const& q, Vector3D const& origin, Vector3D const& axis) noexcept {
+    bool const swapped = isBefore(q, p);
+    Vector3D const s = toDouble(swapped ? q : p) - origin;
+    Vector3D const e = toDouble(swapped ? p : q) - origin;
+    double const value = Vector3D::dot(axis, Vector3D::cross(s, e));
+    return swapped ? -value : value;
+}
+
+/// Whether three edge values put a point inside or on the boundary of a facet that is not flat in
+/// the direction they measure.
+inline bool isInside(double wa, double wb, double wc) noexcept {
+    bool const positive = wa >= 0 && wb >= 0 && wc >= 0;
+    bool const negative = wa <= 0 && wb <= 0 && wc <= 0;
+    return (positive || negative) && (wa + wb + wc) != 0;
+}
+
+/// The height of the facet over (x, y), when (x, y) lies in its xy footprint and it is not vertical.
+inline bool getHeight(GridFacet const& f, double x, double y, float& z) noexcept {
+    if (x < std::min({f.a.getX(), f.b.getX(), f.c.getX()}) || x > std::max({f.a.getX(), f.b.getX(), f.c.getX()}) ||
+        y < std::min({f.a.getY(), f.b.getY(), f.c.getY()}) || y > std::max({f.a.getY(), f.b.getY(), f.c.getY()})) {
+        return false;
+    }
+    double const wa = getEdgeFunction(f.b, f.c, x, y);
+    double const wb = getEdgeFunction(f.c, f.a, x, y);
+    double const wc = getEdgeFunction(f.a, f.b, x, y);
+    if (!isInside(wa, wb, wc)) return false;
+    double const height = (wa * f.a.getZ() + wb * f.b.getZ() + wc * f.c.getZ()) / (wa + wb + wc);
+    float const low = std::min({f.a.getZ(), f.b.getZ(), f.c.getZ()});
+    float const high = std::max({f.a.getZ(), f.b.getZ(), f.c.getZ()});
+    z = std::clamp(static_cast<float>(height), low, high);
+    return true;
+}
+
+/// The parameter along `axis` at which the line through `origin` meets the facet.
+inline bool getLineHit(GridFacet const& f, Vector3D const& origin, Vector3D const& axis, double& t) noexcept {
+    double const wa = getEdgeVolume(f.b, f.c, origin, axis);
+    double const wb = getEdgeVolume(f.c, f.a, origin, axis);
+    double const wc = getEdgeVolume(f.a, f.b, origin, axis);
+    if (!isInside(wa, wb, wc)) return false;
+    Vector3D const a = toDouble(f.a);
+    Vector3D const n = Vector3D::cross(toDouble(f.b) - a, toDouble(f.c) - a);
+    double const den = Vector3D::dot(n, axis);
+    if (den == 0) return false;
+    t = Vector3D::dot(n, a - origin) / den;
+    return std::isfinite(t);
+}
+
+/// The float facet normal, unit length or zero.
+inline Vector3Df getNormal(GridFacet const& f) noexcept { return Vector3Df::cross(f.b - f.a, f.c - f.a).getNormalized(); }
+
+/// Whether `p` and `c` lie on the same side of the line through a and b, within the facet's plane.
+inline bool isSameSide(Vector3Df const& a, Vector3Df const& b, Vector3Df const& c, Vector3Df const& p) noexcept {
+    Vector3Df const ab = b - a;
+    return Vector3Df::dot(Vector3Df::cross(ab, c - a), Vector3Df::cross(ab, p - a)) >= 0;
+}
+
+inline Vector3Df getEdgePoint(Vector3Df const& s, Vector3Df const& e, Vector3Df const& p) noexcept {
+    Vector3Df const d = e - s;
+    float const lengthSq = d.getSquareModulus();
+    float t = lengthSq > 0 ? Vector3Df::dot(p - s, d) / lengthSq : 0.0f;
+    t = std::clamp(t, 0.0f, 1.0f);
+    return s * (1 - t) + e * t;
+}
+
+/// The nearest point of the facet to `p`, and whether `p` lies below the facet's plane. A facet with
+/// collinear corners has no plane: its nearest edge point counts, with false.
+inline std::pair<Vector3Df, bool> getClosestPoint(GridFacet const& f, Vector3Df const& p) noexcept {
+    Vector3Df const n = Vector3Df::cross(f.b - f.a, f.c - f.a);
+    float const nn = n.getSquareModulus();
+    bool below = false;
+    if (nn > 0) {
+        Vector3Df const q = p - n * (Vector3Df::dot(n, p - f.a) / nn);
+        below = q.getZ() > p.getZ();
+        if (isSameSide(f.a, f.b, f.c, q) && isSameSide(f.b, f.c, f.a, q) && isSameSide(f.c, f.a, f.b, q)) {
+            return {q, below};
+        }
+    }
+    Vector3Df const e1 = getEdgePoint(f.a, f.b, p), e2 = getEdgePoint(f.b, f.c, p), e3 = getEdgePoint(f.c, f.a, p);
+    float const d1 = (e1 - p).getSquareModulus(), d2 = (e2 - p).getSquareModulus(), d3 = (e3 - p).getSquareModulus();
+    if (d2 > d1) return {d3 > d1 ? e1 : e3, below};
+    return {d3 > d2 ? e2 : e3, below};
+}
+
+/// The squared distance from `p` to the box from `low` to `high`.
+inline float getSquareDistance(Vector3Df const& p, Vector3Df const& low, Vector3Df const& high) noexcept {
+    auto const gap = [](float v, float lo, float hi) { return v < lo ? lo - v : (v > hi ? v - hi : 0.0f); };
+    float const dx = gap(p.getX(), low.getX(), high.getX());
+    float const dy = gap(p.getY(), low.getY(), high.getY());
+    float const dz = gap(p.getZ(), low.getZ(), high.getZ());
+    return dx * dx + dy * dy + dz * dz;
+}
+
+inline Vector3Df getFacetMinimum(GridFacet const& f) noexcept {
+    return Vector3Df::getMinimum(f.a, Vector3Df::getMinimum(f.b, f.c));
+}
+inline Vector3Df getFacetMaximum(GridFacet const& f) noexcept {
+    return Vector3Df::getMaximum(f.a, Vector3Df::getMaximum(f.b, f.c));
+}
+
+}  // namespace Velk::detail

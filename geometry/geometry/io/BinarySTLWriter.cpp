@@ -1,0 +1,163 @@
+#include <geometry/io/BinarySTLWriter.h>
+#include <platform/io/File.h>
+#include <platform/system/Exception.h>
+#include <utility/SafePointer.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "detail/Bytes.h"
+
+namespace Velk {
+namespace {
+
+constexpr std::uint64_t HEAD_SIZE = 84;
+
+void putRecord(unsigned char* out, Facet const& f, std::uint16_t attribute) {
+    Vertex3D const normal = Stereolithography::getAsVertex(Stereolithography::getFacetNormal(f));
+    Vertex3D const corners[4] = {normal, f.a.vertex, f.b.vertex, f.c.vertex};
+    for (int i = 0; i < 4; ++i) {
+        detail::putFloatLE(out + 12 * i, corners[i].x);
+        detail::putFloatLE(out + 12 * i + 4, corners[i].y);
+        detail::putFloatLE(out + 12 * i + 8, corners[i].z);
+    }
+    out[48] = static_cast<unsigned char>(attribute);
+    out[49] = static_cast<unsigned char>(attribute >> 8);
+}
+
+Facet const& getFacet(Facet const& f) { return f; }
+Facet const& getFacet(Stereolithography::ColorFacet const& f) { return f.facet; }
+std::uint16_t getAttribute(Facet const&) { return 0; }
+std::uint16_t getAttribute(Stereolithography::ColorFacet const& f) {
+    // The two low-order bytes of the colour word, in memory order.
+    unsigned char bytes[4];
+    std::memcpy(bytes, &f.color, 4);
+    return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
+}
+
+void putHead(unsigned char* head, std::string const& text, std::uint64_t count) {
+    std::memset(head, ' ', 80);
+    std::memcpy(head, text.data(), std::min<std::size_t>(text.size(), 80));
+    detail::putUInt32LE(head + 80, count > 0xFFFFFFFF ? 0 : static_cast<std::uint32_t>(count));
+}
+
+}  // namespace
+
+BinarySTLWriter::BinarySTLWriter() = default;
+BinarySTLWriter::BinarySTLWriter(std::wstring const& fileName) : output(fileName) {}
+BinarySTLWriter::BinarySTLWriter(OutputStream* stream) : output(stream) {}
+BinarySTLWriter::BinarySTLWriter(BinarySTLWriter const& other) = default;
+BinarySTLWriter& BinarySTLWriter::operator=(BinarySTLWriter const& other) = default;
+BinarySTLWriter::~BinarySTLWriter() = default;
+
+bool BinarySTLWriter::writeHead(std::uint64_t count) {
+    std::string text = "application/sla";
+    if (strict) text += ";STRICT";
+    if (unit == UNIT_MILLIMETERS) text += ";MM";
+    if (unit == UNIT_INCHES) text += ";IN";
+    if (!description.empty()) text += ";" + description;
+    unsigned char head[HEAD_SIZE];
+    putHead(head, text, count);
+    SafePointer<OutputStream> const stream(output.getStream());
+    return stream->write(head, HEAD_SIZE) == HEAD_SIZE;
+}
+
+bool BinarySTLWriter::ensureHead() {
+    if (headerWritten) return true;
+    headerWritten = true;
+    return writeHead(0);
+}
+
+bool BinarySTLWriter::onOpen() {
+    if (open) return false;
+    open = true;
+    try {
+        if (!output.open()) return false;
+    } catch (...) {
+        // A file that cannot be created leaves the writer closed, so that it can be opened again.
+        open = false;
+        throw;
+    }
+    records.setSize(BATCH_SIZE * RECORD_SIZE);
+    numberOfFacets = 0;
+    headerWritten = false;
+    return true;
+}
+
+bool BinarySTLWriter::onNumberOfFacets(std::uint64_t count) {
+    if (!open) return false;
+    if (headerWritten) return true;
+    headerWritten = true;
+    return writeHead(count);
+}
+
+bool BinarySTLWriter::writeBuffer(std::uint64_t n) {
+    SafePointer<OutputStream> const stream(output.getStream());
+    std::uint64_t const bytes = n * RECORD_SIZE;
+    std::uint64_t const written = stream->write(records.data, bytes);
+    if (written == 0 && bytes != 0) throw withTypeName(IOException(L"Would block."));
+    return written == bytes;
+}
+
+template <class Record>
+bool BinarySTLWriter::writeRecords(Record const* batch, std::uint64_t count) {
+    if (!open) return false;
+    if (!ensureHead()) return false;
+    for (std::uint64_t done = 0; done < count;) {
+        std::uint64_t const n = std::min(count - done, BATCH_SIZE);
+        for (std::uint64_t i = 0; i < n; ++i) {
+            putRecord(records.data + RECORD_SIZE * i, getFacet(batch[done + i]), getAttribute(batch[done + i]));
+        }
+        if (!writeBuffer(n)) return false;
+        done += n;
+    }
+    numberOfFacets += count;
+    return true;
+}
+
+bool BinarySTLWriter::onFacets(Facet const* facets, std::uint64_t count) { return writeRecords(facets, count); }
+
+bool BinarySTLWriter::onFacets(Stereolithography::ColorFacet const* facets, std::uint64_t count) {
+    return writeRecords(facets, count);
+}
+
+bool BinarySTLWriter::onFacetProgress(double) { return true; }
+bool BinarySTLWriter::onBoundingBox(BoundingBox3D const&) { return true; }
+
+bool BinarySTLWriter::onClose() {
+    if (!open) return false;
+    bool ok = true;
+    OutputStream* const stream = output.getStream();
+    if (stream != nullptr && stream->isSeekable()) {
+        ok = stream->seek(0, OutputStream::START) == 0 && writeHead(numberOfFacets);
+    }
+    output.close();
+    open = false;
+    return ok;
+}
+
+bool BinarySTLWriter::repair(std::wstring const& path, unsigned flags) {
+    File file;
+    if (!file.open(path, File::READ_WRITE, 0x10).isOk()) return false;
+    std::uint64_t const size = file.getSize();
+    if (size < HEAD_SIZE) return false;
+    unsigned char head[HEAD_SIZE];
+    System::Result<unsigned> const read = file.read(head, HEAD_SIZE);
+    if (!read.isOk() || read.getValue() != HEAD_SIZE) return false;
+    std::uint64_t const announced = detail::getUInt32LE(head + 80);
+    std::uint64_t const whole = std::min<std::uint64_t>((size - HEAD_SIZE) / RECORD_SIZE, 0xFFFFFFFF);
+    if (HEAD_SIZE + RECORD_SIZE * announced == size) return true;
+    auto const rewrite = [&](std::uint64_t records) {
+        if (!file.setPosition(0, 0).isOk() || !file.write(head, HEAD_SIZE).isOk()) return false;
+        if (!file.setPosition(static_cast<std::int64_t>(HEAD_SIZE + RECORD_SIZE * records), 0).isOk()) return false;
+        return file.setEndOfFile().isOk();
+    };
+    if (flags & 2) {
+        detail::putUInt32LE(head + 80, static_cast<std::uint32_t>(whole));
+        return rewrite(whole);
+    }
+    if ((flags & 1) && size > HEAD_SIZE + RECORD_SIZE * announced) return rewrite(announced);
+    return false;
+}
+
+}  // namespace Velk

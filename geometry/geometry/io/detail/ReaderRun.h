@@ -1,0 +1,110 @@
+#pragma once
+// The frame every reader runs in: the order of its events, its batch of 910 facets, and the three
+// ways a run ends on an exception.
+//
+// A run sends `onOpen`, the reader's own announcements, `onFacetProgress(0.0)`, batches of at most
+// 910 facets each followed by the fraction read, and at the end the pending facets,
+// `onBoundingBox`, `onFacetProgress(1.0)` and the answer of `onClose`. Any refusal ends the run at
+// once with false and no further event.
+//
+// Text pattern (ASCII STL, SLP, OBJ, PLY and the chunked mesh reader): an interrupted read ends the
+// run with false; the end of the data is the normal end; any other exception delivers the pending
+// facets, sends `onBoundingBox` and `onClose` with their answers ignored and is thrown on, unless
+// that delivery is refused, which ends the run with false instead.
+
+#include <geometry/FacetStream.h>
+#include <platform/math/BoundingBox3D.h>
+#include <platform/system/Exception.h>
+
+#include <cstdint>
+#include <functional>
+
+namespace Velk::detail {
+
+class ReaderRun {
+public:
+    static constexpr std::uint64_t BATCH_SIZE = 910;
+    /// The fraction of the input read so far, for the report after each batch.
+    using Progress = std::function<double()>;
+
+    /// `box` and `count` are the reader's own fields, grown by what the run delivers.
+    ReaderRun(FacetStream& stream_, BoundingBox3D& box_, std::uint32_t& count_, Progress progress_)
+        : stream(stream_), box(box_), count(count_), progress(std::move(progress_)) {}
+    ReaderRun(ReaderRun const&) = delete;
+    ReaderRun& operator=(ReaderRun const&) = delete;
+
+    FacetStream& getStream() noexcept { return stream; }
+    bool open() { return stream.onOpen(); }
+    bool start() { return stream.onFacetProgress(0.0); }
+
+    /// The next free place in the batch; `commit` counts it in. Deliver first when the batch is full.
+    Facet& next() noexcept { return batch[pending]; }
+    /// Counts the facet at `next()` in and grows the box by its corners; a full batch is delivered
+    /// with its progress report. False when the stream refused.
+    bool commit() {
+        Facet const& f = batch[pending++];
+        grow(f.a.vertex);
+        grow(f.b.vertex);
+        grow(f.c.vertex);
+        return pending < BATCH_SIZE || deliverWithProgress();
+    }
+    bool add(Facet const& facet) {
+        next() = facet;
+        return commit();
+    }
+
+    /// Delivers the pending facets, if any, and counts them.
+    bool deliver() {
+        if (pending == 0) return true;
+        std::uint64_t const n = pending;
+        pending = 0;
+        if (!stream.onFacets(batch, n)) return false;
+        count += static_cast<std::uint32_t>(n);
+        return true;
+    }
+    /// Delivers the pending facets, if any, followed by the fraction read.
+    bool deliverWithProgress() {
+        if (pending == 0) return true;
+        return deliver() && stream.onFacetProgress(progress ? progress() : 1.0);
+    }
+    /// The normal end: the pending facets (with a progress report when asked), the box, 1.0 and
+    /// the answer of `onClose`.
+    bool finish(bool reportAfterLast) {
+        if (!(reportAfterLast ? deliverWithProgress() : deliver())) return false;
+        return stream.onBoundingBox(box) && stream.onFacetProgress(1.0) && stream.onClose();
+    }
+    /// Drops the pending facets.
+    void drop() noexcept { pending = 0; }
+
+    /// Runs `body`, which reads the input and adds facets and returns false when the stream
+    /// refused, under the text pattern; then ends the run normally.
+    template <class Body>
+    bool runTextPattern(Body&& body, bool reportAfterLast) {
+        try {
+            if (!body()) return false;
+        } catch (InterruptedIOException const&) {
+            drop();
+            return false;
+        } catch (EndOfStreamException const&) {
+            // The normal end of the data.
+        } catch (...) {
+            if (!deliver()) return false;
+            stream.onBoundingBox(box);
+            stream.onClose();
+            throw;
+        }
+        return finish(reportAfterLast);
+    }
+
+private:
+    void grow(Vertex3D const& v) noexcept { box.add(Vector3D(v.x, v.y, v.z)); }
+
+    FacetStream& stream;
+    BoundingBox3D& box;
+    std::uint32_t& count;
+    Progress progress;
+    Facet batch[BATCH_SIZE];
+    std::uint64_t pending = 0;
+};
+
+}  // namespace Velk::detail

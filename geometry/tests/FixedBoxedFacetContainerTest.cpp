@@ -1,0 +1,393 @@
+#include <geometry/FixedBoxedFacetContainer.h>
+#include <support/Checks.h>
+#include <support/Meshes.h>
+#include <support/RecordingStream.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+using namespace Velk;
+
+namespace {
+
+using Grid = FixedBoxedFacetContainer;
+constexpr float NO_HEIGHT = -std::numeric_limits<float>::infinity();
+
+/// A closed block whose top is a height field over a square of `n` by `n` steps of 1/2 mm, so that
+/// corners and edge midpoints are exact in floats; vertical walls and a flat bottom close it.
+struct Terrain {
+    double x0, y0;
+    int n;
+    std::vector<std::vector<double>> top;
+    std::vector<Facet> facets;
+
+    Terrain(double x0_, double y0_, int n_, std::uint32_t seed) : x0(x0_), y0(y0_), n(n_) {
+        std::mt19937 random(seed);
+        std::uniform_int_distribution<int> level(8, 40);
+        top.assign(n + 1, std::vector<double>(n + 1));
+        for (auto& row : top) {
+            for (double& z : row)
+                z = level(random) / 4.0;
+        }
+        auto const p = [&](int i, int j, double z) { return Vector3D(x(i), y(j), z); };
+        for (int i = 0; i < n; ++i) {
+            for (int j = 0; j < n; ++j) {
+                Vector3D const a = p(i, j, top[i][j]), b = p(i + 1, j, top[i + 1][j]);
+                Vector3D const c = p(i + 1, j + 1, top[i + 1][j + 1]), d = p(i, j + 1, top[i][j + 1]);
+                facets.push_back(test::makeFacet(a, b, c));
+                facets.push_back(test::makeFacet(a, c, d));
+                facets.push_back(test::makeFacet(p(i, j, 0), p(i + 1, j + 1, 0), p(i + 1, j, 0)));
+                facets.push_back(test::makeFacet(p(i, j, 0), p(i, j + 1, 0), p(i + 1, j + 1, 0)));
+            }
+        }
+        for (int k = 0; k < n; ++k) {
+            wall(p(k, 0, 0), p(k + 1, 0, 0), top[k][0], top[k + 1][0]);
+            wall(p(n, k, 0), p(n, k + 1, 0), top[n][k], top[n][k + 1]);
+            wall(p(k + 1, n, 0), p(k, n, 0), top[k + 1][n], top[k][n]);
+            wall(p(0, k + 1, 0), p(0, k, 0), top[0][k + 1], top[0][k]);
+        }
+    }
+    double x(int i) const { return x0 + 0.5 * i; }
+    double y(int j) const { return y0 + 0.5 * j; }
+    void wall(Vector3D const& s, Vector3D const& e, double zs, double ze) {
+        Vector3D const up(0, 0, 1);
+        facets.push_back(test::makeFacet(s, e, e + up * ze));
+        facets.push_back(test::makeFacet(s, e + up * ze, s + up * zs));
+    }
+    BoundingBox3D getBox() const { return Stereolithography::getBoundingBox(facets.data(), facets.size()); }
+};
+
+void fill(Grid& grid, std::vector<Facet> const& facets, BoundingBox3D const& box, double width, bool duplicates) {
+    grid.setBox(box);
+    grid.setBoxWidth(width);
+    grid.setDuplicateFacets(duplicates);
+    grid.prepare();
+    ASSERT_TRUE(grid.onOpen());
+    ASSERT_TRUE(grid.onFacets(facets.data(), facets.size()));
+    ASSERT_TRUE(grid.onClose());
+}
+
+/// Heights of every facet over (x, y), taken as inside with a margin: `strict` facets contain the
+/// position beyond doubt, `loose` ones may.
+struct BruteHeights {
+    double strict = -INFINITY, loose = -INFINITY;
+};
+
+BruteHeights bruteHeights(std::vector<Facet> const& facets, float x, float y) {
+    BruteHeights result;
+    for (Facet const& f : facets) {
+        long double const ax = f.a.vertex.x, ay = f.a.vertex.y, bx = f.b.vertex.x, by = f.b.vertex.y;
+        long double const cx = f.c.vertex.x, cy = f.c.vertex.y;
+        long double const area = (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
+        if (std::fabs(area) < 1e-12L) continue;
+        long double const u = ((bx - x) * (cy - y) - (by - y) * (cx - x)) / area;
+        long double const v = ((cx - x) * (ay - y) - (cy - y) * (ax - x)) / area;
+        long double const w = 1 - u - v;
+        double const z = double(u * f.a.vertex.z + v * f.b.vertex.z + w * f.c.vertex.z);
+        long double const low = std::min({u, v, w});
+        if (low > 1e-6L) result.strict = std::max(result.strict, z);
+        if (low > -1e-6L) result.loose = std::max(result.loose, z);
+    }
+    return result;
+}
+
+/// The nearest point of a facet in doubles, by regions of the triangle.
+Vector3D bruteClosest(Facet const& f, Vector3D const& p) {
+    Vector3D const a = Stereolithography::getVertexA(f), b = Stereolithography::getVertexB(f);
+    Vector3D const c = Stereolithography::getVertexC(f);
+    Vector3D const ab = b - a, ac = c - a, ap = p - a;
+    double const d1 = Vector3D::dot(ab, ap), d2 = Vector3D::dot(ac, ap);
+    if (d1 <= 0 && d2 <= 0) return a;
+    Vector3D const bp = p - b;
+    double const d3 = Vector3D::dot(ab, bp), d4 = Vector3D::dot(ac, bp);
+    if (d3 >= 0 && d4 <= d3) return b;
+    double const vc = d1 * d4 - d3 * d2;
+    if (vc <= 0 && d1 >= 0 && d3 <= 0) return a + ab * (d1 / (d1 - d3));
+    Vector3D const cp = p - c;
+    double const d5 = Vector3D::dot(ab, cp), d6 = Vector3D::dot(ac, cp);
+    if (d6 >= 0 && d5 <= d6) return c;
+    double const vb = d5 * d2 - d1 * d6;
+    if (vb <= 0 && d2 >= 0 && d6 <= 0) return a + ac * (d2 / (d2 - d6));
+    double const va = d3 * d6 - d5 * d4;
+    if (va <= 0 && (d4 - d3) >= 0 && (d5 - d6) >= 0) return b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
+    double const denom = 1 / (va + vb + vc);
+    return a + ab * (vb * denom) + ac * (vc * denom);
+}
+
+double bruteDistance(std::vector<Facet> const& facets, Vector3D const& p) {
+    double best = INFINITY;
+    for (Facet const& f : facets)
+        best = std::min(best, (bruteClosest(f, p) - p).getModulus());
+    return best;
+}
+
+}  // namespace
+
+TEST(FixedBoxedFacetContainer, PrepareChoosesWholeCellsNoWiderThanAsked) {
+    struct Case {
+        double dx, dy, width, chosen;
+        int nx, ny;
+    };
+    for (auto const& [dx, dy, width, chosen, nx, ny] :
+         {Case{100, 40, 3, 100.0 / 34, 35, 14}, Case{1000, 10, 1, 4, 251, 3}, Case{10, 10, 1, 10.0 / 11, 12, 12}}) {
+        Grid grid;
+        grid.setBox(BoundingBox3D(Vector3D(0, 0, 0), Vector3D(dx, dy, 1)));
+        grid.setBoxWidth(width);
+        grid.prepare();
+        EXPECT_DOUBLE_EQ(grid.getBoxWidth(), chosen) << dx << " x " << dy;
+        EXPECT_EQ(grid.getGridSize().x, nx);
+        EXPECT_EQ(grid.getGridSize().y, ny);
+    }
+}
+
+TEST(FixedBoxedFacetContainer, PrepareWithoutAUsableWidthOrBoxMakesNoCells) {
+    struct Case {
+        char const* why;
+        BoundingBox3D box;
+        double width;
+    };
+    double const inf = INFINITY;
+    for (auto const& [why, box, width] :
+         {Case{"empty box", BoundingBox3D(), 1.0},
+          Case{"no width", BoundingBox3D(Vector3D(0, 0, 0), Vector3D(1, 1, 1)), 0.0},
+          Case{"NaN width", BoundingBox3D(Vector3D(0, 0, 0), Vector3D(1, 1, 1)), NAN},
+          Case{"infinite box", BoundingBox3D(Vector3D(0, 0, 0), Vector3D(inf, 1, 1)), 1.0},
+          Case{"no extent", BoundingBox3D(Vector3D(0, 0, 0), Vector3D(0, 0, 5)), 1.0}}) {
+        Grid grid;
+        grid.setBox(box);
+        grid.setBoxWidth(width);
+        grid.prepare();
+        std::vector<Facet> const facets = {test::makeFacet({0, 0, 0}, {0.5, 0, 0}, {0, 0.5, 0})};
+        EXPECT_TRUE(grid.onFacets(facets.data(), 1)) << why;
+        EXPECT_EQ(grid.getNumberOfFacets(), 1u) << why;
+        EXPECT_FALSE(grid.getMaximumZ(Vector2D(0.1, 0.1)).isValid()) << why;
+        EXPECT_EQ(grid.getClosest(Vector3D(0, 0, 0)).first, Vector3D::getInfinity()) << why;
+    }
+}
+
+TEST(FixedBoxedFacetContainer, FilesSpanningFacetsOnceOrIntoEveryCell) {
+    // Cells of 2/3 mm: the facet reaches from cell (0, 0) into (1, 0).
+    std::vector<Facet> const spanning = {test::makeFacet({0.4, 0.1, 0}, {0.9, 0.1, 0}, {0.65, 0.3, 0})};
+    BoundingBox3D const box(Vector3D(0, 0, 0), Vector3D(2, 2, 1));
+    for (bool duplicates : {false, true}) {
+        Grid grid;
+        fill(grid, spanning, box, 1, duplicates);
+        EXPECT_EQ(grid.getNumberOfFacets(), 1u);
+        EXPECT_TRUE(grid.getBox(Grid::DP(0, 0)));
+        EXPECT_EQ(bool(grid.getBox(Grid::DP(1, 0))), duplicates);
+        test::RecordingStream sink;
+        ASSERT_TRUE(grid.traverse(&sink, nullptr));
+        EXPECT_EQ(sink.facets.size(), duplicates ? 2u : 1u);
+    }
+}
+
+TEST(FixedBoxedFacetContainer, DropsButCountsFacetsOutsideTheGridOrNotFinite) {
+    BoundingBox3D const box(Vector3D(0, 0, 0), Vector3D(10, 10, 1));
+    std::vector<Facet> const facets = {
+        test::makeFacet({20, 20, 0}, {21, 20, 0}, {20, 21, 0}),
+        // One cell width left of column 0: it must not land at the end of the row below.
+        test::makeFacet({-1.6, 5.2, 0}, {-1.2, 5.2, 0}, {-1.4, 5.4, 0}),
+        test::makeFacet({1, 1, 0}, {2, 1, NAN}, {1, 2, 0}),
+        test::makeFacet({1, 1, 0}, {2, 1, INFINITY}, {1, 2, 0}),
+        test::makeFacet({1e30f, 1, 0}, {-1e30f, 1, 0}, {1, 2, 0}),
+    };
+    Grid grid;
+    fill(grid, facets, box, 1, true);
+    EXPECT_EQ(grid.getNumberOfFacets(), 5u);
+    test::RecordingStream sink;
+    ASSERT_TRUE(grid.traverse(&sink, nullptr));
+    for (Facet const& f : sink.facets)
+        EXPECT_TRUE(std::isfinite(f.b.vertex.z));
+    EXPECT_FALSE(grid.getMaximumZ(Vector2D(NAN, 1)).isValid());
+    Vector3D normal;
+    EXPECT_EQ(grid.sample(Vector3D(1, NAN, 0), normal), NO_HEIGHT);
+    EXPECT_FALSE(grid.getClosest(Vector3D(INFINITY, 0, 0)).first.isFinite());
+}
+
+TEST(FixedBoxedFacetContainer, SortTurnsCornersWithoutChangingTheWinding) {
+    BoundingBox3D const box(Vector3D(0, 0, 0), Vector3D(4, 4, 4));
+    std::vector<Facet> const facets = {test::makeFacet({1, 1, 1}, {2, 1, 3}, {1, 2, 2}),
+                                       test::makeFacet({1, 1, 2}, {2, 1, 1}, {1, 2, 3.5})};
+    for (bool highestFirst : {true, false}) {
+        Grid grid;
+        fill(grid, facets, box, 4, false);
+        grid.sort(highestFirst);
+        EXPECT_EQ(grid.getSortMode(), highestFirst ? Grid::HIGHEST_FIRST : Grid::LOWEST_FIRST);
+        Reference<Grid::Box> const cell = grid.getBox(Grid::DP(0, 0));
+        ASSERT_TRUE(cell);
+        for (Grid::Facet const& f : cell->facets) {
+            float const extreme = highestFirst ? std::max({f.a.getZ(), f.b.getZ(), f.c.getZ()})
+                                               : std::min({f.a.getZ(), f.b.getZ(), f.c.getZ()});
+            EXPECT_EQ(f.a.getZ(), extreme);
+            EXPECT_GT(Vector3Df::cross(f.b - f.a, f.c - f.a).getZ(), 0) << "turned inside out";
+        }
+        EXPECT_EQ(cell->facets[0].a.getZ(), highestFirst ? 3.5f : 1.0f);
+    }
+}
+
+TEST(FixedBoxedFacetContainer, WalksWithProgressAndStopsWhenCancelled) {
+    Terrain const terrain(0, 0, 8, 1);
+    Grid grid;
+    fill(grid, terrain.facets, terrain.getBox(), 1, false);
+    struct Listener : ProgressListener {
+        std::vector<std::uint64_t> done;
+        std::uint64_t cancelAt = ~std::uint64_t(0);
+        bool onProgress(std::uint64_t d, std::uint64_t total) override {
+            EXPECT_EQ(total, 8u * 8 * 4 + 8 * 4 * 2);
+            done.push_back(d);
+            return done.size() < cancelAt;
+        }
+    } listener;
+    test::RecordingStream sink;
+    ASSERT_TRUE(grid.traverse(&sink, &listener));
+    EXPECT_EQ(sink.facets.size(), terrain.facets.size());
+    EXPECT_EQ(listener.done.back(), terrain.facets.size());
+    EXPECT_TRUE(std::is_sorted(listener.done.begin(), listener.done.end()));
+    for (std::uint64_t n : sink.batchSizes)
+        EXPECT_LE(n, 910u);
+
+    Listener cancelling;
+    cancelling.cancelAt = 2;
+    test::RecordingStream second;
+    EXPECT_FALSE(grid.traverse(&second, &cancelling));
+    EXPECT_EQ(second.count("close"), 0u);
+    EXPECT_FALSE(grid.traverse(nullptr, nullptr));
+}
+
+TEST(FixedBoxedFacetContainer, TransformIsRefused) {
+    Grid grid;
+    EXPECT_TRUE(grid.isReadOnly());
+    EXPECT_FALSE(grid.transform(nullptr));
+}
+
+/// With duplicate facets on and the cells sorted, every query agrees with a search over all facets,
+/// also at positions exactly on edges, corners and cell borders, near the origin and far from it.
+class GridQueries : public ::testing::TestWithParam<double> {};
+
+TEST_P(GridQueries, HeightsAndSamplesAgreeWithBruteForce) {
+    double const offset = GetParam();
+    Terrain const terrain(offset, -offset, 24, 7);
+    Grid grid;
+    fill(grid, terrain.facets, terrain.getBox(), 0.7, true);
+    grid.sort(true);
+
+    std::vector<Vector2D> exact;  // Corners and edge midpoints of the top, and cell corners.
+    for (int i = 1; i < 2 * terrain.n; ++i) {
+        for (int j = 1; j < 2 * terrain.n; ++j)
+            exact.emplace_back(terrain.x0 + 0.25 * i, terrain.y0 + 0.25 * j);
+    }
+    for (int i = 1; i < grid.getGridSize().x - 1; ++i) {
+        for (int j = 1; j < grid.getGridSize().y - 1; ++j) {
+            Vector2D const corner = grid.getBoxRegion(Grid::DP(i, j)).getBegin();
+            exact.emplace_back(float(corner.getX()), float(corner.getY()));
+        }
+    }
+    std::mt19937 random(3);
+    std::uniform_real_distribution<double> across(-1, 0.5 * terrain.n + 1);
+    std::vector<Vector2D> positions = exact;
+    for (int k = 0; k < 2000; ++k)
+        positions.emplace_back(terrain.x0 + across(random), terrain.y0 + across(random));
+
+    for (Vector2D const& p : positions) {
+        float const x = float(p.getX()), y = float(p.getY());
+        BruteHeights const brute = bruteHeights(terrain.facets, x, y);
+        Validified<float> const height = grid.getMaximumZ(p);
+        Vector3D normal(0, 0, 0);
+        float const sampled = grid.sample(Vector3D(x, y, -5), normal);
+        float const forward = grid.sample(Vector3D(x, y, -5), Vector3D(0, 0, 1), normal);
+        EXPECT_EQ(sampled, forward);
+        if (brute.strict > -INFINITY) {
+            ASSERT_TRUE(height.isValid()) << "no height at " << x << ", " << y;
+            EXPECT_NEAR(height.getValue(), brute.strict, 1e-4) << x << ", " << y;
+            EXPECT_NEAR(sampled + -5.0f, brute.strict, 1e-4);
+            EXPECT_GT(normal.getZ(), 0);
+        } else if (brute.loose == -INFINITY) {
+            EXPECT_FALSE(height.isValid()) << x << ", " << y;
+            EXPECT_EQ(sampled, NO_HEIGHT);
+        } else if (height.isValid()) {
+            EXPECT_NEAR(height.getValue(), brute.loose, 1e-4) << x << ", " << y;
+        }
+    }
+    // On the top's own corners and edges the surface is known exactly and never missed.
+    for (int i = 1; i < 2 * terrain.n; ++i) {
+        for (int j = 1; j < 2 * terrain.n; ++j) {
+            int const a = i / 2, b = j / 2;
+            double const expected = (terrain.top[a][b] + terrain.top[(i + 1) / 2][(j + 1) / 2]) / 2;
+            Validified<float> const height = grid.getMaximumZ(Vector2D(terrain.x0 + 0.25 * i, terrain.y0 + 0.25 * j));
+            ASSERT_TRUE(height.isValid());
+            EXPECT_NEAR(height.getValue(), expected, 1e-5);
+        }
+    }
+}
+
+TEST_P(GridQueries, NearestPointsAgreeWithBruteForce) {
+    double const offset = GetParam();
+    std::vector<Facet> const ball = test::makeBumpyBall(Vector3D(offset, offset / 2, 10), 8, 10, 5);
+    BoundingBox3D const box = Stereolithography::getBoundingBox(ball.data(), ball.size());
+    Grid grid;
+    fill(grid, ball, box, 0.5, true);
+    grid.sort(true);
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> around(-14, 14);
+    for (int k = 0; k < 1000; ++k) {
+        Vector3D const p(float(offset + around(random)), float(offset / 2 + around(random)),
+                         float(10 + around(random)));
+        std::pair<Vector3D, bool> const found = grid.getClosest(p);
+        ASSERT_TRUE(found.first.isFinite());
+        double const expected = bruteDistance(ball, p);
+        EXPECT_NEAR((found.first - p).getModulus(), expected, 2e-3 + 1e-6 * offset) << k;
+    }
+    // A point on a stored facet is its own answer.
+    Vector3D const on = Stereolithography::getVertexA(ball[100]);
+    EXPECT_LT((grid.getClosest(on).first - on).getModulus(), 1e-4);
+}
+
+INSTANTIATE_TEST_SUITE_P(NearAndFar, GridQueries, ::testing::Values(0.0, 1000.0));
+
+TEST(FixedBoxedFacetContainer, NearestPointIsFoundBeyondTheNeighbouringCells) {
+    // A single facet far from the query point, cells away: the search must go past the first ring.
+    std::vector<Facet> const facets = {test::makeFacet({9, 9, 0}, {9.5, 9, 0}, {9, 9.5, 0})};
+    for (bool duplicates : {false, true}) {
+        Grid grid;
+        fill(grid, facets, BoundingBox3D(Vector3D(0, 0, 0), Vector3D(10, 10, 1)), 1, duplicates);
+        std::pair<Vector3D, bool> const found = grid.getClosest(Vector3D(0.5, 0.5, 1));
+        EXPECT_NEAR(found.first.getX(), 9, 1e-6);
+        EXPECT_NEAR(found.first.getY(), 9, 1e-6);
+        EXPECT_TRUE(grid.getClosest(Vector3D(9.2, 9.2, -1)).second) << "below the facet";
+        EXPECT_FALSE(grid.getClosest(Vector3D(9.2, 9.2, 1)).second) << "above the facet";
+    }
+}
+
+TEST(FixedBoxedFacetContainer, SampleAlongAnAxisFindsTheFarthestHit) {
+    Terrain const terrain(0, 0, 8, 2);
+    Grid grid;
+    fill(grid, terrain.facets, terrain.getBox(), 1, true);
+    Vector3D normal;
+    // Along x at a height below every top point, the line meets the two walls; the far one is at x = 4.
+    float const t = grid.sample(Vector3D(1.3, 2.1, 1), Vector3D(1, 0, 0), normal);
+    EXPECT_NEAR(t, 4 - 1.3, 1e-5);
+    EXPECT_NEAR(normal.getX(), 1, 1e-6);
+    float const back = grid.sample(Vector3D(1.3, 2.1, 1), Vector3D(-2, 0, 0), normal);
+    EXPECT_NEAR(back, 1.3 / 2, 1e-5) << "in units of the axis length";
+    EXPECT_NEAR(grid.sample(Vector3D(1.3, 2.1, 50), Vector3D(0, 0, -1), normal), 50, 1e-5) << "down to the bottom";
+}
+
+TEST(FixedBoxedFacetContainer, EmptyCellsAnswerNone) {
+    Grid grid;
+    fill(grid, {test::makeFacet({0.1, 0.1, 5}, {0.9, 0.1, 5}, {0.1, 0.9, 5})},
+         BoundingBox3D(Vector3D(0, 0, 0), Vector3D(4, 4, 5)), 1, false);
+    Range<float> const none = grid.getZRange(Vector2D(3.5, 3.5));
+    EXPECT_EQ(none.minimum, 1.0f);
+    EXPECT_EQ(none.maximum, 0.0f);
+    EXPECT_FALSE(grid.getBoxMaximumZ(Vector2D(3.5, 3.5)).isValid());
+    EXPECT_FALSE(grid.getBoxZRange(Vector2D(3.5, 3.5)).isValid());
+    EXPECT_EQ(grid.getBoxMaximumZ(Vector2D(0.2, 0.2)).getValue(), 5.0);
+    Vector3D normal(7, 7, 7);
+    EXPECT_EQ(grid.sample(Vector3D(3.5, 3.5, 0), normal), NO_HEIGHT);
+    EXPECT_EQ(normal, Vector3D(7, 7, 7));
+    EXPECT_EQ(grid.sample(Vector3D(0.2, 0.2, 2), normal), 3.0f);
+    EXPECT_EQ(normal, Vector3D(0, 0, 1));
+}
