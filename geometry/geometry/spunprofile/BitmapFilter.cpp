@@ -331,8 +331,10 @@ void BitmapFilter::process(std::set<Segment const*>& visible) {
         c->selectVisible(visible, m_nextId);
 }
 
-std::vector<int> BitmapFilter::order(std::vector<Vector2D const*> const& ends, std::size_t count) {
+std::vector<int> BitmapFilter::order(std::vector<Vector2D const*> const& ends, std::size_t count,
+                                     std::size_t& visible) {
     std::vector<int> result;
+    visible = 0;
     result.reserve(count);
     if (count == 0) return result;
     double xMin = ends[0]->getX(), xMax = xMin, yMin = ends[0]->getY(), yMax = yMin, reach = 0;
@@ -347,20 +349,22 @@ std::vector<int> BitmapFilter::order(std::vector<Vector2D const*> const& ends, s
         }
         reach += std::max(std::fabs(b.getX() - a.getX()), std::fabs(b.getY() - a.getY()));
     }
-    // The filter pays only where its cells are small against the batch: a batch crowded into few cells
-    // is cut once per end inside them, and long segments cross many cells.
+    // The filter pays only for a batch large enough to be settled in more than one round, so that what
+    // it puts first can shut the rest out; and only where its cells are small against the batch: a
+    // batch crowded into few cells is cut once per end inside them, and long segments cross many cells.
     double const cells = ((xMax - xMin) / CELL_SIZE + 3) * ((yMax - yMin) / CELL_SIZE + 3);
     double const n = static_cast<double>(count);
-    bool const worthIt = n <= 4 * cells && reach / CELL_SIZE <= 64 * n;
+    bool const worthIt = count >= LEAST_BATCH && n <= 4 * cells && reach / CELL_SIZE <= 16 * n;
     std::vector<bool> first(count, false);
     if (worthIt) {
         BitmapFilter filter(xMin, xMax, yMin, yMax);
         for (std::size_t k = 0; k < count; ++k)
             filter.add(ends[2 * k], ends[2 * k + 1]);
-        std::set<Segment const*> visible;
-        filter.process(visible);
-        for (Segment const* s : visible)
+        std::set<Segment const*> seen;
+        filter.process(seen);
+        for (Segment const* s : seen)
             first[s->index] = true;
+        visible = seen.size();
     }
     for (std::size_t k = 0; k < count; ++k)
         if (first[k]) result.push_back(static_cast<int>(k));

@@ -24,7 +24,7 @@ std::pair<const void*, int> const PlanarSubdivision::emptyBases{nullptr, 0};
 namespace {
 
 constexpr std::size_t LEAST_ROUND = 4096;
-constexpr std::size_t MOST_REMEMBERED = std::size_t(1) << 20;
+constexpr std::size_t MOST_REMEMBERED = std::size_t(1) << 17;
 
 void settleRound(detail::SubdivisionState& s) {
     using namespace detail;
@@ -131,10 +131,14 @@ void PlanarSubdivision::addCurve(Vector2D const& a, Vector2D const& b, Vector2D 
     if ((a - b).getSquareModulus() < minDistSq) return;
     detail::Curve const curve{a, b, c, arc, bases.first, bases.second, orientation};
     if (s.removeInnerSegments && s.enclosure.holds(detail::boxOf(curve))) return;
-    if (s.inserted.size() >= MOST_REMEMBERED) s.inserted.clear();
-    if (!s.inserted.insert({a.getX(), a.getY(), b.getX(), b.getY(), c.getX(), c.getY(), arc}).second) return;
+    if (!s.inserted.insert(curve, MOST_REMEMBERED)) return;
     s.pending.push_back(curve);
     if (s.pending.size() >= std::max(LEAST_ROUND, s.settled.size())) settleRound(s);
+}
+
+bool PlanarSubdivision::isEnclosed(Vector2D const& low, Vector2D const& high) const noexcept {
+    return state->removeInnerSegments &&
+           state->enclosure.holds({low.getX(), low.getY(), high.getX(), high.getY()});
 }
 
 void PlanarSubdivision::settle() const {

@@ -151,6 +151,10 @@ public:
     static Vector2D getAdjustedCenter(double radiusSq, Vector2D const& a, Vector2D const& b) noexcept;
 
 private:
+    friend class SpunProfile;
+
+    /// Whether everything in the box is known to lie inside a bounded face for good.
+    bool isEnclosed(Vector2D const& low, Vector2D const& high) const noexcept;
     void addCurve(Vector2D const& a, Vector2D const& b, Vector2D const& c, bool arc,
                   std::pair<const void*, int> const& bases, bool orientation);
     void settle() const;

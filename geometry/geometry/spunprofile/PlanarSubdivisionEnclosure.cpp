@@ -101,7 +101,7 @@ void Enclosure::build(Arrangement const& arrangement, std::vector<int> const& cy
     }
     double const width = std::max(all.maxX - all.minX, all.maxY - all.minY);
     if (!(width > 0)) return;
-    double const cells = std::clamp(4.0 * static_cast<double>(pieces.size()), 256.0, 1048576.0);
+    double const cells = std::clamp(64.0 * static_cast<double>(pieces.size()), 65536.0, 1048576.0);
     side = std::sqrt((all.maxX - all.minX + width * 1e-3) * (all.maxY - all.minY + width * 1e-3) / cells);
     side = std::max(side, width / 1024);
     minX = all.minX - side;

@@ -10,6 +10,7 @@
 #include <geometry/spunprofile/PlanarSubdivision.h>
 #include <geometry/spunprofile/SpunProfile.h>
 #include <geometry/spunprofile/detail/BitmapFilter.h>
+#include <geometry/spunprofile/detail/CoordinateSnap.h>
 #include <platform/system/Debug.h>
 #include <platform/system/Exception.h>
 
@@ -79,6 +80,12 @@ TrianglePlane makePlane(Vector3D const& p0, Vector3D const& p1, Vector3D const& 
 
 }  // namespace
 
+struct SpunProfile::Snaps {
+    explicit Snaps(double reach) : x(reach, MOST_USED), y(reach, MOST_USED) {}
+    detail::CoordinateSnap x;
+    detail::CoordinateSnap y;
+};
+
 SpunProfile::SpunProfile() : m_segmentsToAdd(std::make_shared<std::vector<Segment>>()) {}
 
 SpunProfile::SpunProfile(Vector3D const& origin, Vector3D const& axis, double tolerance, bool completeProfile,
@@ -106,8 +113,7 @@ bool SpunProfile::leftOf(Vector2D const& a, Vector2D const& b) noexcept { return
 
 void SpunProfile::setBoundingBox(BoundingBox3D const& box) {
     ps.reset();
-    m_usedX.clear();
-    m_usedY.clear();
+    m_snaps.reset();
     if (box.isEmpty() || !(m_tolerance > 0) || !m_axis.isFinite() || !m_axis.isProper() || !m_origin.isFinite())
         return;
     Vector2D begin, end;
@@ -125,7 +131,8 @@ void SpunProfile::setBoundingBox(BoundingBox3D const& box) {
     end = end + Vector2D(1, 1);
     if (!begin.isFinite() || !end.isFinite()) return;
     ps = std::make_shared<PlanarSubdivision>(Region(begin, end), m_tolerance, true);
-    m_usedY.insert(0.0);
+    m_snaps = std::make_shared<Snaps>(0.1 * m_tolerance);
+    m_snaps->y.snap(0.0);
 }
 
 bool SpunProfile::onFacets(Facet const* facets, std::uint64_t count) {
@@ -155,6 +162,7 @@ void SpunProfile::addTriangle(Vector3D const& p0, Vector3D const& p1, Vector3D c
             linearizeAndRotateSegment(corners[k], corners[(k + 1) % 3]);
         return;
     }
+    if (isEnclosed(p0, p1, p2)) return;
     TrianglePlane const t = makePlane(p0, p1, p2, n, m_origin, m_axis);
     if (!t.axisAlongPlane) {
         // The axis stands across the plane: the image holds the rays from the piercing point.
@@ -192,6 +200,20 @@ void SpunProfile::addTriangle(Vector3D const& p0, Vector3D const& p1, Vector3D c
     } else {
         linearizeAndRotateSegment(I1, I2);
     }
+}
+
+bool SpunProfile::isEnclosed(Vector3D const& p0, Vector3D const& p1, Vector3D const& p2) const {
+    if (!ps) return false;
+    // The axial coordinate is linear, so its extremes lie at corners, and so does the largest radius;
+    // no point of the triangle lies nearer the axis than a corner less the longest edge.
+    Vector2D const r0 = getProjectedPoint(p0), r1 = getProjectedPoint(p1), r2 = getProjectedPoint(p2);
+    double const edge = std::sqrt(std::max({(p1 - p0).getSquareModulus(), (p2 - p1).getSquareModulus(),
+                                            (p0 - p2).getSquareModulus()}));
+    double const lowX = std::min({r0.getX(), r1.getX(), r2.getX()});
+    double const highX = std::max({r0.getX(), r1.getX(), r2.getX()});
+    double const lowY = std::min({r0.getY(), r1.getY(), r2.getY()}) - edge;
+    double const highY = std::max({r0.getY(), r1.getY(), r2.getY()});
+    return lowY > 0 && ps->isEnclosed(Vector2D(lowX, lowY), Vector2D(highX, highY));
 }
 
 void SpunProfile::linearizeAndRotateSegment(Vector3D const& P, Vector3D const& Q) {
@@ -235,26 +257,15 @@ void SpunProfile::linearizeAndRotateSegment(Vector3D const& P, Vector3D const& Q
         addRawSegment(accepted[k].image, accepted[k - 1].image);
 }
 
-double SpunProfile::snapCoordinate(std::set<double>& used, double value) {
-    double const reach = 0.1 * m_tolerance;
-    auto const above = used.lower_bound(value);
-    double best = value;
-    double bestGap = reach;
-    if (above != used.end() && *above - value <= bestGap) {
-        best = *above;
-        bestGap = *above - value;
-    }
-    if (above != used.begin() && value - *std::prev(above) < bestGap) best = *std::prev(above);
-    if (best == value && used.size() < MOST_USED) used.insert(value);
-    return best;
-}
-
 void SpunProfile::addRawSegment(Vector2D const& a0, Vector2D const& b0) {
     VELK_CHECK(0 <= a0.getY() && 0 <= b0.getY());
     if (!a0.isFinite() || !b0.isFinite()) return;
     // 32-bit corners carry noise of about minDist; near-twin coordinates become one.
-    Vector2D const a(snapCoordinate(m_usedX, a0.getX()), snapCoordinate(m_usedY, a0.getY()));
-    Vector2D const b(snapCoordinate(m_usedX, b0.getX()), snapCoordinate(m_usedY, b0.getY()));
+    Vector2D a = a0, b = b0;
+    if (m_snaps) {
+        a = Vector2D(m_snaps->x.snap(a0.getX()), m_snaps->y.snap(a0.getY()));
+        b = Vector2D(m_snaps->x.snap(b0.getX()), m_snaps->y.snap(b0.getY()));
+    }
     if (a == b) return;
     m_segmentsToAdd->push_back(leftOf(a, b) ? Segment{a, b} : Segment{b, a});
 }
@@ -268,9 +279,11 @@ void SpunProfile::addSegmentsToAdd() {
     }
     // The filter only decides the order: what it sees from outside goes first, as it most likely
     // bounds the rest; the rest follows, as the filter's grid can miss narrow recesses.
-    std::vector<int> const order = detail::BitmapFilter::getInsertionOrder(queue.data(), queue.size());
-    for (int k : order) {
-        PlanarSubdivision::InputCurve curve(queue[k].a, queue[k].b);
+    std::size_t visible = 0;
+    std::vector<int> const order = detail::BitmapFilter::getInsertionOrder(queue.data(), queue.size(), visible);
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        if (k == visible && visible > 0) ps->settle();
+        PlanarSubdivision::InputCurve curve(queue[order[k]].a, queue[order[k]].b);
         ps->addSegment(curve, PlanarSubdivision::emptyBases, true);
     }
     queue.clear();

@@ -18,7 +18,6 @@
 
 #include <list>
 #include <memory>
-#include <set>
 #include <vector>
 
 namespace Velk {
@@ -82,12 +81,14 @@ private:
         Vector2D a;
         Vector2D b;
     };
+    struct Snaps;
 
+    /// Whether the triangle's image lies wholly in what the subdivision knows to be enclosed.
+    bool isEnclosed(Vector3D const& p0, Vector3D const& p1, Vector3D const& p2) const;
     void linearizeAndRotateSegment(Vector3D const& p, Vector3D const& q);
     void addRawSegment(Vector2D const& a, Vector2D const& b);
     void addArcToPS(Vector2D const& a, Vector2D const& b, Vector2D center);
     void addLineToPS(Vector2D const& a, Vector2D const& b);
-    double snapCoordinate(std::set<double>& used, double value);
     static bool leftOf(Vector2D const& a, Vector2D const& b) noexcept;
 
     std::shared_ptr<PlanarSubdivision> ps;
@@ -98,8 +99,7 @@ private:
     bool m_avoidHyperbolas = true;
     std::shared_ptr<std::vector<Segment>> m_segmentsToAdd;
     /// Axial and radial coordinates in use: a new one within a tenth of the tolerance takes their value.
-    std::set<double> m_usedX;
-    std::set<double> m_usedY;
+    std::shared_ptr<Snaps> m_snaps;
 };
 
 }  // namespace Velk

@@ -22,6 +22,8 @@ public:
     static constexpr std::uint32_t TOP = 8;
     static constexpr double CELL_SIZE = 0.2;
     static constexpr double EPSILON = 1e-5;
+    /// The least batch that the insertion order filters.
+    static constexpr std::size_t LEAST_BATCH = 16384;
 
     /// One segment: pointers to the caller's end points, which must outlive the filter.
     struct Segment {
@@ -43,14 +45,15 @@ public:
     void process(std::set<Segment const*>& visible);
 
     /// The order in which to insert a batch of records with ends `a` and `b`: the visible ones first,
-    /// then the others, each in batch order. A batch too dense or too long for the grid keeps its order.
+    /// then the others, each in batch order; `visible` tells how many come first. A small batch, or one
+    /// too dense or too long for the grid, keeps its order.
     template <class Record>
-    static std::vector<int> getInsertionOrder(Record const* records, std::size_t count);
+    static std::vector<int> getInsertionOrder(Record const* records, std::size_t count, std::size_t& visible);
 
     class Cell;
 
 private:
-    static std::vector<int> order(std::vector<Vector2D const*> const& ends, std::size_t count);
+    static std::vector<int> order(std::vector<Vector2D const*> const& ends, std::size_t count, std::size_t& visible);
 
     std::vector<std::unique_ptr<Segment>> m_segments;
     std::unique_ptr<Cell> m_root;
@@ -58,14 +61,14 @@ private:
 };
 
 template <class Record>
-std::vector<int> BitmapFilter::getInsertionOrder(Record const* records, std::size_t count) {
+std::vector<int> BitmapFilter::getInsertionOrder(Record const* records, std::size_t count, std::size_t& visible) {
     std::vector<Vector2D const*> ends;
     ends.reserve(2 * count);
     for (std::size_t k = 0; k < count; ++k) {
         ends.push_back(&records[k].a);
         ends.push_back(&records[k].b);
     }
-    return order(ends, count);
+    return order(ends, count, visible);
 }
 
 }  // namespace Velk::detail
