@@ -227,12 +227,15 @@ void Arrangement::cutEdges(std::vector<Curve> const& curves) {
     struct Key {
         int u, v;
         double cx, cy;
-        bool operator==(Key const& o) const { return u == o.u && v == o.v && cx == o.cx && cy == o.cy; }
+        bool arc;
+        bool operator==(Key const& o) const {
+            return u == o.u && v == o.v && cx == o.cx && cy == o.cy && arc == o.arc;
+        }
     };
     struct Hash {
         std::size_t operator()(Key const& k) const {
             std::size_t h = std::hash<int>()(k.u) * 31 + std::hash<int>()(k.v);
-            return h * 131 + std::hash<double>()(k.cx) * 7 + std::hash<double>()(k.cy);
+            return (h * 131 + std::hash<double>()(k.cx) * 7 + std::hash<double>()(k.cy)) ^ k.arc;
         }
     };
     std::unordered_map<Key, int, Hash> known;
@@ -254,7 +257,8 @@ void Arrangement::cutEdges(std::vector<Curve> const& curves) {
             Vector2D const& pu = vertices[u];
             Vector2D const& pv = vertices[v];
             bool arc = k.arc && (pv - pu).getModulus() >= 8 * snap && sweepOf(pu, pv, k.c) <= Math::PI + 1e-6;
-            Key const key = arc ? Key{u, v, k.c.getX(), k.c.getY()} : Key{std::min(u, v), std::max(u, v), 0, 0};
+            Key const key = arc ? Key{u, v, k.c.getX(), k.c.getY(), true}
+                                : Key{std::min(u, v), std::max(u, v), 0, 0, false};
             if (!known.emplace(key, static_cast<int>(edges.size())).second) continue;
             edges.push_back({u, v, arc ? k.c : Vector2D(), arc, k.base, k.baseIndex, k.orientation});
         }

@@ -385,7 +385,10 @@ void SpunProfile::addArcToPS(Vector2D const& A, Vector2D const& B, Vector2D C) {
     if (zeros.empty()) {
         bool below;
         if (std::fabs(A.getY()) < 1e-9 && std::fabs(B.getY()) < 1e-9) {
-            below = C.getY() > 0;
+            // Both ends on the axis: the side is the side of the arc's middle, whatever the centre's.
+            double const a0 = std::atan2(A.getY() - C.getY(), A.getX() - C.getX());
+            double const middle = a0 + PlanarSubdivision::InputCurve(A, B, C, false).getSweep() / 2;
+            below = C.getY() + std::sin(middle) * r < 0;
         } else {
             below = (std::fabs(A.getY()) > std::fabs(B.getY()) ? A : B).getY() < 0;
         }
