@@ -137,8 +137,7 @@ void PlanarSubdivision::addCurve(Vector2D const& a, Vector2D const& b, Vector2D 
 }
 
 bool PlanarSubdivision::isEnclosed(Vector2D const& low, Vector2D const& high) const noexcept {
-    return state->removeInnerSegments &&
-           state->enclosure.holds({low.getX(), low.getY(), high.getX(), high.getY()});
+    return state->removeInnerSegments && state->enclosure.holds({low.getX(), low.getY(), high.getX(), high.getY()});
 }
 
 void PlanarSubdivision::settle() const {
@@ -194,8 +193,8 @@ double PlanarSubdivision::distPointSegment(Vector2D const& p, Vector2D const& a,
     double const lengthSq = d.getSquareModulus();
     if (lengthSq == 0) return (a - p).getModulus();
     Vector2D const f = a + d * (Vector2D::dot(p - a, d) / lengthSq);
-    bool const outside = (a - f).getSquareModulus() > 0 && (b - f).getSquareModulus() > 0 &&
-                         Vector2D::dot(f - b, a - f) < 0;
+    bool const outside =
+        (a - f).getSquareModulus() > 0 && (b - f).getSquareModulus() > 0 && Vector2D::dot(f - b, a - f) < 0;
     return outside ? std::min((a - p).getModulus(), (b - p).getModulus()) : (f - p).getModulus();
 }
 
@@ -204,8 +203,7 @@ double PlanarSubdivision::distSegmentSegment(Vector2D const& p, Vector2D const& 
     return std::max(distPointSegment(p, a, b), distPointSegment(q, a, b));
 }
 
-std::pair<bool, std::pair<Vector2D, double>> PlanarSubdivision::intersectLineLine(Vector2D const& a,
-                                                                                  Vector2D const& b,
+std::pair<bool, std::pair<Vector2D, double>> PlanarSubdivision::intersectLineLine(Vector2D const& a, Vector2D const& b,
                                                                                   Vector2D const& c,
                                                                                   Vector2D const& d) noexcept {
     double const den = (d.getY() - c.getY()) * (b.getX() - a.getX()) - (d.getX() - c.getX()) * (b.getY() - a.getY());

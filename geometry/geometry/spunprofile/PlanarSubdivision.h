@@ -87,8 +87,7 @@ public:
     void addSegment(Vector2D const& a, Vector2D const& b, Vector2D const& center,
                     std::pair<const void*, int> const& bases, bool orientation);
     /// The straight segment from `a` to `b`.
-    void addSegment(Vector2D const& a, Vector2D const& b, std::pair<const void*, int> const& bases,
-                    bool orientation);
+    void addSegment(Vector2D const& a, Vector2D const& b, std::pair<const void*, int> const& bases, bool orientation);
 
     /// (p.x, -p.y).
     static Vector2D mirrorPoint(Vector2D const& p) noexcept { return {p.getX(), -p.getY()}; }
@@ -125,8 +124,8 @@ public:
     /// c does not lie right of the line a to b.
     static bool leftTurn(Vector2D const& a, Vector2D const& b, Vector2D const& c) noexcept;
     /// p on segment ab within tolSq (squared); with checkLine false only "between a and b" is tested.
-    static bool segmentContainsPoint(Vector2D const& a, Vector2D const& b, Vector2D const& p,
-                                     double tolSq = minDistSq, bool checkLine = true) noexcept;
+    static bool segmentContainsPoint(Vector2D const& a, Vector2D const& b, Vector2D const& p, double tolSq = minDistSq,
+                                     bool checkLine = true) noexcept;
     static double distPointSegment(Vector2D const& p, Vector2D const& a, Vector2D const& b) noexcept;
     /// The largest distance of the ends of pq from segment ab.
     static double distSegmentSegment(Vector2D const& p, Vector2D const& q, Vector2D const& a,

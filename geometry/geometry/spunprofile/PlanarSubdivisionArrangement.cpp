@@ -174,8 +174,7 @@ void Arrangement::meet(std::vector<Curve> const& curves, int i, int j) {
     Curve const& p = curves[i];
     Curve const& q = curves[j];
     Box2 bp = boxOf(p), bq = boxOf(q);
-    if (bp.maxX + snap < bq.minX || bq.maxX + snap < bp.minX || bp.maxY + snap < bq.minY ||
-        bq.maxY + snap < bp.minY)
+    if (bp.maxX + snap < bq.minX || bq.maxX + snap < bp.minX || bp.maxY + snap < bq.minY || bq.maxY + snap < bp.minY)
         return;
     for (int end = 0; end < 2; ++end) {
         if (distancePointCurve(q, points[2 * i + end]) <= snap) splits[j].push_back({0, 2 * i + end});
@@ -228,9 +227,7 @@ void Arrangement::cutEdges(std::vector<Curve> const& curves) {
         int u, v;
         double cx, cy;
         bool arc;
-        bool operator==(Key const& o) const {
-            return u == o.u && v == o.v && cx == o.cx && cy == o.cy && arc == o.arc;
-        }
+        bool operator==(Key const& o) const { return u == o.u && v == o.v && cx == o.cx && cy == o.cy && arc == o.arc; }
     };
     struct Hash {
         std::size_t operator()(Key const& k) const {
@@ -257,8 +254,8 @@ void Arrangement::cutEdges(std::vector<Curve> const& curves) {
             Vector2D const& pu = vertices[u];
             Vector2D const& pv = vertices[v];
             bool arc = k.arc && (pv - pu).getModulus() >= 8 * snap && sweepOf(pu, pv, k.c) <= Math::PI + 1e-6;
-            Key const key = arc ? Key{u, v, k.c.getX(), k.c.getY(), true}
-                                : Key{std::min(u, v), std::max(u, v), 0, 0, false};
+            Key const key =
+                arc ? Key{u, v, k.c.getX(), k.c.getY(), true} : Key{std::min(u, v), std::max(u, v), 0, 0, false};
             if (!known.emplace(key, static_cast<int>(edges.size())).second) continue;
             edges.push_back({u, v, arc ? k.c : Vector2D(), arc, k.base, k.baseIndex, k.orientation});
         }

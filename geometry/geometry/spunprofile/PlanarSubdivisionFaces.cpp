@@ -133,8 +133,8 @@ std::vector<Curve> getSurvivors(Arrangement const& arrangement, std::vector<int>
                                 std::vector<bool> const& topLevel, bool onlyOutlines) {
     std::vector<Curve> curves;
     auto add = [&](Edge const& e) {
-        curves.push_back({arrangement.vertices[e.u], arrangement.vertices[e.v], e.c, e.arc, e.base, e.baseIndex,
-                          e.orientation});
+        curves.push_back(
+            {arrangement.vertices[e.u], arrangement.vertices[e.v], e.c, e.arc, e.base, e.baseIndex, e.orientation});
     };
     if (!onlyOutlines) {
         for (Edge const& e : arrangement.edges)

@@ -45,8 +45,8 @@ Boundary2D* profileOf(detail::Arrangement const& arrangement, int cycle) {
         Vector2D const& s = arrangement.getStart(h);
         Vector2D const& e = arrangement.getEnd(h);
         if (arrangement.isArc(h)) {
-            profile->add(Boundary2D::Entity::getArc(s, e, arrangement.edges[h >> 1].c,
-                                                    !arrangement.isCounterclockwise(h)));
+            profile->add(
+                Boundary2D::Entity::getArc(s, e, arrangement.edges[h >> 1].c, !arrangement.isCounterclockwise(h)));
         } else {
             profile->add(Boundary2D::Entity::getLine(s, e));
         }

@@ -43,7 +43,9 @@ struct TrianglePlane {
     Vector2D lineOrigin, lineDirection;
 
     Vector3D toSpace(Vector2D const& q) const { return p[0] + axis1 * q.getX() + axis2 * q.getY(); }
-    Vector2D toPlane(Vector3D const& q) const { return {Vector3D::dot(q - p[0], axis1), Vector3D::dot(q - p[0], axis2)}; }
+    Vector2D toPlane(Vector3D const& q) const {
+        return {Vector3D::dot(q - p[0], axis1), Vector3D::dot(q - p[0], axis2)};
+    }
 };
 
 TrianglePlane makePlane(Vector3D const& p0, Vector3D const& p1, Vector3D const& p2, Vector3D const& n,
@@ -114,8 +116,7 @@ bool SpunProfile::leftOf(Vector2D const& a, Vector2D const& b) noexcept { return
 void SpunProfile::setBoundingBox(BoundingBox3D const& box) {
     ps.reset();
     m_snaps.reset();
-    if (box.isEmpty() || !(m_tolerance > 0) || !m_axis.isFinite() || !m_axis.isProper() || !m_origin.isFinite())
-        return;
+    if (box.isEmpty() || !(m_tolerance > 0) || !m_axis.isFinite() || !m_axis.isProper() || !m_origin.isFinite()) return;
     Vector2D begin, end;
     for (int i = 0; i < 8; ++i) {
         Vector3D const corner = box.getCorner(i);
@@ -178,7 +179,8 @@ void SpunProfile::addTriangle(Vector3D const& p0, Vector3D const& p1, Vector3D c
     int numberOfCuts = 0;
     for (int k = 0; k < 3; ++k) {
         int const j = (k + 1) % 3;
-        auto const c = PlanarSubdivision::intersectLineLine(t.r[k], t.r[j], t.lineOrigin, t.lineOrigin + t.lineDirection);
+        auto const c =
+            PlanarSubdivision::intersectLineLine(t.r[k], t.r[j], t.lineOrigin, t.lineOrigin + t.lineDirection);
         Vector2D const x = c.second.first;
         bool counts = c.first && onClosedSegment(t.r[k], t.r[j], x);
         if (counts && numberOfCuts > 0 && (x - cuts[0]).getSquareModulus() <= PlanarSubdivision::minDistSq)
@@ -207,8 +209,8 @@ bool SpunProfile::isEnclosed(Vector3D const& p0, Vector3D const& p1, Vector3D co
     // The axial coordinate is linear, so its extremes lie at corners, and so does the largest radius;
     // no point of the triangle lies nearer the axis than a corner less the longest edge.
     Vector2D const r0 = getProjectedPoint(p0), r1 = getProjectedPoint(p1), r2 = getProjectedPoint(p2);
-    double const edge = std::sqrt(std::max({(p1 - p0).getSquareModulus(), (p2 - p1).getSquareModulus(),
-                                            (p0 - p2).getSquareModulus()}));
+    double const edge =
+        std::sqrt(std::max({(p1 - p0).getSquareModulus(), (p2 - p1).getSquareModulus(), (p0 - p2).getSquareModulus()}));
     double const lowX = std::min({r0.getX(), r1.getX(), r2.getX()});
     double const highX = std::max({r0.getX(), r1.getX(), r2.getX()});
     double const lowY = std::min({r0.getY(), r1.getY(), r2.getY()}) - edge;

@@ -47,8 +47,8 @@ public:
     /// profile without a subdivision.
     void setBoundingBox(BoundingBox3D const& box);
 
-    using FacetStream::onFacets;
     using ColorFacetStream::onFacets;
+    using FacetStream::onFacets;
     bool onOpen() override { return true; }
     bool onNumberOfFacets(std::uint64_t) override { return true; }
     bool onGroup(std::uint32_t) override { return true; }

@@ -40,12 +40,11 @@ TEST(BitmapFilter, KeepsWhatIsSeenFromOutside) {
         std::vector<bool> visible;
     };
     for (Case const& c : {
-             Case{"square with a segment at its centre",
-                  {{{0, 0}, {10, 0}}, {{10, 0}, {10, 10}}, {{10, 10}, {0, 10}}, {{0, 10}, {0, 0}}, {{5, 5}, {5.1, 5.1}}},
-                  {true, true, true, true, false}},
-             Case{"crossing segments are both nearer somewhere",
-                  {{{0, 0}, {3, 1}}, {{0, 1}, {3, 0}}},
-                  {true, true}},
+             Case{
+                 "square with a segment at its centre",
+                 {{{0, 0}, {10, 0}}, {{10, 0}, {10, 10}}, {{10, 10}, {0, 10}}, {{0, 10}, {0, 0}}, {{5, 5}, {5.1, 5.1}}},
+                 {true, true, true, true, false}},
+             Case{"crossing segments are both nearer somewhere", {{{0, 0}, {3, 1}}, {{0, 1}, {3, 0}}}, {true, true}},
          }) {
         EXPECT_EQ(visibleOf(c.records), c.visible) << c.why;
     }

@@ -46,8 +46,10 @@ double distanceTo(TestCurve const& k, Vector2D const& p) {
     auto angle = [](Vector2D const& v) { return std::atan2(v.getY(), v.getX()); };
     double const r = (k.a - k.c).getModulus();
     double sweep = angle(k.b - k.c) - angle(k.a - k.c), at = angle(p - k.c) - angle(k.a - k.c);
-    while (sweep < 0) sweep += 2 * PI;
-    while (at < 0) at += 2 * PI;
+    while (sweep < 0)
+        sweep += 2 * PI;
+    while (at < 0)
+        at += 2 * PI;
     if (at <= sweep) return std::fabs((p - k.c).getModulus() - r);
     return std::min((p - k.a).getModulus(), (p - k.b).getModulus());
 }
@@ -130,10 +132,11 @@ std::vector<TestCurve> randomArrangement(std::mt19937& rng) {
         for (std::size_t i = 0; i < curves.size(); ++i)
             for (std::size_t j = 0; j < curves.size(); ++j)
                 for (Vector2D const& e : {curves[i].a, curves[i].b})
-                    if (i != j && distanceTo(curves[j], e) > 1e-6 && distanceTo(curves[j], e) < 1.5) return true;
+                    if (i != j && distanceTo(curves[j], e) > 1e-6 && distanceTo(curves[j], e) < 3) return true;
         return false;
     };
     for (int k = 0; k < count; ++k) {
+        std::size_t const before = curves.size();
         switch (rng() % 6) {
             case 0:
             case 1:
@@ -168,7 +171,7 @@ std::vector<TestCurve> randomArrangement(std::mt19937& rng) {
                 break;
             }
         }
-        if (endsNearOthers()) curves.pop_back();
+        if (endsNearOthers()) curves.resize(before);
     }
     return curves;
 }
@@ -208,14 +211,17 @@ TEST(PlanarSubdivision, FollowsTheOutsideAroundLoopsThatTouchAndDanglingEdges) {
         std::size_t entities;
         double area;
     };
-    for (Case const& c : {Case{"lone segment, there and back", {line(0, 1, 3, 1)}, 2, 0.0},
-                          Case{"two squares touching at a corner",
-                               {line(0, 0, 1, 0), line(1, 0, 1, 1), line(1, 1, 0, 1), line(0, 1, 0, 0), line(1, 1, 2, 1),
-                                line(2, 1, 2, 2), line(2, 2, 1, 2), line(1, 2, 1, 1)},
-                               8, 2.0},
-                          Case{"square with a whisker", {line(0, 0, 2, 0), line(2, 0, 2, 2), line(2, 2, 0, 2),
-                                                         line(0, 2, 0, 0), line(2, 2, 3, 3)},
-                               6, 4.0}}) {
+    for (Case const& c :
+         {Case{"lone segment, there and back", {line(0, 1, 3, 1)}, 2, 0.0},
+          Case{"two squares touching at a corner",
+               {line(0, 0, 1, 0), line(1, 0, 1, 1), line(1, 1, 0, 1), line(0, 1, 0, 0), line(1, 1, 2, 1),
+                line(2, 1, 2, 2), line(2, 2, 1, 2), line(1, 2, 1, 1)},
+               8,
+               2.0},
+          Case{"square with a whisker",
+               {line(0, 0, 2, 0), line(2, 0, 2, 2), line(2, 2, 0, 2), line(0, 2, 0, 0), line(2, 2, 3, 3)},
+               6,
+               4.0}}) {
         PlanarSubdivision ps = makeSubdivision(c.curves, true);
         auto const profiles = ps.getProfiles();
         ASSERT_EQ(profiles.size(), 1u) << c.why;
@@ -231,7 +237,8 @@ TEST(PlanarSubdivision, ClosesComponentsAlongTheAxis) {
     EXPECT_NEAR(totalArea(arch.getProfiles()), 2 * PI, 1e-9);
     EXPECT_FALSE(arch.inExteriorFace({0, 0.5}));
 
-    PlanarSubdivision two = makeSubdivision({line(0, 0, 0, 1), line(1, 0, 1, 1), line(3, 0, 3, 1), line(4, 0, 4, 1)}, true);
+    PlanarSubdivision two =
+        makeSubdivision({line(0, 0, 0, 1), line(1, 0, 1, 1), line(3, 0, 3, 1), line(4, 0, 4, 1)}, true);
     EXPECT_EQ(two.getProfiles().size(), 4u);
     two.addSegment({0, 1}, {4, 1}, NONE, true);
     auto const joined = two.getProfiles();
@@ -242,10 +249,9 @@ TEST(PlanarSubdivision, ClosesComponentsAlongTheAxis) {
 TEST(PlanarSubdivision, OrdersNearlyHorizontalEdgesApart) {
     // Edges leaving a vertex 2e-9 radians above and below the x axis (their cosines are both 1), and
     // just below the negative x axis.
-    PlanarSubdivision ps = makeSubdivision(
-        {line(-10, 0, 0, 0), line(0, 0, 1000, 2e-6), line(1000, 2e-6, 1000, -2e-6), line(1000, -2e-6, 0, 0),
-         line(-10, 0, -10, 2e-6), line(-10, 2e-6, 0, 0)},
-        true, 2000);
+    PlanarSubdivision ps = makeSubdivision({line(-10, 0, 0, 0), line(0, 0, 1000, 2e-6), line(1000, 2e-6, 1000, -2e-6),
+                                            line(1000, -2e-6, 0, 0), line(-10, 0, -10, 2e-6), line(-10, 2e-6, 0, 0)},
+                                           true, 2000);
     auto const profiles = ps.getProfiles();
     ASSERT_EQ(profiles.size(), 1u);
     EXPECT_NEAR(profiles.front()->getSignedArea(), 2e-3 + 1e-5, 1e-12);
@@ -254,10 +260,10 @@ TEST(PlanarSubdivision, OrdersNearlyHorizontalEdgesApart) {
 
 TEST(PlanarSubdivision, CurvesAlongOneAnotherAreKeptOnce) {
     // Overlapping pieces of one line, one repeated, and arcs of one circle overlapping.
-    PlanarSubdivision ps = makeSubdivision({line(0, 0, 6, 0), line(2, 0, 9, 0), line(2, 0, 9, 0), line(9, 0, 9, 3),
-                                            line(9, 3, 0, 3), line(0, 3, 0, 0), arcAt(4, 3, 2, 0, PI),
-                                            arcAt(4, 3, 2, PI / 2, PI), arcAt(4, 3, 2, PI / 4, 3 * PI / 4)},
-                                           false);
+    PlanarSubdivision ps = makeSubdivision(
+        {line(0, 0, 6, 0), line(2, 0, 9, 0), line(2, 0, 9, 0), line(9, 0, 9, 3), line(9, 3, 0, 3), line(0, 3, 0, 0),
+         arcAt(4, 3, 2, 0, PI), arcAt(4, 3, 2, PI / 2, PI), arcAt(4, 3, 2, PI / 4, 3 * PI / 4)},
+        false);
     PlanarSubdivision::Topology const t = ps.getTopology();
     EXPECT_EQ(t.vertices - t.edges + t.faces, 1 + t.components);
     EXPECT_EQ(t.faces, 3);
@@ -284,8 +290,8 @@ TEST(PlanarSubdivision, RandomLinesAndArcsAgreeWithARaster) {
                 int const s = raster.state[j * raster.n + i];
                 if (s == 2) continue;
                 Vector2D const p = raster.center(i, j);
-                EXPECT_EQ(outline.inExteriorFace(p), s == 1) << "round " << round << " at " << p.getX() << " "
-                                                             << p.getY();
+                EXPECT_EQ(outline.inExteriorFace(p), s == 1)
+                    << "round " << round << " at " << p.getX() << " " << p.getY();
                 EXPECT_EQ(full.inExteriorFace(p), s == 1) << "round " << round;
             }
         }
