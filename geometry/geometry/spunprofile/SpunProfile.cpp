@@ -24,6 +24,10 @@ namespace {
 
 /// The most pieces one edge's image is cut into: it bounds the work for a corner far outside the box.
 constexpr std::size_t MOST_PIECES = 4096;
+/// The finest tolerance served, ten times the subdivision's snapping distance. Below it the outline's
+/// pieces and the snapping of near-twin coordinates shrink to that distance, and the arrangement can no
+/// longer tell noise from shape; such a profile is refused rather than computed wrongly.
+constexpr double MINIMUM_TOLERANCE = 1e-5;
 /// Coordinates remembered for snapping; past this, new values are used as they come.
 constexpr std::size_t MOST_USED = 262144;
 
@@ -116,7 +120,9 @@ bool SpunProfile::leftOf(Vector2D const& a, Vector2D const& b) noexcept { return
 void SpunProfile::setBoundingBox(BoundingBox3D const& box) {
     ps.reset();
     m_snaps.reset();
-    if (box.isEmpty() || !(m_tolerance > 0) || !m_axis.isFinite() || !m_axis.isProper() || !m_origin.isFinite()) return;
+    if (box.isEmpty() || !(m_tolerance >= MINIMUM_TOLERANCE) || !m_axis.isFinite() || !m_axis.isProper() ||
+        !m_origin.isFinite())
+        return;
     Vector2D begin, end;
     for (int i = 0; i < 8; ++i) {
         Vector3D const corner = box.getCorner(i);

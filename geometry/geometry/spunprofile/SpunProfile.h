@@ -43,8 +43,9 @@ public:
     void setAvoidHyperbolas(bool avoidHyperbolas) noexcept { m_avoidHyperbolas = avoidHyperbolas; }
 
     /// Starts a new subdivision for what lies in `box`, dropping the old one. A box that is empty or not
-    /// finite, an axis that is not finite or null, or a tolerance that is not positive leaves the
-    /// profile without a subdivision.
+    /// finite, an axis that is not finite or null, or a tolerance below 1e-5 (ten times
+    /// PlanarSubdivision::minDist, the finest that is computed right) leaves the profile without a
+    /// subdivision.
     void setBoundingBox(BoundingBox3D const& box);
 
     using ColorFacetStream::onFacets;

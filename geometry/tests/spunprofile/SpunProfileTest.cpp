@@ -295,7 +295,8 @@ TEST(SpunProfile, WithoutAUsableBoxThereIsNoSubdivision) {
     infinite.add({inf, 1, 1});
     for (Case const& c :
          {Case{"empty box", empty, 0.001}, Case{"infinite box", infinite, 0.001}, Case{"zero tolerance", finite, 0.0},
-          Case{"negative tolerance", finite, -1.0}, Case{"tolerance not a number", finite, std::nan("")}}) {
+          Case{"negative tolerance", finite, -1.0}, Case{"tolerance finer than served", finite, 9e-6},
+          Case{"tolerance not a number", finite, std::nan("")}}) {
         test::ExpectedChecks checks;
         SpunProfile profile;
         profile.setTolerance(c.tolerance);
