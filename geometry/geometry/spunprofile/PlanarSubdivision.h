@@ -102,6 +102,30 @@ public:
     /// One closed counterclockwise outline per top-level component: the boundary of the unbounded face
     /// around it, loops that touch at a vertex and dangling edges included.
     std::list<std::shared_ptr<Boundary2D>> getProfiles() const;
+    /// A segment of the subdivision as it stands: it runs from `start` to `end` (an arc counterclockwise
+    /// about `center`), in the direction of the curve it came from, with that curve's tag and orientation.
+    struct BoundarySegment {
+        Vector2D start;
+        Vector2D end;
+        Vector2D center;
+        bool arc = false;
+        std::pair<const void*, int> bases{nullptr, 0};
+        bool orientation = true;
+    };
+    /// A closed chain: each segment with true when travelled from its start to its end.
+    using BoundaryChain = std::vector<std::pair<BoundarySegment, bool>>;
+    using SideBases = std::vector<std::pair<const void*, bool>>;
+
+    /// The boundaries of the regions of faces that are not bad, for a subdivision without
+    /// removeInnerSegments (empty otherwise). An entry (base, flag) points, across every segment tagged
+    /// base, at the face on its right (start to end) when flag equals the segment's orientation, else
+    /// at the face on its left. A face pointed at by an entry of `badSideBases` is bad; badness spreads
+    /// from a bad face across a segment to the face that an entry of `spreadingBases` points at there.
+    /// Regions are the largest sets of good faces connected across segments; each comes back as closed
+    /// chains of the segments between it and bad faces, a chain starting with its first segment in
+    /// (start, end) order travelled by that segment's orientation. A chain that cannot be closed is
+    /// reported and comes back empty.
+    std::vector<BoundaryChain> getBoundaries(SideBases const& badSideBases, SideBases const& spreadingBases) const;
     /// Whether p lies in the unbounded face (points on a segment do not).
     bool inExteriorFace(Vector2D const& p) const;
     /// The first point at which the straight probe from p to q meets a segment (of tag `base` when

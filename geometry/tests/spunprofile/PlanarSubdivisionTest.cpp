@@ -350,3 +350,66 @@ TEST(PlanarSubdivision, ArcsBeyondAHalfTurnAndMirrorImages) {
 
 }  // namespace
 }  // namespace Velk
+
+namespace Velk {
+namespace {
+
+void addSquare(PlanarSubdivision& ps, double low, double high, void const* tag) {
+    Vector2D const c[4] = {{low, low}, {high, low}, {high, high}, {low, high}};
+    for (int k = 0; k < 4; ++k)
+        ps.addSegment(c[k], c[(k + 1) % 4], {tag, 0}, true);
+}
+
+double chainArea(PlanarSubdivision::BoundaryChain const& chain) {
+    double twice = 0;
+    for (auto const& [s, forward] : chain) {
+        Vector2D const a = forward ? s.start : s.end, b = forward ? s.end : s.start;
+        twice += Vector2D::cross(a, b);
+    }
+    return twice / 2;
+}
+
+TEST(PlanarSubdivision, BoundariesOfRegionsNotMarkedBad) {
+    int const t = 0, s = 0;
+    void const* T = &t;
+    void const* S = &s;
+    struct Case {
+        char const* why;
+        bool nested;
+        PlanarSubdivision::SideBases bad, spreading;
+        std::vector<double> areas;
+    };
+    for (Case const& c : {
+             Case{"right side of a counterclockwise square: the outside", false, {{T, true}}, {}, {16}},
+             Case{"left side: the inside; the outside's boundary", false, {{T, false}}, {}, {16}},
+             Case{"outer face bad; ring and inside one region", true, {{T, true}}, {}, {16}},
+             Case{"spreading toward the inside needs a bad ring", true, {{T, true}}, {{S, false}}, {16}},
+             Case{"ring bad, spreading into the inside", true, {{T, false}}, {{S, false}}, {16}},
+         }) {
+        PlanarSubdivision ps(Region({-10, -10}, {10, 10}), 0.001, false);
+        addSquare(ps, 0, 4, T);
+        if (c.nested) addSquare(ps, 1, 3, S);
+        auto const chains = ps.getBoundaries(c.bad, c.spreading);
+        ASSERT_EQ(chains.size(), c.areas.size()) << c.why;
+        for (std::size_t k = 0; k < chains.size(); ++k) {
+            EXPECT_EQ(chains[k].size(), 4u) << c.why;
+            for (auto const& piece : chains[k])
+                EXPECT_TRUE(piece.second) << c.why;
+            EXPECT_NEAR(chainArea(chains[k]), c.areas[k], 1e-12) << c.why;
+        }
+    }
+    // The inside bad too: the ring alone, bounded by both squares.
+    PlanarSubdivision ps(Region({-10, -10}, {10, 10}), 0.001, false);
+    addSquare(ps, 0, 4, T);
+    addSquare(ps, 1, 3, S);
+    auto const ring = ps.getBoundaries({{T, true}, {S, false}}, {});
+    ASSERT_EQ(ring.size(), 2u);
+    EXPECT_NEAR(chainArea(ring[0]) + chainArea(ring[1]), 16 + 4, 1e-12);
+
+    PlanarSubdivision outlineOnly(Region({-10, -10}, {10, 10}), 0.001, true);
+    addSquare(outlineOnly, 0, 4, nullptr);
+    EXPECT_TRUE(outlineOnly.getBoundaries({{nullptr, true}}, {}).empty());
+}
+
+}  // namespace
+}  // namespace Velk
