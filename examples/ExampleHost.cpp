@@ -35,7 +35,7 @@ bool writeTurnedPart(std::wstring const& path) {
         Ring const& from = outline[k];
         Ring const& to = outline[(k + 1) % outline.size()];
         for (int s = 0; s < segments; ++s) {
-            double const a0 = 2 * M_PI * s / segments, a1 = 2 * M_PI * (s + 1) / segments;
+            double const a0 = 2 * Math::PI * s / segments, a1 = 2 * Math::PI * (s + 1) / segments;
             auto const at = [](Ring const& r, double angle) {
                 return Vector3D(r.radius * std::cos(angle), r.radius * std::sin(angle), r.z);
             };
@@ -47,6 +47,11 @@ bool writeTurnedPart(std::wstring const& path) {
         }
     }
     return writer.onFacets(facets.data(), facets.size()) && writer.onClose();
+}
+
+int fail(char const* why) {
+    std::fprintf(stderr, "velk_example: %s\n", why);
+    return 1;
 }
 
 void fileInto(FixedBoxedFacetContainer& grid, BoundingBox3D const& box, bool duplicateFacets) {
@@ -85,10 +90,7 @@ int run(std::wstring const& input, std::wstring const& output) {
     FixedBoxedFacetContainer probe;
     BinarySTLReader reader;
     reader.setStream(&probe);
-    if (!reader.import(input)) {
-        std::fprintf(stderr, "velk_example: not a readable binary STL file\n");
-        return 1;
-    }
+    if (!reader.import(input)) return fail("not a readable binary STL file");
     BoundingBox3D const box = reader.getBoundingBox();
     Vector3D const center = box.getCenter(), size = box.getDimension();
     std::printf("%u facets, %.3f x %.3f x %.3f mm\n", reader.getNumberOfFacets(), size.getX(), size.getY(),
@@ -98,7 +100,7 @@ int run(std::wstring const& input, std::wstring const& output) {
     fileInto(grid, box, true);
     BinarySTLReader queries;
     queries.setStream(&grid);
-    queries.import(input);
+    if (!queries.import(input)) return fail("the file changed while it was read");
     grid.sort(true);
     for (double dx : {-0.4, -0.2, 0.0, 0.2, 0.4}) {
         Vector2D const p(center.getX() + dx * size.getX(), center.getY());
@@ -111,6 +113,7 @@ int run(std::wstring const& input, std::wstring const& output) {
     }
     Vector3D const above(center.getX(), center.getY(), box.getMaximum().getZ() + 10);
     std::pair<Vector3D, bool> const nearest = grid.getClosest(above);
+    if (!nearest.first.isFinite()) return fail("no nearest point");
     std::printf("nearest point to (%.3f, %.3f, %.3f): (%.4f, %.4f, %.4f)\n", above.getX(), above.getY(), above.getZ(),
                 nearest.first.getX(), nearest.first.getY(), nearest.first.getZ());
 
@@ -119,12 +122,9 @@ int run(std::wstring const& input, std::wstring const& output) {
     fileInto(once, box, false);
     BinarySTLReader copy;
     copy.setStream(&once);
-    copy.import(input);
+    if (!copy.import(input)) return fail("the file changed while it was read");
     BinarySTLWriter writer(output);
-    if (!once.traverse(&writer, nullptr)) {
-        std::fprintf(stderr, "velk_example: could not write the copy\n");
-        return 1;
-    }
+    if (!once.traverse(&writer, nullptr)) return fail("could not write the copy");
     std::printf("wrote %llu facets\n", static_cast<unsigned long long>(writer.getNumberOfFacets()));
     return spin(input, box);
 }

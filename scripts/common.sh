@@ -5,7 +5,7 @@ velk_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 # Debian package names. Elsewhere they tell a person what to look for.
 velk_build_packages=(cmake ninja-build g++)
-velk_test_packages=("${velk_build_packages[@]}" libgtest-dev libgmock-dev libbenchmark-dev admesh libxml2-utils)
+velk_test_packages=("${velk_build_packages[@]}" libgtest-dev libgmock-dev libbenchmark-dev admesh libxml2-utils assimp-utils)
 velk_windows_packages=(cmake ninja-build g++-mingw-w64-x86-64-posix googletest wine wine64)
 
 # The command that shows a package is there, where a package has one.
@@ -58,6 +58,6 @@ velk_require() {
         fi
         sudo=(sudo)
     fi
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 update -q
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${missing[@]}"
 }

@@ -18,6 +18,7 @@ bool BufferedColorFacetStream::pushFacets(ColorFacet* facets, std::uint64_t coun
 }
 
 bool BufferedColorFacetStream::pushSingle() {
+    (void)*stream;  // An unset sink throws here, with the records still buffered.
     std::uint64_t const n = buffer.take();
     numberOfWrittenFacets += n;
     return pushFacets(buffer.getData(), n);
@@ -43,9 +44,10 @@ bool BufferedColorFacetStream::onFacets(ColorFacet const* facets, std::uint64_t 
 }
 
 bool BufferedColorFacetStream::onFacets(ColorFacet const* begin, ColorFacet const* end) {
-    auto const n = static_cast<std::uint64_t>(end - begin);
+    auto const n = end > begin ? static_cast<std::uint64_t>(end - begin) : 0;
     if (!reserve(n)) return false;
-    buffer.append(begin, std::min(n, buffer.getAvailable()));
+    if (n > buffer.getAvailable()) return onFacets(begin, n);  // Reported by `reserve`; nothing is lost.
+    buffer.append(begin, n);
     return true;
 }
 

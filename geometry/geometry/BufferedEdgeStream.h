@@ -48,6 +48,9 @@ class VELK_GEOMETRY_EXPORT BufferedEdgeStream : public BasicBufferedEdgeStream<E
 public:
     BufferedEdgeStream() = default;
     explicit BufferedEdgeStream(EdgeStream* sink) : BasicBufferedEdgeStream(sink) {}
+    BufferedEdgeStream(BufferedEdgeStream const&) = default;
+    BufferedEdgeStream& operator=(BufferedEdgeStream const&) = default;
+    ~BufferedEdgeStream() override;
 };
 
 class VELK_GEOMETRY_EXPORT BufferedColorEdgeStream
@@ -55,6 +58,9 @@ class VELK_GEOMETRY_EXPORT BufferedColorEdgeStream
 public:
     BufferedColorEdgeStream() = default;
     explicit BufferedColorEdgeStream(ColorEdgeStream* sink) : BasicBufferedEdgeStream(sink) {}
+    BufferedColorEdgeStream(BufferedColorEdgeStream const&) = default;
+    BufferedColorEdgeStream& operator=(BufferedColorEdgeStream const&) = default;
+    ~BufferedColorEdgeStream() override;
 };
 
 }  // namespace Velk

@@ -146,6 +146,7 @@ FixedBoxedFacetContainer& FixedBoxedFacetContainer::operator=(FixedBoxedFacetCon
     origin = other.origin;
     sortMode = other.sortMode;
     reach = other.reach;
+    outsiders = other.outsiders;
     // A copy owns its cells: later filing into either container leaves the other as it was.
     boxes.assign(other.boxes.size(), Reference<Box>());
     for (std::size_t i = 0; i < boxes.size(); ++i) {
@@ -165,17 +166,22 @@ bool FixedBoxedFacetContainer::isUsable() const noexcept { return gridSize.x > 0
 
 void FixedBoxedFacetContainer::prepare() {
     boxes.clear();
+    outsiders.clear();
     gridSize = DP();
     reach = 0;
     Vector3D const dimension = box.getDimension();
     double const dx = dimension.getX(), dy = dimension.getY();
     bool const usable = std::isfinite(boxWidth) && boxWidth > 0 && !box.isEmpty() && box.getMinimum().isFinite() &&
-                        box.getMaximum().isFinite() && (dx > 0 || dy > 0);
+                        box.getMaximum().isFinite() && std::isfinite(dx) && std::isfinite(dy) && (dx > 0 || dy > 0);
     if (!usable) return;
-    origin = Vector2D(box.getMinimum().getX(), box.getMinimum().getY());
     double const kx = std::min(std::trunc(dx / boxWidth + 1), MAXIMUM_CELLS);
     double const ky = std::min(std::trunc(dy / boxWidth + 1), MAXIMUM_CELLS);
-    setBoxWidth(std::max(dx / kx, dy / ky));
+    double const width = std::max(dx / kx, dy / ky);
+    double const nx = std::trunc(dx / width + 1), ny = std::trunc(dy / width + 1);
+    // An extent too small for its inverse, or counts that rounding took past the cap, make no grid.
+    if (!(width > 0 && std::isfinite(1 / width) && nx <= MAXIMUM_CELLS + 1 && ny <= MAXIMUM_CELLS + 1)) return;
+    origin = Vector2D(box.getMinimum().getX(), box.getMinimum().getY());
+    setBoxWidth(width);
     gridSize = DP(static_cast<int>(std::trunc(inverseBoxWidth * dx + 1)),
                   static_cast<int>(std::trunc(inverseBoxWidth * dy + 1)));
     boxes.assign(static_cast<std::size_t>(gridSize.x) * static_cast<std::size_t>(gridSize.y), Reference<Box>());
@@ -236,14 +242,26 @@ void FixedBoxedFacetContainer::store(int index, Facet const& facet) {
     cell->addFacet(facet);
 }
 
+bool FixedBoxedFacetContainer::isWithinGrid(Vector3Df const& low, Vector3Df const& high) const noexcept {
+    return low.getX() >= origin.getX() && low.getY() >= origin.getY() &&
+           high.getX() <= origin.getX() + gridSize.x * boxWidth && high.getY() <= origin.getY() + gridSize.y * boxWidth;
+}
+
 void FixedBoxedFacetContainer::fileFacet(Facet const& f) {
     Vector3Df const low = detail::getFacetMinimum(f), high = detail::getFacetMaximum(f);
     DP const first = getDP(Vector2D(low.getX(), low.getY()));
     DP const last = getDP(Vector2D(high.getX(), high.getY()));
+    bool stored = false;
     if (first == last) {
-        if (isBoxed(first)) store(getIndex(first), f);
-        return;
+        stored = isBoxed(first);
+        if (stored) store(getIndex(first), f);
+    } else {
+        stored = fileSpanningFacet(f, first, last);
     }
+    if (stored && !isWithinGrid(low, high)) outsiders.push_back(f);
+}
+
+bool FixedBoxedFacetContainer::fileSpanningFacet(Facet const& f, DP const& first, DP const& last) {
     // The cell rule and the cell regions round apart at a border: look one cell further each way,
     // and let a region take in what lies on its border within rounding.
     DP const lo = clampDP(DP(first.x - 1, first.y - 1)), hi = clampDP(DP(last.x + 1, last.y + 1));
@@ -253,6 +271,7 @@ void FixedBoxedFacetContainer::fileFacet(Facet const& f) {
         1e-9 * (std::fabs(origin.getX()) + std::fabs(origin.getY()) + boxWidth * (gridSize.x + gridSize.y) + 1);
     Vector2D const grow(margin, margin);
     auto const numberOfBoxes = static_cast<unsigned int>(boxes.size());
+    bool stored = false;
     for (int y = lo.y; y <= hi.y; ++y) {
         for (int x = lo.x; x <= hi.x; ++x) {
             Region const region = getBoxRegion(DP(x, y));
@@ -260,17 +279,20 @@ void FixedBoxedFacetContainer::fileFacet(Facet const& f) {
             int const index = getIndex(DP(x, y));
             VELK_CHECK((index >= 0) && (static_cast<unsigned int>(index) < numberOfBoxes));
             store(index, f);
+            stored = true;
             if (!duplicateFacets) {
                 // The nearest-point search must know how far a facet can stand from its cell.
                 reach = std::max({reach, x - lo.x, hi.x - x, y - lo.y, hi.y - y});
-                return;
+                return true;
             }
         }
     }
+    return stored;
 }
 
 void FixedBoxedFacetContainer::clear() {
     boxes.clear();
+    outsiders.clear();
     gridSize = DP();
     reach = 0;
 }
@@ -425,11 +447,17 @@ struct FixedBoxedFacetContainer::Closest {
 };
 
 void FixedBoxedFacetContainer::scanForClosest(Box const& cell, Closest& closest) const {
-    if (!(detail::getSquareDistance(closest.point, cell.minimum, cell.maximum) < closest.best)) return;
-    for (Facet const& f : cell.facets) {
+    if (detail::getSquareDistance(closest.point, cell.minimum, cell.maximum) < closest.best) {
+        scanForClosest(cell.facets, closest);
+    }
+}
+
+void FixedBoxedFacetContainer::scanForClosest(std::vector<Facet> const& facets, Closest& closest) const {
+    for (Facet const& f : facets) {
         Vector3Df const low = detail::getFacetMinimum(f), high = detail::getFacetMaximum(f);
         if (!(detail::getSquareDistance(closest.point, low, high) < closest.best)) continue;
-        VELK_CHECK(!Vector3Df::cross(f.b - f.a, f.c - f.a).isNull());
+        Vector3Df const n = Vector3Df::cross(f.b - f.a, f.c - f.a);
+        VELK_CHECK(!n.isNull());
         auto const [q, below] = detail::getClosestPoint(f, closest.point);
         float const d = (q - closest.point).getSquareModulus();
         if (d < closest.best) {
@@ -446,32 +474,39 @@ std::pair<Vector3D, bool> FixedBoxedFacetContainer::getClosest(Vector3D const& p
     Closest closest;
     closest.point = toFloat(point);
     if (numberOfFacets == 0 || !isUsable() || !closest.point.isFinite()) return none;
-    auto const answer = [&closest, &none] {
-        return closest.found ? std::pair<Vector3D, bool>(toDouble(closest.nearest), closest.below) : none;
-    };
-    auto const scanCell = [this, &closest](int x, int y) {
-        Reference<Box> const& cell = boxes[static_cast<std::size_t>(getIndex(DP(x, y)))];
-        if (cell) scanForClosest(*cell, closest);
-        return closest.isCloseEnough();
-    };
+    scanForClosest(outsiders, closest);
+    // Rings of cells outward from the point's cell; within a ring the cells whose facets lie nearest
+    // go first. A facet filed k rings out lies at least k - 1 - reach cell widths away.
     DP const center = clampDP(getDP(Vector2D(closest.point.getX(), closest.point.getY())));
-    if (scanCell(center.x, center.y)) return answer();
-    // Rings of cells outward. A facet filed k rings out lies at least k - 1 - reach cell widths away.
+    std::vector<std::pair<float, Box const*>> ring;
+    auto const consider = [&](int x, int y) {
+        Box const* cell = boxes[static_cast<std::size_t>(getIndex(DP(x, y)))].getPointer();
+        if (cell == nullptr) return;
+        float const d = detail::getSquareDistance(closest.point, cell->minimum, cell->maximum);
+        if (d < closest.best) ring.emplace_back(d, cell);
+    };
     int const rings = std::max(gridSize.x, gridSize.y);
-    for (int k = 1; k <= rings; ++k) {
+    for (int k = 0; k <= rings && !closest.isCloseEnough(); ++k) {
         double const bound = (k - 1 - reach) * boxWidth;
         if (bound > 0 && bound * bound >= closest.best) break;
+        ring.clear();
         int const x0 = center.x - k, x1 = center.x + k, y0 = center.y - k, y1 = center.y + k;
         for (int x = std::max(x0, 0); x <= std::min(x1, gridSize.x - 1); ++x) {
-            if (y0 >= 0 && scanCell(x, y0)) return answer();
-            if (y1 < gridSize.y && scanCell(x, y1)) return answer();
+            if (y0 >= 0) consider(x, y0);
+            if (y1 < gridSize.y && y1 != y0) consider(x, y1);
         }
         for (int y = std::max(y0 + 1, 0); y <= std::min(y1 - 1, gridSize.y - 1); ++y) {
-            if (x0 >= 0 && scanCell(x0, y)) return answer();
-            if (x1 < gridSize.x && scanCell(x1, y)) return answer();
+            if (x0 >= 0) consider(x0, y);
+            if (x1 < gridSize.x) consider(x1, y);
+        }
+        std::sort(ring.begin(), ring.end(), [](auto const& l, auto const& r) { return l.first < r.first; });
+        for (auto const& [d, cell] : ring) {
+            if (!(d < closest.best) || closest.isCloseEnough()) break;
+            scanForClosest(cell->facets, closest);
         }
     }
-    return answer();
+    if (!closest.found) return none;
+    return {toDouble(closest.nearest), closest.below};
 }
 
 }  // namespace Velk

@@ -113,7 +113,9 @@ public:
     DP getDP(Vector2D const& p) const noexcept;
     int getIndex(DP const& dp) const noexcept { return static_cast<int>(gridSize.x) * dp.y + dp.x; }
     int getIndex(Vector2D const& p) const noexcept { return getIndex(getDP(p)); }
-    bool isBoxed(DP const& dp) const noexcept { return dp.x >= 0 && dp.x < gridSize.x && dp.y >= 0 && dp.y < gridSize.y; }
+    bool isBoxed(DP const& dp) const noexcept {
+        return dp.x >= 0 && dp.x < gridSize.x && dp.y >= 0 && dp.y < gridSize.y;
+    }
     DP clampDP(DP const& dp) const noexcept;
     Region getBoxRegion(DP const& dp) const noexcept;
     /// The cell's Box; empty outside the grid or where the cell holds no facets.
@@ -175,8 +177,11 @@ public:
 private:
     struct Closest;
     void fileFacet(Facet const& facet);
+    bool fileSpanningFacet(Facet const& facet, DP const& first, DP const& last);
     void store(int index, Facet const& facet);
+    bool isWithinGrid(Vector3Df const& low, Vector3Df const& high) const noexcept;
     void scanForClosest(Box const& cell, Closest& closest) const;
+    void scanForClosest(std::vector<Facet> const& facets, Closest& closest) const;
     bool isUsable() const noexcept;
 
     bool duplicateFacets = false;
@@ -191,6 +196,9 @@ private:
     SortMode sortMode = UNSORTED;
     /// How many cells a stored facet reaches beyond the cell it was filed into, at most.
     int reach = 0;
+    /// Stored facets that reach beyond the grid; the nearest-point search looks at them wherever it
+    /// starts, since their nearest point may lie in no cell they were filed into.
+    std::vector<Facet> outsiders;
 };
 
 }  // namespace Velk

@@ -361,6 +361,25 @@ TEST(FixedBoxedFacetContainer, NearestPointIsFoundBeyondTheNeighbouringCells) {
     }
 }
 
+TEST(FixedBoxedFacetContainer, NearestPointOfAFacetReachingBeyondTheGridIsFound) {
+    // The long facet's nearest point lies outside the grid, in no cell it was filed into.
+    std::vector<Facet> const facets = {test::makeFacet({9.5, 0.5, 0}, {-20, -5, 0}, {-20, -6, 0}),
+                                       test::makeFacet({3.5, 0.5, 0}, {3.9, 0.5, 0}, {3.5, 0.9, 0})};
+    Vector3D const p(0.5, 0.5, 0);
+    for (bool duplicates : {false, true}) {
+        Grid grid;
+        fill(grid, facets, BoundingBox3D(Vector3D(0, 0, 0), Vector3D(10, 10, 1)), 1, duplicates);
+        double const found = (grid.getClosest(p).first - p).getModulus();
+        EXPECT_NEAR(found, bruteDistance(facets, p), 1e-5) << duplicates;
+    }
+}
+
+TEST(FixedBoxedFacetContainer, IsNotBytePacked) {
+    static_assert(alignof(FixedBoxedFacetContainer) >= alignof(double));
+    Grid grid;
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(&grid.getBox()) % alignof(double), 0u);
+}
+
 TEST(FixedBoxedFacetContainer, SampleAlongAnAxisFindsTheFarthestHit) {
     Terrain const terrain(0, 0, 8, 2);
     Grid grid;

@@ -115,10 +115,10 @@ TEST(AnalyzeFacetStream, GathersBoxCountAndAreas) {
     EXPECT_NEAR(analysis.getAreaRange().minimum, std::sqrt(3.0), 1e-6);
     EXPECT_EQ(analysis.getBoundingBox().getMaximum().getZ(), 1.0);
     // A sliver whose radicand rounds below zero has the area 0, not NaN.
-    Facet const sliver = test::makeFacet({0, 0, 0}, {1e6, 0, 0}, {2e6, 1e-7, 0});
+    Facet const sliver = test::makeFacet({0, 0, 0}, {0.50085479, 0, 0}, {1.81293154, 2.41016256e-08, 0});
     ASSERT_TRUE(analysis.onOpen());
     ASSERT_TRUE(analysis.onFacets(&sliver, 1));
-    EXPECT_FALSE(std::isnan(analysis.getAreaRange().minimum));
+    EXPECT_EQ(analysis.getAreaRange().minimum, 0.0);
 }
 
 TEST(BufferedFacetStream, HandsOnLargeBatchesWholeAndBuffersSmallOnes) {
@@ -208,4 +208,26 @@ TEST(BufferedColorFacetStream, ChunksCopiesAndFlushesBothPrecisions) {
     EXPECT_EQ(sink.batchSizes, (std::vector<std::uint64_t>{862, 862, 276, 1}));
     EXPECT_EQ(sink.colorFacets.back().color, 7u);
     EXPECT_EQ(buffer.getNumberOfWrittenFacets(), 2001u);
+}
+
+TEST(BufferedColorFacetStream, KeepsEveryRecordOfALongRangeAndOfAnUnsetSink) {
+    RecordingStream sink;
+    BufferedColorFacetStream buffer(&sink);
+    std::vector<Stereolithography::ColorFacet> const facets(900, Stereolithography::ColorFacet{1, {}});
+    {
+        test::ExpectedChecks checks;
+        EXPECT_TRUE(buffer.onFacets(facets.data(), facets.data() + facets.size()));
+        EXPECT_TRUE(checks.saw("numberOfFacets < BUFFER_SIZE"));
+    }
+    EXPECT_TRUE(buffer.onClose());
+    EXPECT_EQ(sink.colorFacets.size(), 900u);
+
+    test::ExpectedChecks checks;
+    BufferedColorFacetStream unset;
+    for (int i = 0; i < 862; ++i)
+        ASSERT_TRUE(unset.onFacet(facets[0]));
+    EXPECT_THROW(unset.flush(), NullPointerException);
+    unset.setStream(&sink);
+    EXPECT_TRUE(unset.onClose());
+    EXPECT_EQ(sink.colorFacets.size(), 900u + 862u) << "records stay buffered when the sink is unset";
 }

@@ -31,9 +31,14 @@ TEST(Checks, ReportTheirTextSourceWithoutExtensionAndLine) {
 
 TEST(Checks, AreNotEvaluatedOutsideTesting) {
     int evaluated = 0;
+    {
+        test::TestingOff off;
+        EXPECT_FALSE(_debug::isTesting());
+        VELK_CHECK(++evaluated > 0);
+    }
+    EXPECT_EQ(evaluated, 0);
     VELK_CHECK(++evaluated > 0);
     EXPECT_EQ(evaluated, 1);
-    EXPECT_TRUE(_debug::isTesting());
 }
 
 TEST(SafePointer, ThrowsTypedNullPointerExceptionWhenEmpty) {

@@ -26,13 +26,15 @@ inline double getEdgeFunction(Vector3Df const& p, Vector3Df const& q, double x, 
     bool const swapped = isBefore(q, p);
     Vector3Df const& s = swapped ? q : p;
     Vector3Df const& e = swapped ? p : q;
-    double const value = (double(e.getX()) - s.getX()) * (y - s.getY()) - (double(e.getY()) - s.getY()) * (x - s.getX());
+    double const value =
+        (double(e.getX()) - s.getX()) * (y - s.getY()) - (double(e.getY()) - s.getY()) * (x - s.getX());
     return swapped ? -value : value;
 }
 
 /// The volume spanned by `axis` and the edge (p, q) seen from `origin`; exactly negated when p and q
 /// trade places.
-inline double getEdgeVolume(Vector3Df const& p, Vector3Df const& q, Vector3D const& origin, Vector3D const& axis) noexcept {
+inline double getEdgeVolume(Vector3Df const& p, Vector3Df const& q, Vector3D const& origin,
+                            Vector3D const& axis) noexcept {
     bool const swapped = isBefore(q, p);
     Vector3D const s = toDouble(swapped ? q : p) - origin;
     Vector3D const e = toDouble(swapped ? p : q) - origin;
@@ -80,7 +82,9 @@ inline bool getLineHit(GridFacet const& f, Vector3D const& origin, Vector3D cons
 }
 
 /// The float facet normal, unit length or zero.
-inline Vector3Df getNormal(GridFacet const& f) noexcept { return Vector3Df::cross(f.b - f.a, f.c - f.a).getNormalized(); }
+inline Vector3Df getNormal(GridFacet const& f) noexcept {
+    return Vector3Df::cross(f.b - f.a, f.c - f.a).getNormalized();
+}
 
 /// Whether `p` and `c` lie on the same side of the line through a and b, within the facet's plane.
 inline bool isSameSide(Vector3Df const& a, Vector3Df const& b, Vector3Df const& c, Vector3Df const& p) noexcept {

@@ -7,6 +7,7 @@
 #include <platform/text/WideStringParser.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -79,7 +80,8 @@ void BinarySTLReader::readHeader(unsigned char const* head, std::uint64_t length
     }
 }
 
-void BinarySTLReader::convert(unsigned char const* record, Facet& facet, double effectiveScale, BoundingBox3D& box) const {
+bool BinarySTLReader::convert(unsigned char const* record, Facet& facet, double effectiveScale,
+                              BoundingBox3D& box) const {
     auto const value = [this, record](int i) {
         unsigned char const* p = record + 4 * i;
         return static_cast<double>(bigEndian ? detail::getFloatBE(p) : detail::getFloatLE(p));
@@ -93,6 +95,9 @@ void BinarySTLReader::convert(unsigned char const* record, Facet& facet, double 
     Vector3D const normal = recalculateNormals ? Stereolithography::getFacetNormal(a, b, c)
                                                : Vector3D(value(0), value(1), value(2)).getNormalized();
     Stereolithography::setFacet(facet, normal, a, b, c);
+    // A NaN grows no box, so the limit alone would let it through to become a hole in the surface.
+    return !std::isnan(a.getX() + a.getY() + a.getZ() + b.getX() + b.getY() + b.getZ() + c.getX() + c.getY() +
+                       c.getZ());
 }
 
 bool BinarySTLReader::import(InputStream* input) {
@@ -135,11 +140,14 @@ bool BinarySTLReader::import(InputStream* input) {
             std::uint64_t const total = carried + got;
             std::uint64_t const k = total / RECORD_SIZE;
             BoundingBox3D batchBox;
-            for (std::uint64_t i = 0; i < k; ++i) convert(raw.get() + RECORD_SIZE * i, facets[i], effectiveScale, batchBox);
+            bool numbers = true;
+            for (std::uint64_t i = 0; i < k; ++i) {
+                numbers &= convert(raw.get() + RECORD_SIZE * i, facets[i], effectiveScale, batchBox);
+            }
             // A refused batch must not spoil the box for later imports.
             BoundingBox3D grown = boundingBox;
             grown.add(batchBox);
-            if (!isWithinLimit(grown)) return false;
+            if (!numbers || !isWithinLimit(grown)) return false;
             boundingBox = grown;
             if (!stream->onFacets(facets.get(), k)) return false;
             numberOfFacets += static_cast<std::uint32_t>(k);

@@ -6,7 +6,7 @@
 // after "application/sla", each introduced by ";": "STRICT", "MM" and "IN". With autoScale on, a
 // file marked "IN" is scaled by 25.4; otherwise every file is read at the default scale (1.0).
 // Normals are recomputed from the corners unless told otherwise. A file whose coordinates reach
-// beyond 1e30 is refused.
+// beyond 1e30, or that is not a number, is refused.
 
 #include <geometry/Export.h>
 #include <geometry/FacetStream.h>
@@ -56,8 +56,8 @@ public:
     /// Sends `onOpen`, `onNumberOfFacets`, `onFacetProgress(0.0)`, the batches with progress at most
     /// once a second, `onBoundingBox`, `onFacetProgress(1.0)` and returns `onClose`. False, with no
     /// further event, when the stream refuses, when the input ends inside the head or a record,
-    /// when a read fails, or when a coordinate lies beyond 1e30; the facets of that batch are not
-    /// delivered.
+    /// when a read fails, or when a coordinate lies beyond 1e30 or is not a number; the facets of
+    /// that batch are not delivered.
     bool import(InputStream* input);
     /// Whether `path` opens and holds at least a head.
     bool isValid(std::wstring const& path) const;
@@ -65,7 +65,8 @@ public:
 private:
     struct Batch;
     void readHeader(unsigned char const* head, std::uint64_t length);
-    void convert(unsigned char const* record, Facet& facet, double effectiveScale, BoundingBox3D& box) const;
+    /// False when a coordinate is not a number.
+    bool convert(unsigned char const* record, Facet& facet, double effectiveScale, BoundingBox3D& box) const;
 
     FacetStream* stream = nullptr;
     BoundingBox3D boundingBox;

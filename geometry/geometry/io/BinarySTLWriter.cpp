@@ -131,7 +131,7 @@ bool BinarySTLWriter::onClose() {
     if (stream != nullptr && stream->isSeekable()) {
         ok = stream->seek(0, OutputStream::START) == 0 && writeHead(numberOfFacets);
     }
-    output.close();
+    ok = output.close() && ok;
     open = false;
     return ok;
 }

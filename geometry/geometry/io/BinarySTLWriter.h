@@ -58,8 +58,8 @@ public:
     using FacetStream::onFacets;
     bool onFacets(Facet const* facets, std::uint64_t count) override;
     bool onFacets(Stereolithography::ColorFacet const* facets, std::uint64_t count) override;
-    using FacetStream::onHighPrecisionFacets;
     using ColorFacetStream::onHighPrecisionFacets;
+    using FacetStream::onHighPrecisionFacets;
     bool onFacetProgress(double fraction) override;
     bool onBoundingBox(BoundingBox3D const& box) override;
     /// Rewrites the head with the final count on a seekable stream and releases a file the writer

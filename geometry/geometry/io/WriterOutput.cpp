@@ -16,10 +16,12 @@ bool WriterOutput::open() {
     return stream != nullptr;
 }
 
-void WriterOutput::close() noexcept {
-    if (!hasFileName()) return;
+bool WriterOutput::close() {
+    if (!hasFileName()) return true;
+    bool const ok = !owned || owned.use_count() > 1 || owned->close();
     owned.reset();
     stream = nullptr;
+    return ok;
 }
 
 bool WriterOutput::write(void const* bytes, std::uint64_t n) {

@@ -26,8 +26,9 @@ public:
     /// IOException with the path when it cannot be created (the output stays closed). False when
     /// there is neither a name nor a stream.
     bool open();
-    /// Ends a run: releases a file created by `open`, which closes it once no copy holds it.
-    void close() noexcept;
+    /// Ends a run: releases a file created by `open`, which closes it once no copy holds it. False
+    /// when the system reports that the file could not be closed cleanly.
+    bool close();
     /// Writes all `n` bytes; false when the stream took fewer or there is none.
     bool write(void const* bytes, std::uint64_t n);
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 using namespace Velk;
 using test::MemoryInputStream;
@@ -134,6 +135,14 @@ TEST(BinarySTLReader, RefusesCoordinatesBeyond1e30WithoutSpoilingTheBox) {
     Import const next = importBytes(file(2), reader);
     EXPECT_TRUE(next.result) << "a refused batch must not grow the box";
     EXPECT_EQ(reader.getBoundingBox().getMaximum().getZ(), 0.5);
+}
+
+TEST(BinarySTLReader, RefusesCoordinatesThatAreNotNumbers) {
+    std::vector<Facet> facets = test::makeStrip(3);
+    facets[1].b.vertex.y = std::numeric_limits<float>::quiet_NaN();
+    Import const run = importBytes(test::makeBinarySTL(facets));
+    EXPECT_FALSE(run.result);
+    EXPECT_EQ(run.sink.count("facets"), 0u) << "a hole in the surface must not pass in silence";
 }
 
 TEST(BinarySTLReader, TwoImportsAddUpCountAndBox) {

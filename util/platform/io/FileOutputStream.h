@@ -29,7 +29,7 @@ public:
     std::uint64_t write(void const* bytes, std::uint64_t n) override;
     bool isSeekable() const override;
     std::int64_t seek(std::int64_t offset, Relative origin) override;
-    void close() override;
+    bool close() override;
     bool isOpen() const override;
 
 private:

@@ -28,7 +28,7 @@ bool FileInputStream::open(std::wstring const& path_, unsigned) {
     return file->open(path_, detail::FileHandle::Mode::Read);
 }
 
-void FileInputStream::close() { file->close(); }
+void FileInputStream::close() { (void)file->close(); }
 bool FileInputStream::isOpen() const { return file->isOpen(); }
 
 std::uint64_t FileInputStream::read(void* buffer, std::uint64_t n) {
@@ -73,7 +73,7 @@ bool FileOutputStream::isSeekable() const { return file->isOpen() && file->isReg
 std::int64_t FileOutputStream::seek(std::int64_t offset, Relative origin) {
     return file->isOpen() ? file->seek(offset, static_cast<int>(origin)) : -1;
 }
-void FileOutputStream::close() { file->close(); }
+bool FileOutputStream::close() { return file->close(); }
 bool FileOutputStream::isOpen() const { return file->isOpen(); }
 
 File::File() : handle(std::make_unique<detail::FileHandle>()) {}
@@ -84,7 +84,7 @@ System::Status File::open(std::wstring const& path, unsigned access, unsigned) {
     return System::Status(handle->open(path, mode) ? 0 : FAILED);
 }
 
-void File::close() { handle->close(); }
+void File::close() { (void)handle->close(); }
 bool File::isOpen() const { return handle->isOpen(); }
 
 System::Result<unsigned> File::read(void* buffer, unsigned n) {

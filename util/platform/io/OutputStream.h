@@ -20,7 +20,8 @@ public:
     virtual std::int64_t seek(std::int64_t offset, Relative origin);
     /// Hands buffered bytes on; false when that fails.
     virtual bool flush() { return true; }
-    virtual void close() {}
+    /// Ends the output; false when what was written could not be kept.
+    virtual bool close() { return true; }
     virtual bool isOpen() const { return true; }
 };
 

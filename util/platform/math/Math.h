@@ -11,6 +11,8 @@ public:
     static constexpr double getEpsilon() noexcept { return 1e-9; }
     /// A scalar is proper when its magnitude is at least the tolerance.
     static bool isProper(double value) noexcept { return std::fabs(value) >= getEpsilon(); }
+    /// A scalar is improper when its magnitude is below the tolerance (or it is not a number).
+    static bool isImproper(double value) noexcept { return !isProper(value); }
     static constexpr double PI = 3.14159265358979323846;
 };
 

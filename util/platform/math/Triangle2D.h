@@ -30,9 +30,16 @@ public:
         return !separates(a, b, begin, end) && !separates(b, c, begin, end) && !separates(c, a, begin, end);
     }
 
-    /// Inside or on an edge, but not equal to a corner.
+    /// Inside or on an edge, but not equal to a corner. A triangle collapsed to a segment holds the
+    /// points of that segment only, not of the whole line through it.
     bool isWithin(Vector2D const& p) const noexcept {
         if (p == a || p == b || p == c) return false;
+        if (p.getX() < std::min({a.getX(), b.getX(), c.getX()}) ||
+            p.getX() > std::max({a.getX(), b.getX(), c.getX()}) ||
+            p.getY() < std::min({a.getY(), b.getY(), c.getY()}) ||
+            p.getY() > std::max({a.getY(), b.getY(), c.getY()})) {
+            return false;
+        }
         double const d1 = Vector2D::cross(b - a, p - a);
         double const d2 = Vector2D::cross(c - b, p - b);
         double const d3 = Vector2D::cross(a - c, p - c);

@@ -32,11 +32,12 @@ public:
     static constexpr double dot(Vector2D const& a, Vector2D const& b) noexcept { return a.x * b.x + a.y * b.y; }
     /// The z of the 3D cross product: positive when `b` lies counterclockwise of `a`.
     static constexpr double cross(Vector2D const& a, Vector2D const& b) noexcept { return a.x * b.y - a.y * b.x; }
-    static Vector2D getMinimum(Vector2D const& a, Vector2D const& b) noexcept {
-        return {std::fmin(a.x, b.x), std::fmin(a.y, b.y)};
+    /// Componentwise; where a component of `a` is not a number, that of `b`.
+    static constexpr Vector2D getMinimum(Vector2D const& a, Vector2D const& b) noexcept {
+        return {a.x < b.x ? a.x : b.x, a.y < b.y ? a.y : b.y};
     }
-    static Vector2D getMaximum(Vector2D const& a, Vector2D const& b) noexcept {
-        return {std::fmax(a.x, b.x), std::fmax(a.y, b.y)};
+    static constexpr Vector2D getMaximum(Vector2D const& a, Vector2D const& b) noexcept {
+        return {a.x > b.x ? a.x : b.x, a.y > b.y ? a.y : b.y};
     }
 
     constexpr double getSquareModulus() const noexcept { return x * x + y * y; }
@@ -55,6 +56,8 @@ public:
     constexpr Vector2D getPerpendicular() const noexcept { return {-y, x}; }
     constexpr bool isNull() const noexcept { return x == 0 && y == 0; }
     bool isProper() const noexcept { return Math::isProper(x) || Math::isProper(y); }
+    /// Every component below the tolerance.
+    bool isImproper() const noexcept { return !isProper(); }
     bool isFinite() const noexcept { return std::isfinite(x) && std::isfinite(y); }
 
 private:

@@ -40,11 +40,12 @@ public:
     static constexpr BasicVector3 cross(BasicVector3 const& a, BasicVector3 const& b) noexcept {
         return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
     }
-    static BasicVector3 getMinimum(BasicVector3 const& a, BasicVector3 const& b) noexcept {
-        return {std::fmin(a.x, b.x), std::fmin(a.y, b.y), std::fmin(a.z, b.z)};
+    /// Componentwise; where a component of `a` is not a number, that of `b`.
+    static constexpr BasicVector3 getMinimum(BasicVector3 const& a, BasicVector3 const& b) noexcept {
+        return {a.x < b.x ? a.x : b.x, a.y < b.y ? a.y : b.y, a.z < b.z ? a.z : b.z};
     }
-    static BasicVector3 getMaximum(BasicVector3 const& a, BasicVector3 const& b) noexcept {
-        return {std::fmax(a.x, b.x), std::fmax(a.y, b.y), std::fmax(a.z, b.z)};
+    static constexpr BasicVector3 getMaximum(BasicVector3 const& a, BasicVector3 const& b) noexcept {
+        return {a.x > b.x ? a.x : b.x, a.y > b.y ? a.y : b.y, a.z > b.z ? a.z : b.z};
     }
     /// (0, 0, 1), the direction of heights.
     static constexpr BasicVector3 getForward() noexcept { return {0, 0, 1}; }

@@ -15,7 +15,8 @@ public:
     SpinLock& operator=(SpinLock const&) = delete;
 
     void lock() noexcept {
-        while (flag.test_and_set(std::memory_order_acquire)) std::this_thread::yield();
+        while (flag.test_and_set(std::memory_order_acquire))
+            std::this_thread::yield();
     }
     bool try_lock() noexcept { return !flag.test_and_set(std::memory_order_acquire); }
     void unlock() noexcept { flag.clear(std::memory_order_release); }

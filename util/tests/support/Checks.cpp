@@ -27,6 +27,9 @@ struct TurnTestingOn : ::testing::Environment {
 
 }  // namespace
 
+TestingOff::TestingOff() { _debug::setTesting(nullptr); }
+TestingOff::~TestingOff() { _debug::setTesting(&receive); }
+
 ExpectedChecks::ExpectedChecks() {
     if (expecting++ == 0) reports.clear();
 }

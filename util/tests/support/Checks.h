@@ -13,6 +13,15 @@ struct CheckReport {
     unsigned line = 0;
 };
 
+/// Turns testing off for its lifetime, as a host that does not test would run.
+class TestingOff {
+public:
+    TestingOff();
+    ~TestingOff();
+    TestingOff(TestingOff const&) = delete;
+    TestingOff& operator=(TestingOff const&) = delete;
+};
+
 class ExpectedChecks {
 public:
     ExpectedChecks();

@@ -48,6 +48,11 @@ public:
         grow(f.c.vertex);
         return pending < BATCH_SIZE || deliverWithProgress();
     }
+    /// Counts the facet at `next()` in like `commit`, leaving the box to the reader, which grows it
+    /// by the positions as the file gives them.
+    bool place() { return ++pending < BATCH_SIZE || deliverWithProgress(); }
+    /// Grows the reader's box.
+    void growBox(Vector3D const& p) noexcept { box.add(p); }
     bool add(Facet const& facet) {
         next() = facet;
         return commit();
@@ -73,6 +78,8 @@ public:
         if (!(reportAfterLast ? deliverWithProgress() : deliver())) return false;
         return stream.onBoundingBox(box) && stream.onFacetProgress(1.0) && stream.onClose();
     }
+    /// Facets taken and not yet delivered.
+    std::uint64_t getPending() const noexcept { return pending; }
     /// Drops the pending facets.
     void drop() noexcept { pending = 0; }
 

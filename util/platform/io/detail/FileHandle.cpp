@@ -41,9 +41,10 @@ bool FileHandle::open(std::wstring const& path, Mode mode) {
     return descriptor >= 0;
 }
 
-void FileHandle::close() noexcept {
-    if (descriptor >= 0) _close(descriptor);
+bool FileHandle::close() noexcept {
+    bool const ok = descriptor < 0 || _close(descriptor) == 0;
     descriptor = -1;
+    return ok;
 }
 
 std::int64_t FileHandle::read(void* buffer, std::uint64_t n) noexcept {
@@ -106,9 +107,10 @@ bool FileHandle::open(std::wstring const& path, Mode mode) {
     return descriptor >= 0;
 }
 
-void FileHandle::close() noexcept {
-    if (descriptor >= 0) ::close(descriptor);
+bool FileHandle::close() noexcept {
+    bool const ok = descriptor < 0 || ::close(descriptor) == 0;
     descriptor = -1;
+    return ok;
 }
 
 std::int64_t FileHandle::read(void* buffer, std::uint64_t n) noexcept {

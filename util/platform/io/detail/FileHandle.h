@@ -17,7 +17,8 @@ public:
 
     /// Opens `path`; on failure false, with the system's reason in `getError()`.
     bool open(std::wstring const& path, Mode mode);
-    void close() noexcept;
+    /// False when the system reports that the file could not be closed cleanly.
+    bool close() noexcept;
     bool isOpen() const noexcept { return descriptor >= 0; }
 
     /// Bytes read, 0 at the end; -1 on error.

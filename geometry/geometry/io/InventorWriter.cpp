@@ -1,0 +1,58 @@
+#include <geometry/io/InventorWriter.h>
+#include <platform/io/TextOutputStream.h>
+
+#include "detail/SceneText.h"
+
+namespace Velk {
+
+bool InventorWriter::onOpen() {
+    if (!output.open()) return false;
+    numberOfFacets = 0;
+    normals.clear();
+    TextOutputStream text(output.getStream());
+    text.setEol(TextOutputStream::EOL_LF);
+    for (char const* line : {"#Inventor V2.1 ascii", "", "Separator {", "  Info {", "  }", "}", "", "Separator {",
+                             "NormalBinding { value PER_VERTEX }", "", "Material {", "  diffuseColor [", "    1 1 1",
+                             "  ]", "}", "", "Coordinate3 {", "  point ["}) {
+        line[0] == '\0' ? text.writeNewLine() : text.writeLine(line);
+    }
+    return text.flush();
+}
+
+bool InventorWriter::onFacets(Facet const* facets, std::uint64_t count) {
+    if (count == 0) return true;
+    TextOutputStream text(output.getStream());
+    text.setEol(TextOutputStream::EOL_LF);
+    detail::writePointLines(text, "    ", facets, count);
+    for (std::uint64_t i = 0; i < count; ++i)
+        normals.insert(normals.end(), {facets[i].a.normal, facets[i].b.normal, facets[i].c.normal});
+    numberOfFacets += count;
+    return text.flush();
+}
+
+bool InventorWriter::onClose() {
+    bool ok = false;
+    {
+        TextOutputStream text(output.getStream());
+        text.setEol(TextOutputStream::EOL_LF);
+        text.writeLine("  ]");
+        text.writeLine("}");
+        text.writeNewLine();
+        text.writeLine("Normal {");
+        text.writeLine("  vector [");
+        for (Vertex3D const& n : normals)
+            detail::writeTripleLine(text, "    ", n, ",");
+        text.writeLine("  ]");
+        text.writeLine("}");
+        text.writeNewLine();
+        text.writeLine("IndexedFaceSet {");
+        text.writeLine("  coordIndex [");
+        detail::writeFaceIndexLines(text, "    ", numberOfFacets);
+        for (char const* line : {"  ]", "}", "}"})
+            text.writeLine(line);
+        ok = text.flush();
+    }
+    return output.close() && ok;
+}
+
+}  // namespace Velk

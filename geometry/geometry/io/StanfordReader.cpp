@@ -1,0 +1,601 @@
+#include <geometry/io/StanfordReader.h>
+#include <platform/io/FileInputStream.h>
+#include <platform/io/TextInputStream.h>
+#include <platform/system/Debug.h>
+#include <platform/system/Exception.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "detail/Bytes.h"
+#include "detail/ReaderRun.h"
+#include "detail/TextReading.h"
+
+// The header becomes a list of element layouts; the body is read element by element, each record
+// property by property in the declared order. Binary records without lists are taken from the
+// buffer whole and decoded at fixed offsets. Vertices are stored as they come, so a face sees only
+// the vertices above it and nothing is reserved from a declared count before its data is there.
+
+namespace Velk {
+namespace {
+
+using detail::TextCursor;
+
+enum class Type { INT8, UINT8, INT16, UINT16, INT32, UINT32, FLOAT32, FLOAT64, STRING };
+enum Name { X, Y, Z, RED, GREEN, BLUE, CONFIDENCE, INTENSITY, NX, NY, NZ, VERTEX_INDICES, NAME_COUNT };
+enum class Kind { VERTEX, FACE, OTHER };
+enum class Format { ASCII, BINARY_LE, BINARY_BE };
+
+/// Slots kept free after a face: room for a quad.
+constexpr std::uint64_t ROOM_FOR_A_QUAD = detail::ReaderRun::BATCH_SIZE - 1;
+
+struct TypeName {
+    char const* text;
+    Type type;
+};
+constexpr TypeName TYPE_NAMES[] = {{"int8", Type::INT8},     {"uint8", Type::UINT8},     {"uchar", Type::UINT8},
+                                   {"int16", Type::INT16},   {"uint16", Type::UINT16},   {"int", Type::INT32},
+                                   {"int32", Type::INT32},   {"uint", Type::UINT32},     {"uint32", Type::UINT32},
+                                   {"float", Type::FLOAT32}, {"float32", Type::FLOAT32}, {"float64", Type::FLOAT64},
+                                   {"string", Type::STRING}};
+
+struct PropertyName {
+    char const* text;
+    Name name;
+};
+constexpr PropertyName PROPERTY_NAMES[] = {{"x", X},
+                                           {"y", Y},
+                                           {"z", Z},
+                                           {"red", RED},
+                                           {"r", RED},
+                                           {"green", GREEN},
+                                           {"g", GREEN},
+                                           {"blue", BLUE},
+                                           {"b", BLUE},
+                                           {"confidence", CONFIDENCE},
+                                           {"intensity", INTENSITY},
+                                           {"nx", NX},
+                                           {"ny", NY},
+                                           {"nz", NZ},
+                                           {"vertex_indices", VERTEX_INDICES}};
+
+std::size_t getSize(Type type) noexcept {
+    constexpr std::size_t SIZES[] = {1, 1, 2, 2, 4, 4, 4, 8, 0};
+    return SIZES[static_cast<int>(type)];
+}
+bool isInteger(Type type) noexcept { return type < Type::FLOAT32; }
+bool isPosition(Name name) noexcept { return name <= Z; }
+bool isNormal(Name name) noexcept { return name >= NX && name <= NZ; }
+
+struct Property {
+    Name name;
+    Type type;
+    bool list = false;
+    Type countType = Type::UINT8;
+};
+
+struct Element {
+    Kind kind = Kind::OTHER;
+    std::uint32_t count = 0;
+    std::vector<Property> properties;
+    std::array<bool, NAME_COUNT> declared{};
+
+    bool has(Name name) const noexcept { return declared[name]; }
+    /// Whether the corners come as a list named vertex_indices.
+    bool hasCornerList() const noexcept {
+        return std::any_of(properties.begin(), properties.end(),
+                           [](Property const& p) { return p.name == VERTEX_INDICES && p.list; });
+    }
+    /// The bytes of a binary record without lists; 0 when a list or a string makes it vary.
+    std::size_t getFixedSize() const noexcept {
+        std::size_t size = 0;
+        for (Property const& p : properties) {
+            if (p.list || p.type == Type::STRING) return 0;
+            size += getSize(p.type);
+        }
+        return size;
+    }
+};
+
+struct Vertex {
+    Vertex3D position;
+    Vertex3D normal;
+};
+
+/// Vertices in blocks of 2,048, so that growing moves only block handles and a large element needs
+/// no single contiguous array.
+class VertexStore {
+public:
+    static constexpr std::size_t BLOCK_SIZE = 2048;
+
+    std::size_t size() const noexcept { return count; }
+    Vertex const& operator[](std::size_t i) const noexcept { return blocks[i / BLOCK_SIZE][i % BLOCK_SIZE]; }
+    void push_back(Vertex const& v) {
+        if (count % BLOCK_SIZE == 0) blocks.push_back(std::make_unique<Vertex[]>(BLOCK_SIZE));
+        blocks.back()[count % BLOCK_SIZE] = v;
+        ++count;
+    }
+
+private:
+    std::vector<std::unique_ptr<Vertex[]>> blocks;
+    std::size_t count = 0;
+};
+
+[[noreturn]] void failBinary() { throw withTypeName(ParseException()); }
+
+class Parser {
+public:
+    Parser(detail::ReaderRun& run_, TextInputStream& text_, bool recalculateNormals_)
+        : run(run_), text(text_), recalculateNormals(recalculateNormals_) {}
+
+    void readHeader();
+    /// False when the stream refused.
+    bool readBody();
+
+private:
+    [[noreturn]] void fail() const { throw withTypeName(ParseException(line)); }
+
+    char const* nextLine() {
+        ++line;
+        return text.readLine().text;
+    }
+    /// The next line of an ASCII body that is neither empty nor a comment.
+    TextCursor nextRecord() {
+        for (;;) {
+            char const* const record = nextLine();
+            if (record[0] != '\0' && record[0] != '#') {
+                TextCursor c(record);
+                c.skipBlanks();
+                return c;
+            }
+        }
+    }
+
+    void readFormat();
+    void readElement(TextCursor& c);
+    void readProperty(TextCursor& c);
+    void closeElement();
+    Type readType(TextCursor& c) const;
+
+    bool readElementBody(Element const& element);
+    bool addFace(std::uint32_t const* corners, std::uint32_t count);
+
+    // ASCII values.
+    static float readNumber(TextCursor& c);
+    std::uint32_t readAsciiUnsigned(TextCursor& c) const;
+    void readAsciiVertex(Element const& element);
+    bool readAsciiFace(Element const& element);
+    void readAsciiCorners(TextCursor& c, std::uint32_t* corners, std::uint32_t& count) const;
+
+    // Binary values.
+    float getPlain(Type type, unsigned char const* p) const;
+    float getScaled(Type type, unsigned char const* p) const;
+    std::uint32_t getUnsigned(Type type, unsigned char const* p) const;
+    std::uint32_t readBinaryCount(Type type) { return getUnsigned(type, text.take(getSize(type))); }
+    void readBinaryVertex(Element const& element, std::size_t fixedSize);
+    bool readBinaryFace(Element const& element);
+    void skipBinaryRecord(Element const& element, std::size_t fixedSize);
+    void skipBinaryList(Property const& p);
+
+    detail::ReaderRun& run;
+    TextInputStream& text;
+    bool recalculateNormals;
+    std::uint32_t line = 0;
+    Format format = Format::ASCII;
+    detail::ByteOrder order = detail::ByteOrder::LITTLE;
+    std::vector<Element> elements;
+    bool open = false;
+    bool withNormals = false;
+    VertexStore vertices;
+};
+
+// Header.
+
+bool matchExact(TextCursor& c, std::string_view word) {
+    char const* const p = c.get();
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        if (p[i] != word[i]) return false;
+    }
+    return TextCursor::isDelimiter(p[word.size()]);
+}
+
+void Parser::readFormat() {
+    TextCursor c(nextLine());
+    c.skipBlanks();
+    if (!c.matchKeywordFolded("format")) fail();
+    if (c.matchKeywordFolded("ascii")) {
+        format = Format::ASCII;
+    } else if (c.matchKeywordFolded("binary_little_endian")) {
+        format = Format::BINARY_LE;
+    } else if (c.matchKeywordFolded("binary_big_endian")) {
+        format = Format::BINARY_BE;
+    } else {
+        fail();
+    }
+    if (!matchExact(c, "1.0")) fail();
+}
+
+void Parser::readHeader() {
+    TextCursor first(nextLine());
+    first.skipBlanks();
+    if (!first.matchKeywordFolded("ply")) fail();
+    readFormat();
+    for (;;) {
+        TextCursor c(nextLine());
+        c.skipBlanks();
+        if (c.matchKeywordFolded("end_header")) {
+            closeElement();
+            order = format == Format::BINARY_BE ? detail::ByteOrder::BIG : detail::ByteOrder::LITTLE;
+            return;
+        }
+        if (c.matchKeywordFolded("element")) {
+            readElement(c);
+        } else if (c.matchKeywordFolded("property")) {
+            readProperty(c);
+        }
+        // Comments, object information and any other line are passed over.
+    }
+}
+
+void Parser::readElement(TextCursor& c) {
+    closeElement();
+    Element element;
+    if (c.matchKeywordFolded("vertex")) {
+        element.kind = Kind::VERTEX;
+    } else if (c.matchKeywordFolded("face")) {
+        element.kind = Kind::FACE;
+    } else {
+        c.readToken();
+    }
+    element.count = readAsciiUnsigned(c);
+    elements.push_back(std::move(element));
+    open = true;
+}
+
+Type Parser::readType(TextCursor& c) const {
+    for (TypeName const& t : TYPE_NAMES) {
+        if (c.matchKeywordFolded(t.text)) return t.type;
+    }
+    fail();
+}
+
+void Parser::readProperty(TextCursor& c) {
+    if (!open) fail();
+    Element& element = elements.back();
+    Property property{X, Type::FLOAT32};
+    if (c.matchKeywordFolded("list")) {
+        property.list = true;
+        property.countType = readType(c);
+        if (!isInteger(property.countType)) fail();
+    }
+    property.type = readType(c);
+    PropertyName const* const found =
+        std::find_if(std::begin(PROPERTY_NAMES), std::end(PROPERTY_NAMES),
+                     [&c](PropertyName const& n) { return c.matchKeywordFolded(n.text); });
+    if (found == std::end(PROPERTY_NAMES) || element.has(found->name)) fail();
+    property.name = found->name;
+    element.declared[property.name] = true;
+    element.properties.push_back(property);
+}
+
+void Parser::closeElement() {
+    if (!open) return;
+    open = false;
+    Element const& element = elements.back();
+    if (element.kind != Kind::VERTEX) return;
+    auto const allOrNone = [&element](Name a, Name b, Name c) {
+        return element.has(a) == element.has(b) && element.has(a) == element.has(c);
+    };
+    if (!element.has(X) || !allOrNone(X, Y, Z) || !allOrNone(RED, GREEN, BLUE) || !allOrNone(NX, NY, NZ)) fail();
+    if (element.has(NX)) withNormals = true;
+}
+
+// Body.
+
+bool Parser::readBody() {
+    for (Element const& element : elements) {
+        if (!readElementBody(element)) return false;
+    }
+    return true;
+}
+
+bool Parser::readElementBody(Element const& element) {
+    std::size_t const fixedSize = element.getFixedSize();
+    if (format != Format::ASCII && element.kind == Kind::FACE && !element.hasCornerList()) failBinary();
+    for (std::uint32_t i = 0; i < element.count; ++i) {
+        if (element.kind == Kind::VERTEX) {
+            format == Format::ASCII ? readAsciiVertex(element) : readBinaryVertex(element, fixedSize);
+        } else if (element.kind == Kind::FACE) {
+            if (!(format == Format::ASCII ? readAsciiFace(element) : readBinaryFace(element))) return false;
+        } else if (format == Format::ASCII) {
+            nextRecord();
+        } else {
+            skipBinaryRecord(element, fixedSize);
+        }
+    }
+    return true;
+}
+
+bool Parser::addFace(std::uint32_t const* corners, std::uint32_t count) {
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (corners[i] >= vertices.size()) format == Format::ASCII ? fail() : failBinary();
+    }
+    bool const keepNormals = withNormals && !recalculateNormals;
+    auto const add = [&](Vertex const& a, Vertex const& b, Vertex const& c) {
+        Vector3D const pa = Stereolithography::getAsVector(a.position);
+        Vector3D const pb = Stereolithography::getAsVector(b.position);
+        Vector3D const pc = Stereolithography::getAsVector(c.position);
+        Facet& f = run.next();
+        if (keepNormals) {
+            Stereolithography::setFacet(f, Stereolithography::getAsVector(a.normal), pa,
+                                        Stereolithography::getAsVector(b.normal), pb,
+                                        Stereolithography::getAsVector(c.normal), pc);
+        } else {
+            Stereolithography::setFacet(f, pa, pb, pc);
+        }
+        return run.place();
+    };
+    Vertex const& v1 = vertices[corners[0]];
+    Vertex const& v3 = vertices[corners[2]];
+    for (std::uint32_t i = 0; i < count; ++i)
+        run.growBox(Stereolithography::getAsVector(vertices[corners[i]].position));
+    if (!add(v1, vertices[corners[1]], v3)) return false;
+    if (count == 4 && !add(v1, v3, vertices[corners[3]])) return false;
+    return run.getPending() < ROOM_FOR_A_QUAD || run.deliverWithProgress();
+}
+
+// ASCII body.
+
+float Parser::readNumber(TextCursor& c) {
+    detail::NumberParser::Result const r = c.readNumber();
+    float const value = static_cast<float>(r.value);
+    if (value == 0.0f && r.rangeError) throw withTypeName(IOException(L"Value out of range."));
+    if (!TextCursor::isDelimiter(c.peek())) throw withTypeName(IOException(L"Invalid value."));
+    c.skipBlanks();
+    return value;
+}
+
+/// A count or index: a run of decimal digits within 32 bits.
+std::uint32_t Parser::readAsciiUnsigned(TextCursor& c) const {
+    char const* const src = c.get();
+    VELK_CHECK(src);
+    std::uint32_t value = 0;
+    if (!TextCursor::isDigit(*src) || !c.readUnsigned(value)) fail();
+    VELK_CHECK(TextCursor::isDigit(*src));
+    c.skipBlanks();
+    return value;
+}
+
+void Parser::readAsciiVertex(Element const& element) {
+    TextCursor c = nextRecord();
+    Vertex v{};
+    float* const position = &v.position.x;
+    float* const normal = &v.normal.x;
+    for (Property const& p : element.properties) {
+        if (p.list) {
+            for (std::uint32_t n = readAsciiUnsigned(c); n > 0; --n)
+                readNumber(c);
+            continue;
+        }
+        float const value = readNumber(c);
+        if (isPosition(p.name)) {
+            position[p.name - X] = value;
+        } else if (isNormal(p.name)) {
+            normal[p.name - NX] = value;
+        }
+    }
+    vertices.push_back(v);
+}
+
+void Parser::readAsciiCorners(TextCursor& c, std::uint32_t* corners, std::uint32_t& count) const {
+    if (!TextCursor::isDigit(c.peek())) fail();
+    count = readAsciiUnsigned(c);
+    if (count != 3 && count != 4) fail();
+    for (std::uint32_t i = 0; i < count; ++i)
+        corners[i] = readAsciiUnsigned(c);
+}
+
+bool Parser::readAsciiFace(Element const& element) {
+    TextCursor c = nextRecord();
+    std::uint32_t corners[4];
+    std::uint32_t count = 0;
+    if (!element.hasCornerList()) {
+        readAsciiCorners(c, corners, count);
+    } else {
+        for (Property const& p : element.properties) {
+            if (p.name == VERTEX_INDICES && p.list) {
+                readAsciiCorners(c, corners, count);
+            } else if (p.list) {
+                for (std::uint32_t n = readAsciiUnsigned(c); n > 0; --n)
+                    readNumber(c);
+            } else {
+                readNumber(c);
+            }
+        }
+    }
+    return addFace(corners, count);
+}
+
+// Binary body.
+
+float Parser::getPlain(Type type, unsigned char const* p) const {
+    switch (type) {
+        case Type::INT8:
+            return static_cast<float>(static_cast<std::int8_t>(p[0]));
+        case Type::UINT8:
+            return static_cast<float>(p[0]);
+        case Type::INT16:
+            return static_cast<float>(static_cast<std::int16_t>(detail::decode<std::uint16_t>(p, order)));
+        case Type::UINT16:
+            return static_cast<float>(detail::decode<std::uint16_t>(p, order));
+        case Type::INT32:
+            return static_cast<float>(static_cast<std::int32_t>(detail::decode<std::uint32_t>(p, order)));
+        case Type::UINT32:
+            return static_cast<float>(detail::decode<std::uint32_t>(p, order));
+        case Type::FLOAT32:
+            return detail::decode<float>(p, order);
+        case Type::FLOAT64:
+            return static_cast<float>(detail::decode<double>(p, order));
+        default:
+            failBinary();
+    }
+}
+
+float Parser::getScaled(Type type, unsigned char const* p) const {
+    switch (type) {
+        case Type::INT8:
+            return std::max(getPlain(type, p), -127.0f) / 127.0f;
+        case Type::INT16:
+            return std::max(getPlain(type, p), -32767.0f) / 32767.0f;
+        case Type::INT32: {
+            std::int32_t const v =
+                std::max(static_cast<std::int32_t>(detail::decode<std::uint32_t>(p, order)), -2147483647);
+            return static_cast<float>(v) * 0x1p-31f;
+        }
+        default:
+            return getPlain(type, p);
+    }
+}
+
+std::uint32_t Parser::getUnsigned(Type type, unsigned char const* p) const {
+    std::int64_t value = 0;
+    switch (type) {
+        case Type::INT8:
+            value = static_cast<std::int8_t>(p[0]);
+            break;
+        case Type::UINT8:
+            value = p[0];
+            break;
+        case Type::INT16:
+            value = static_cast<std::int16_t>(detail::decode<std::uint16_t>(p, order));
+            break;
+        case Type::UINT16:
+            value = detail::decode<std::uint16_t>(p, order);
+            break;
+        case Type::INT32:
+            value = static_cast<std::int32_t>(detail::decode<std::uint32_t>(p, order));
+            break;
+        case Type::UINT32:
+            value = detail::decode<std::uint32_t>(p, order);
+            break;
+        default:
+            failBinary();
+    }
+    if (value < 0) failBinary();
+    return static_cast<std::uint32_t>(value);
+}
+
+void Parser::skipBinaryList(Property const& p) {
+    std::uint32_t const n = readBinaryCount(p.countType);
+    if (p.type == Type::STRING) failBinary();
+    for (std::uint32_t i = 0; i < n; ++i)
+        text.take(getSize(p.type));
+}
+
+void Parser::readBinaryVertex(Element const& element, std::size_t fixedSize) {
+    Vertex v{};
+    float* const position = &v.position.x;
+    float* const normal = &v.normal.x;
+    unsigned char const* record = fixedSize != 0 ? text.take(fixedSize) : nullptr;
+    for (Property const& p : element.properties) {
+        if (p.list) {
+            skipBinaryList(p);
+            continue;
+        }
+        if (p.type == Type::STRING) failBinary();
+        unsigned char const* const value = record != nullptr ? record : text.take(getSize(p.type));
+        if (record != nullptr) record += getSize(p.type);
+        if (isPosition(p.name)) {
+            position[p.name - X] = getPlain(p.type, value);
+        } else if (isNormal(p.name)) {
+            normal[p.name - NX] = getScaled(p.type, value);
+        }
+    }
+    vertices.push_back(v);
+}
+
+bool Parser::readBinaryFace(Element const& element) {
+    std::uint32_t corners[4];
+    std::uint32_t count = 0;
+    for (Property const& p : element.properties) {
+        if (p.name == VERTEX_INDICES && p.list) {
+            count = readBinaryCount(p.countType);
+            if (count != 3 && count != 4) failBinary();
+            if (!isInteger(p.type)) failBinary();
+            std::size_t const size = getSize(p.type);
+            unsigned char const* const indices = text.take(size * count);
+            for (std::uint32_t i = 0; i < count; ++i)
+                corners[i] = getUnsigned(p.type, indices + size * i);
+        } else if (p.list) {
+            skipBinaryList(p);
+        } else {
+            if (p.type == Type::STRING) failBinary();
+            text.take(getSize(p.type));
+        }
+    }
+    return addFace(corners, count);
+}
+
+void Parser::skipBinaryRecord(Element const& element, std::size_t fixedSize) {
+    if (fixedSize != 0) {
+        text.take(fixedSize);
+        return;
+    }
+    for (Property const& p : element.properties) {
+        if (p.list) {
+            skipBinaryList(p);
+        } else {
+            if (p.type == Type::STRING) failBinary();
+            text.take(getSize(p.type));
+        }
+    }
+}
+
+}  // namespace
+
+bool StanfordReader::import(std::wstring const& path) {
+    FileInputStream input(path, 80);
+    return import(&input);
+}
+
+bool StanfordReader::import(InputStream* input) {
+    numberOfFacets = 0;
+    if (stream == nullptr) return false;
+    if (!stream->onOpen()) return false;
+    TextInputStream text(input);
+    detail::ReaderRun run(*stream, boundingBox, numberOfFacets, detail::getProgress(text));
+    if (!run.start()) return false;
+    Parser parser(run, text, recalculateNormals);
+    bool complete = false;
+    bool const closed = run.runTextPattern(
+        [&] {
+            try {
+                parser.readHeader();
+                if (!parser.readBody()) return false;
+                complete = true;
+            } catch (EndOfStreamException const&) {
+                // The file ended before its declared records: what came is delivered and closed,
+                // and the import tells that it fell short.
+            }
+            return true;
+        },
+        true);
+    return closed && complete;
+}
+
+bool StanfordReader::isValid(std::wstring const& path) const {
+    try {
+        FileInputStream file;
+        if (!file.open(path, 80)) return false;
+        TextInputStream text(&file);
+        TextCursor c(text.readLine().text);
+        c.skipBlanks();
+        return c.matchKeywordFolded("ply");
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace Velk

@@ -1,0 +1,47 @@
+#include <geometry/io/VRMLWriter.h>
+#include <platform/io/TextOutputStream.h>
+
+#include "detail/SceneText.h"
+
+namespace Velk {
+
+bool VRMLWriter::onOpen() {
+    if (!output.open()) return false;
+    numberOfFacets = 0;
+    TextOutputStream text(output.getStream());
+    text.setEol(TextOutputStream::EOL_LF);
+    for (char const* line :
+         {"#VRML V2.0 utf8", "", "WorldInfo {", "}", "", "Group {", "  children Shape {", "    appearance Appearance {",
+          "      material Material {", "        diffuseColor 1 1 1", "      }", "    }", "",
+          "    geometry IndexedFaceSet {", "      coord Coordinate {", "        point ["}) {
+        line[0] == '\0' ? text.writeNewLine() : text.writeLine(line);
+    }
+    return text.flush();
+}
+
+bool VRMLWriter::onFacets(Facet const* facets, std::uint64_t count) {
+    if (count == 0) return true;
+    TextOutputStream text(output.getStream());
+    text.setEol(TextOutputStream::EOL_LF);
+    detail::writePointLines(text, "          ", facets, count);
+    numberOfFacets += count;
+    return text.flush();
+}
+
+bool VRMLWriter::onClose() {
+    bool ok = false;
+    {
+        TextOutputStream text(output.getStream());
+        text.setEol(TextOutputStream::EOL_LF);
+        text.writeLine("        ]");
+        text.writeLine("      }");
+        text.writeLine("      coordIndex [");
+        detail::writeFaceIndexLines(text, "        ", numberOfFacets);
+        for (char const* line : {"      ]", "    }", "  }", "}"})
+            text.writeLine(line);
+        ok = text.flush();
+    }
+    return output.close() && ok;
+}
+
+}  // namespace Velk

@@ -1,0 +1,210 @@
+#include <geometry/io/WavefrontObjectReader.h>
+#include <platform/io/FileInputStream.h>
+#include <platform/io/TextInputStream.h>
+#include <platform/system/Debug.h>
+#include <platform/system/Exception.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "detail/ReaderRun.h"
+#include "detail/TextReading.h"
+
+// Each line is handled in place in the line reader's buffer. A face is read corner by corner into
+// a small list, which is then turned into its fan of facets. Faces of more than four corners are
+// tested first: every fan triangle must face along the polygon's own normal (Newell's sum), except
+// those no larger than rounding, so that a concave or twisted polygon is refused instead of
+// delivered as a surface it does not have.
+
+namespace Velk {
+namespace {
+
+using detail::TextCursor;
+
+/// Slots kept free before a line: room for a quad.
+constexpr std::uint64_t ROOM_FOR_A_QUAD = detail::ReaderRun::BATCH_SIZE - 1;
+/// Fan triangles of at most this fraction of the polygon's squared extent count as rounding.
+constexpr double ROUNDING_AREA = 1e-12;
+
+struct Corner {
+    std::uint32_t vertex;
+    std::uint32_t normal;  // 0: none
+};
+
+class Parser {
+public:
+    Parser(detail::ReaderRun& run_, bool recalculateNormals_) : run(run_), recalculateNormals(recalculateNormals_) {}
+
+    bool handle(char const* text, std::uint32_t line_) {
+        line = line_;
+        if (text[0] == '\0' || text[0] == '#') return true;
+        TextCursor c(text);
+        c.skipBlanks();
+        if (c.matchKeywordFolded("v")) {
+            vertices.push_back(readTriple(c));
+        } else if (c.matchKeywordFolded("vt")) {
+            readNumber(c);
+            readNumber(c);
+            expectEnd(c);
+        } else if (c.matchKeywordFolded("vn")) {
+            normals.push_back(readTriple(c));
+        } else if (c.matchKeywordFolded("f")) {
+            return readFace(c);
+        }
+        return true;
+    }
+
+private:
+    [[noreturn]] void fail() const { throw withTypeName(ParseException(line)); }
+    [[noreturn]] static void failFormat() { throw withTypeName(IOException(L"Invalid format.")); }
+
+    static double readNumber(TextCursor& c) {
+        c.skipBlanks();
+        detail::NumberParser::Result const r = c.readNumber();
+        if (r.value == 0.0 && r.rangeError) throw withTypeName(IOException(L"Value out of range."));
+        if (!TextCursor::isDelimiter(c.peek())) throw withTypeName(IOException(L"Invalid value"));
+        c.skipBlanks();
+        return r.value;
+    }
+    void expectEnd(TextCursor const& c) const {
+        char const last = c.peek();
+        if (last != '\0' && last != '\n' && last != '\r') fail();
+    }
+    Vector3D readTriple(TextCursor& c) const {
+        double const x = readNumber(c);
+        double const y = readNumber(c);
+        double const z = readNumber(c);
+        expectEnd(c);
+        return {x, y, z};
+    }
+
+    /// A 1-based index into a list of `size` entries; false when it is missing or out of range.
+    static bool readIndex(TextCursor& c, std::size_t size, std::uint32_t& index) {
+        char const* const src = c.get();
+        VELK_CHECK(src);
+        if (!TextCursor::isDigit(*src)) return false;
+        VELK_CHECK(TextCursor::isDigit(*src));
+        return c.readUnsigned(index) && index >= 1 && index <= size;
+    }
+
+    Corner readCorner(TextCursor& c, bool first) const {
+        Corner corner{0, 0};
+        c.skipBlanks();
+        if (!TextCursor::isDigit(c.peek()) || !readIndex(c, vertices.size(), corner.vertex)) fail();
+        if (TextCursor::isDelimiter(c.peek())) return corner;
+        if (c.peek() != '/') fail();
+        c.advance();
+        c.skipDigits();
+        if (TextCursor::isDelimiter(c.peek())) return corner;
+        if (c.peek() != '/') first ? failFormat() : fail();
+        c.advance();
+        if (!readIndex(c, normals.size(), corner.normal)) first ? failFormat() : fail();
+        return corner;
+    }
+
+    bool readFace(TextCursor& c) {
+        corners.clear();
+        for (int i = 0; i < 3; ++i)
+            corners.push_back(readCorner(c, i == 0));
+        for (c.skipBlanks(); !c.atEnd() && c.peek() != '#'; c.skipBlanks()) {
+            // What follows a quad's corners other than a further corner is passed over, as it
+            // always was.
+            if (corners.size() >= 4 && !TextCursor::isDigit(c.peek())) break;
+            corners.push_back(readCorner(c, false));
+        }
+        if (corners.size() > 4) checkFan();
+        for (std::size_t k = 1; k + 1 < corners.size(); ++k) {
+            if (!addFacet(corners[0], corners[k], corners[k + 1])) return false;
+        }
+        return true;
+    }
+
+    Vector3D const& position(Corner const& corner) const { return vertices[corner.vertex - 1]; }
+
+    void checkFan() const {
+        Vector3D sum;
+        BoundingBox3D extent;
+        for (std::size_t i = 0; i < corners.size(); ++i) {
+            Vector3D const& p = position(corners[i]);
+            Vector3D const& q = position(corners[(i + 1) % corners.size()]);
+            sum += Vector3D(p.getY() * q.getZ() - p.getZ() * q.getY(), p.getZ() * q.getX() - p.getX() * q.getZ(),
+                            p.getX() * q.getY() - p.getY() * q.getX());
+            extent.add(p);
+        }
+        double const size = extent.getDimension().getSquareModulus();
+        Vector3D const& origin = position(corners[0]);
+        for (std::size_t k = 1; k + 1 < corners.size(); ++k) {
+            Vector3D const twice = Vector3D::cross(position(corners[k]) - origin, position(corners[k + 1]) - origin);
+            if (twice.getModulus() <= ROUNDING_AREA * size) continue;
+            if (!(Vector3D::dot(twice, sum) > 0)) fail();
+        }
+    }
+
+    bool addFacet(Corner const& a, Corner const& b, Corner const& c) {
+        if ((a.normal != 0) != (b.normal != 0) || (a.normal != 0) != (c.normal != 0)) fail();
+        Vector3D const& pa = position(a);
+        Vector3D const& pb = position(b);
+        Vector3D const& pc = position(c);
+        run.growBox(pa);
+        run.growBox(pb);
+        run.growBox(pc);
+        Facet& f = run.next();
+        if (recalculateNormals || a.normal == 0) {
+            Stereolithography::setFacet(f, pa, pb, pc);
+        } else {
+            Stereolithography::setFacet(f, normals[a.normal - 1], pa, normals[b.normal - 1], pb, normals[c.normal - 1],
+                                        pc);
+        }
+        return run.place();
+    }
+
+    detail::ReaderRun& run;
+    bool recalculateNormals;
+    std::uint32_t line = 0;
+    std::vector<Vector3D> vertices;
+    std::vector<Vector3D> normals;
+    std::vector<Corner> corners;
+};
+
+}  // namespace
+
+bool WavefrontObjectReader::import(std::wstring const& path) {
+    FileInputStream input(path, 80);
+    return import(&input);
+}
+
+bool WavefrontObjectReader::import(InputStream* input) {
+    numberOfFacets = 0;
+    if (stream == nullptr) return false;
+    if (!stream->onOpen()) return false;
+    TextInputStream text(input);
+    detail::ReaderRun run(*stream, boundingBox, numberOfFacets, detail::getProgress(text));
+    if (!run.start()) return false;
+    Parser parser(run, recalculateNormals);
+    detail::CountedLines lines(text);
+    return run.runTextPattern(
+        [&] {
+            for (;;) {
+                if (run.getPending() >= ROOM_FOR_A_QUAD && !run.deliverWithProgress()) return false;
+                char const* const line = lines.read().text;
+                if (!parser.handle(line, lines.getNumber())) return false;
+            }
+        },
+        true);
+}
+
+bool WavefrontObjectReader::isValid(std::wstring const& path) const {
+    try {
+        FileInputStream file;
+        if (!file.open(path, 80)) return false;
+        TextInputStream text(&file);
+        for (;;) {
+            char const* const line = text.readLine().text;
+            if (line[0] != '\0' && line[0] != '#') return true;
+        }
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace Velk

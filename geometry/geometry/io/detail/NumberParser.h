@@ -1,0 +1,160 @@
+#pragma once
+// The one number parser of the text readers: every form that `strtod` takes, in the C locale
+// whatever the host has set.
+//
+// Short decimals, up to 15 significant digits scaled by at most 22 powers of ten, are exact in one
+// multiplication or division, the whole of a typical mesh file. Every other form goes through
+// `std::from_chars`, which takes no leading plus, no hex prefix and no leading white space, so
+// those are taken off here first.
+
+#include <cfloat>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+namespace Velk::detail {
+
+class NumberParser {
+public:
+    struct Result {
+        /// Where the conversion stopped: the start when nothing was converted.
+        char const* end;
+        double value;
+        /// The text names a nonzero value below the smallest normal double (the value is then
+        /// subnormal or 0), or one beyond the largest (the value is then infinite).
+        bool rangeError;
+    };
+
+    /// Converts the text at `text`, which ends at a NUL at the latest; 0 when nothing converts.
+    static Result parse(char const* text) noexcept {
+        Result result;
+        if (parseShortDecimal(text, result)) return result;
+        return parseGeneral(text);
+    }
+
+private:
+    static bool parseShortDecimal(char const* text, Result& result) noexcept;
+    static Result parseGeneral(char const* text) noexcept;
+};
+
+inline constexpr double EXACT_POWERS_OF_TEN[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                                 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+inline constexpr std::uint64_t EXACT_MANTISSA_LIMIT = std::uint64_t(1) << 53;
+
+inline bool isDecimalDigit(char c) noexcept { return c >= '0' && c <= '9'; }
+inline bool isCSpace(char c) noexcept { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+/// Whether the decimal text from `digits` (a mantissa, perhaps with a point and an exponent) lies
+/// above 1: from_chars reports both overflow and underflow alike, and they must be told apart.
+inline bool isLarge(char const* digits) noexcept {
+    long magnitude = 0;  // digits before the point, less the zeros after it before the first digit
+    bool seenPoint = false, seenDigit = false;
+    char const* p = digits;
+    for (; isDecimalDigit(*p) || (*p == '.' && !seenPoint); ++p) {
+        if (*p == '.') {
+            seenPoint = true;
+        } else if (*p != '0' || seenDigit) {
+            seenDigit = true;
+            if (!seenPoint) ++magnitude;
+        } else if (seenPoint) {
+            --magnitude;
+        }
+    }
+    long exponent = 0;
+    if (*p == 'e' || *p == 'E') {
+        char const* q = p + 1;
+        bool const negative = *q == '-';
+        if (*q == '+' || *q == '-') ++q;
+        for (; isDecimalDigit(*q); ++q)
+            exponent = exponent < 100000000 ? exponent * 10 + (*q - '0') : exponent;
+        if (negative) exponent = -exponent;
+    }
+    return magnitude + exponent > 0;
+}
+
+inline bool NumberParser::parseShortDecimal(char const* text, Result& result) noexcept {
+    char const* p = text;
+    bool const negative = *p == '-';
+    if (negative) ++p;
+    std::uint64_t mantissa = 0;
+    int digits = 0, scale = 0;
+    char const* const first = p;
+    for (; isDecimalDigit(*p); ++p, ++digits)
+        mantissa = mantissa * 10 + std::uint64_t(*p - '0');
+    bool const hasInteger = p != first;
+    if (*p == 'x' || *p == 'X') return false;  // a hex prefix
+    if (*p == '.') {
+        char const* const fraction = ++p;
+        for (; isDecimalDigit(*p); ++p, ++digits)
+            mantissa = mantissa * 10 + std::uint64_t(*p - '0');
+        scale = -static_cast<int>(p - fraction);
+        if (!hasInteger && p == fraction) return false;
+    } else if (!hasInteger) {
+        return false;
+    }
+    // Leading zeros count as digits here, which only sends a few exact numbers the long way.
+    if (digits > 15 || mantissa >= EXACT_MANTISSA_LIMIT) return false;
+    if (*p == 'e' || *p == 'E') {
+        char const* q = p + 1;
+        bool const negativeExponent = *q == '-';
+        if (*q == '+' || *q == '-') ++q;
+        if (isDecimalDigit(*q)) {
+            int exponent = 0;
+            for (; isDecimalDigit(*q); ++q) {
+                if (exponent > 1000) return false;
+                exponent = exponent * 10 + (*q - '0');
+            }
+            scale += negativeExponent ? -exponent : exponent;
+            p = q;
+        }
+    }
+    if (scale < -22 || scale > 22) return false;
+    double const m = static_cast<double>(mantissa);
+    double const value = scale < 0 ? m / EXACT_POWERS_OF_TEN[-scale] : m * EXACT_POWERS_OF_TEN[scale];
+    result = {p, negative ? -value : value, false};
+    return true;
+}
+
+inline NumberParser::Result NumberParser::parseGeneral(char const* text) noexcept {
+    char const* p = text;
+    while (isCSpace(*p))
+        ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    char const* const body = p;
+    double value = 0.0;
+    char const* end = text;
+    bool rangeError = false;
+    std::size_t const length = std::strlen(body);
+    if (body[0] == '0' && (body[1] == 'x' || body[1] == 'X')) {
+        end = body + 1;  // "0x" without hex digits reads as the 0 before it
+        if (body[2] != '-' && body[2] != '+') {
+            std::from_chars_result const r = std::from_chars(body + 2, body + length, value, std::chars_format::hex);
+            if (r.ec == std::errc()) {
+                end = r.ptr;
+            } else if (r.ec == std::errc::result_out_of_range) {
+                // A hex number's size lies in its binary exponent.
+                char const* const e = std::strpbrk(body + 2, "pP");
+                end = r.ptr;
+                rangeError = true;
+                value = e != nullptr && e < r.ptr && e[1] != '-' ? std::numeric_limits<double>::infinity() : 0.0;
+            }
+        }
+    } else {
+        std::from_chars_result const r = std::from_chars(body, body + length, value, std::chars_format::general);
+        if (r.ec == std::errc()) {
+            end = r.ptr;
+        } else if (r.ec == std::errc::result_out_of_range) {
+            end = r.ptr;
+            rangeError = true;
+            value = isLarge(body) ? std::numeric_limits<double>::infinity() : 0.0;
+        }
+    }
+    if (end == text) return {text, 0.0, false};
+    if (value != 0.0 && std::fabs(value) < DBL_MIN && std::isfinite(value)) rangeError = true;
+    return {end, negative ? -value : value, rangeError};
+}
+
+}  // namespace Velk::detail

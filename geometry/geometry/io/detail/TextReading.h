@@ -1,0 +1,58 @@
+#pragma once
+// What the line-based readers share: the line count, the fraction read, and the number rule of the
+// STL-like formats.
+
+#include <platform/io/TextInputStream.h>
+#include <platform/system/Exception.h>
+
+#include <cstdint>
+
+#include "ReaderRun.h"
+#include "TextCursor.h"
+
+namespace Velk::detail {
+
+/// The fraction of the input consumed; 1.0 when the input tells no length.
+inline double getFractionRead(TextInputStream const& text) {
+    std::uint64_t const expected = text.getExpectedBytesToRead();
+    return expected == 0 ? 1.0 : double(text.getBytesRead()) / double(expected);
+}
+
+inline ReaderRun::Progress getProgress(TextInputStream const& text) {
+    return [&text] { return getFractionRead(text); };
+}
+
+/// Lines with their 1-based numbers.
+class CountedLines {
+public:
+    explicit CountedLines(TextInputStream& text_) noexcept : text(text_) {}
+    SequentialLineReader::Line read() {
+        ++number;
+        return text.readLine();
+    }
+    std::uint32_t getNumber() const noexcept { return number; }
+
+private:
+    TextInputStream& text;
+    std::uint32_t number = 0;
+};
+
+/// A number of the STL-like formats: an underflow to 0, or a number run into other text, is
+/// malformed; the blanks after it are passed. Nothing before the end of the line reads as 0.
+inline double readSTLNumber(TextCursor& cursor) {
+    NumberParser::Result const r = cursor.readNumber();
+    if ((r.rangeError && r.value == 0.0) || !TextCursor::isEndOrBlank(cursor.peek())) {
+        throw withTypeName(ParseException());
+    }
+    cursor.skipBlanks();
+    return r.value;
+}
+
+inline Vector3D readSTLTriple(TextCursor& cursor) {
+    double const x = readSTLNumber(cursor);
+    double const y = readSTLNumber(cursor);
+    double const z = readSTLNumber(cursor);
+    return {x, y, z};
+}
+
+}  // namespace Velk::detail

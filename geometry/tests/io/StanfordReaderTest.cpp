@@ -1,0 +1,231 @@
+#include <geometry/io/StanfordReader.h>
+#include <platform/system/Exception.h>
+#include <support/Checks.h>
+#include <support/MemoryStreams.h>
+#include <support/TemporaryFiles.h>
+#include <support/TextImport.h>
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstring>
+#include <fstream>
+
+using namespace Velk;
+using test::importText;
+using test::TextImport;
+
+namespace {
+
+std::string const TRIANGLE_HEAD =
+    "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\nproperty float z\n"
+    "element face 1\nproperty list uchar int vertex_indices\nend_header\n";
+std::string const TRIANGLE_BODY = "0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n";
+
+std::string squareHead(char const* format, std::string const& vertexProperties, std::string const& faceProperties,
+                       std::string const& between = "") {
+    return std::string("ply\nformat ") + format + " 1.0\ncomment test\nelement vertex 4\n" + vertexProperties +
+           between + "element face 1\n" + faceProperties + "end_header\n";
+}
+
+/// Binary values in one byte order.
+struct Bytes {
+    bool bigEndian;
+    std::string data;
+
+    template <class T>
+    Bytes& put(T value) {
+        unsigned char raw[sizeof(T)];
+        std::memcpy(raw, &value, sizeof(T));
+        if (bigEndian == (std::endian::native == std::endian::little)) std::reverse(raw, raw + sizeof(T));
+        data.append(reinterpret_cast<char const*>(raw), sizeof(T));
+        return *this;
+    }
+};
+
+unsigned parseLine(std::string const& text) {
+    try {
+        importText<StanfordReader>(text);
+    } catch (ParseException const& e) {
+        return e.getLine();
+    }
+    return ~0u;
+}
+
+std::vector<float> xsOf(std::vector<Facet> const& facets) {
+    std::vector<float> xs;
+    for (Facet const& f : facets)
+        xs.insert(xs.end(), {f.a.vertex.x, f.b.vertex.x, f.c.vertex.x});
+    return xs;
+}
+
+}  // namespace
+
+TEST(StanfordReader, ReadsAnAsciiTriangleWithTheEventsOfARun) {
+    TextImport const run = importText<StanfordReader>(TRIANGLE_HEAD + TRIANGLE_BODY);
+    ASSERT_TRUE(run.result);
+    EXPECT_EQ(run.sink.events,
+              (std::vector<std::string>{"open", "progress 0", "facets 1", "progress 1", "box", "progress 1", "close"}));
+    EXPECT_EQ(run.sink.facets[0].a.normal.z, 1.0f);
+    TextImport const quad =
+        importText<StanfordReader>(squareHead("ascii", "property float x\nproperty float y\nproperty float z\n",
+                                              "property list uchar int vertex_indices\n") +
+                                   "0 0 0\n1 0 0\n1 1 0\n0 1 0\n4 0 1 2 3\n");
+    EXPECT_EQ(xsOf(quad.sink.facets), (std::vector<float>{0, 1, 1, 0, 1, 0}));
+}
+
+TEST(StanfordReader, RefusesMalformedHeadersAndFacesWithTheirLines) {
+    struct Case {
+        char const* why;
+        std::string text;
+        unsigned line;
+    };
+    std::string const vertices = "0 0 0\n1 0 0\n0 1 0\n";
+    auto const withHead = [](std::string const& from, std::string const& to) {
+        std::string head = TRIANGLE_HEAD;
+        return head.replace(head.find(from), from.size(), to);
+    };
+    for (auto const& [why, text, line] : {
+             Case{"five corners", TRIANGLE_HEAD + vertices + "5 0 1 2 0 1\n", 13},
+             Case{"two corners", TRIANGLE_HEAD + vertices + "2 0 1\n", 13},
+             Case{"index not yet read", TRIANGLE_HEAD + vertices + "3 0 1 3\n", 13},
+             Case{"index missing", TRIANGLE_HEAD + vertices + "3 0 1\n", 13},
+             Case{"index beyond 32 bits", TRIANGLE_HEAD + vertices + "3 0 1 4294967296\n", 13},
+             Case{"count no number", withHead("element face 1", "element face many"), 7},
+             Case{"count beyond 32 bits", withHead("element vertex 3", "element vertex 99999999999"), 3},
+             Case{"version", withHead("1.0", "1.1"), 2},
+             Case{"comment before format", withHead("ply\n", "ply\ncomment x\n"), 2},
+             Case{"double", withHead("float x", "double x"), 4},
+             Case{"vertex_index", withHead("vertex_indices", "vertex_index"), 8},
+             Case{"r and red",
+                  withHead("property float z\n", "property float z\nproperty uchar r\nproperty uchar red\n"), 8},
+             Case{"only some normals", withHead("property float z\n", "property float z\nproperty float nx\n"), 8},
+             Case{"property first", "ply\nformat ascii 1.0\nproperty float x\n", 3},
+             Case{"other names", withHead("element face", "element marker 1\nproperty float vertex1\nelement face"), 8},
+         }) {
+        EXPECT_EQ(parseLine(text), line) << why;
+    }
+    TextImport const folded = importText<StanfordReader>(
+        "PLY\nFORMAT ASCII 1.0\nELEMENT VERTEX 3\nPROPERTY FLOAT X\nproperty Float y\n"
+        "property float z\nelement face 1\nproperty list uchar int vertex_indices\n"
+        "END_HEADER\n" +
+        vertices + "3 0 1 2\n");
+    EXPECT_EQ(folded.sink.facets.size(), 1u);
+}
+
+TEST(StanfordReader, ReadsPropertiesInTheDeclaredOrder) {
+    std::string const normalsFirst =
+        "property float nx\nproperty float ny\nproperty float nz\nproperty float x\n"
+        "property float y\nproperty float z\n";
+    std::string const facesWithColour =
+        "property uchar red\nproperty uchar green\nproperty uchar blue\nproperty list uchar int vertex_indices\n"
+        "property float intensity\n";
+    std::string const marker = "element marker 2\nproperty float x\nproperty float y\nproperty float z\n";
+    std::string const ascii = squareHead("ascii", normalsFirst, facesWithColour, marker) +
+                              "0 0 2 0 0 0\n0 0 2 1 0 0\n0 0 2 1 1 0\n0 0 2 0 1 0\n9 9 9\n9 9 9\n"
+                              "255 0 0 4 0 1 2 3 0.5\n";
+    for (bool recalculate : {true, false}) {
+        StanfordReader reader;
+        reader.setRecalculateNormals(recalculate);
+        TextImport const run = importText(ascii, reader);
+        ASSERT_TRUE(run.result);
+        EXPECT_EQ(xsOf(run.sink.facets), (std::vector<float>{0, 1, 1, 0, 1, 0}));
+        EXPECT_EQ(run.sink.facets[1].c.normal.z, recalculate ? 1.0f : 2.0f);
+    }
+}
+
+TEST(StanfordReader, ReadsBinaryBodiesInEitherByteOrderAfterAnyLineEnd) {
+    // The body begins with the byte 0x0A, which must not be taken for a line end.
+    std::string const vertexProperties =
+        "property uchar confidence\nproperty float x\nproperty float y\nproperty float z\nproperty int8 nx\n"
+        "property int8 ny\nproperty uint8 nz\n";
+    std::string const faceProperties = "property uchar intensity\nproperty list uchar int vertex_indices\n";
+    std::string const marker = "element marker 2\nproperty list uchar uint16 x\nproperty float y\n";
+    std::vector<Facet> reference;
+    for (bool bigEndian : {false, true}) {
+        Bytes body{bigEndian, ""};
+        float const corners[4][2] = {{10, 0}, {11, 0}, {11, 1}, {10, 1}};
+        for (auto const& c : corners)
+            body.put(std::uint8_t(10))
+                .put(c[0])
+                .put(c[1])
+                .put(0.0f)
+                .put(std::int8_t(-128))
+                .put(std::int8_t(0))
+                .put(std::uint8_t(255));
+        // A passed-over element whose bytes include line ends.
+        body.put(std::uint8_t(2)).put(std::uint16_t(0x0A0D)).put(std::uint16_t(10)).put(10.0f);
+        body.put(std::uint8_t(0)).put(10.0f);
+        body.put(std::uint8_t(10)).put(std::uint8_t(4)).put(0).put(1).put(2).put(3);
+        char const* const format = bigEndian ? "binary_big_endian" : "binary_little_endian";
+        std::string const head = squareHead(format, vertexProperties, faceProperties, marker);
+        for (std::string const eol : {"\n", "\r\n"}) {
+            for (std::uint64_t chunk : {std::uint64_t(1), std::uint64_t(5), ~std::uint64_t(0)}) {
+                StanfordReader reader;
+                reader.setRecalculateNormals(false);
+                TextImport const run = importText(test::withLineEnds(head, eol) + body.data, reader, chunk);
+                ASSERT_TRUE(run.result) << format << " " << chunk;
+                ASSERT_EQ(run.sink.facets.size(), 2u);
+                if (reference.empty()) reference = run.sink.facets;
+                EXPECT_EQ(std::memcmp(run.sink.facets.data(), reference.data(), 2 * sizeof(Facet)), 0) << format;
+            }
+        }
+    }
+    EXPECT_EQ(xsOf(reference), (std::vector<float>{10, 11, 11, 10, 11, 10}));
+    EXPECT_EQ(reference[0].a.normal.x, -1.0f) << "int8 -128 scales to -1";
+    EXPECT_EQ(reference[0].a.normal.z, 255.0f) << "uint8 is not scaled";
+}
+
+TEST(StanfordReader, RefusesBadBinaryFacesWithoutALine) {
+    std::string const head =
+        squareHead("binary_little_endian", "property float x\nproperty float y\nproperty float z\n",
+                   "property list uchar int vertex_indices\n");
+    Bytes body{false, ""};
+    for (int i = 0; i < 4; ++i)
+        body.put(float(i)).put(float(i * i)).put(1.0f);
+    for (auto [why, face] : {std::pair{"negative index", Bytes{false, ""}.put(std::uint8_t(3)).put(0).put(1).put(-1)},
+                             std::pair{"index not read", Bytes{false, ""}.put(std::uint8_t(3)).put(0).put(1).put(4)},
+                             std::pair{"five corners", Bytes{false, ""}.put(std::uint8_t(5))}}) {
+        try {
+            importText<StanfordReader>(head + body.data + face.data);
+            ADD_FAILURE() << why;
+        } catch (ParseException const& e) {
+            EXPECT_EQ(e.getLine(), 0u) << why;
+        }
+    }
+}
+
+TEST(StanfordReader, ClosesAFileCutShortButAnswersFalse) {
+    std::string const whole = TRIANGLE_HEAD + TRIANGLE_BODY;
+    struct Case {
+        char const* why;
+        std::string text;
+        std::size_t facets;
+        bool result;
+    };
+    for (auto const& [why, text, facets, result] : {
+             Case{"whole", whole, 1, true},
+             Case{"ends after the header", TRIANGLE_HEAD, 0, false},
+             Case{"ends among the vertices", TRIANGLE_HEAD + "0 0 0\n", 0, false},
+             Case{"ends inside the header", "ply\nformat ascii 1.0\n", 0, false},
+             Case{"declares more than it holds",
+                  "ply\nformat binary_little_endian 1.0\nelement vertex 4294967295\n"
+                  "property float x\nproperty float y\nproperty float z\nend_header\n",
+                  0, false},
+         }) {
+        TextImport const run = importText<StanfordReader>(text);
+        EXPECT_EQ(run.result, result) << why;
+        EXPECT_EQ(run.sink.facets.size(), facets) << why;
+        EXPECT_EQ(run.sink.events.back(), "close") << why;
+    }
+}
+
+TEST(StanfordReader, IsValidReadsTheFirstLine) {
+    test::TemporaryFolder folder;
+    std::wstring const path = folder.getPath(L"mesh.ply");
+    for (auto [text, valid] : {std::pair{"  ply\n", true}, std::pair{"plyx\n", false}, std::pair{"\nply\n", false}}) {
+        std::ofstream(test::toFilesystemPath(path), std::ios::binary) << text;
+        EXPECT_EQ(StanfordReader().isValid(path), valid) << text;
+    }
+    EXPECT_FALSE(StanfordReader().isValid(folder.getPath(L"missing.ply")));
+}
