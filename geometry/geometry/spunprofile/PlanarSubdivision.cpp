@@ -91,9 +91,57 @@ PlanarSubdivision::PlanarSubdivision(PlanarSubdivision const& other)
 
 PlanarSubdivision::~PlanarSubdivision() = default;
 
+namespace {
+
+double distancePointArc(detail::Curve const& arc, Vector2D const& p) { return detail::distancePointCurve(arc, p); }
+
+/// Moves an end of a straight curve onto the first arc it lies within `tolerance` of: onto an end of
+/// the arc that lies along the curve, else onto the circle.
+void snapToArc(std::vector<detail::Curve> const& arcs, double tolerance, Vector2D& a, Vector2D& b) {
+    for (detail::Curve const& s : arcs) {
+        double const dA = distancePointArc(s, a), dB = distancePointArc(s, b);
+        bool const atA = dB >= dA && dA < tolerance;
+        if (!atA && !(dB < tolerance)) continue;
+        Vector2D& end = atA ? a : b;
+        if (PlanarSubdivision::distPointSegment(s.a, a, b) < tolerance) {
+            end = s.a;
+        } else if (PlanarSubdivision::distPointSegment(s.b, a, b) < tolerance) {
+            end = s.b;
+        } else {
+            end = s.c + (end - s.c).getNormalized() * detail::radiusOf(s);
+        }
+        return;
+    }
+}
+
+/// Whether an arc covers the straight segment pq within `tolerance`: both ends in its sector, and the
+/// ends and the point of pq nearest the centre within the tolerance of it.
+bool someArcContainsSegment(std::vector<detail::Curve> const& arcs, double tolerance, Vector2D const& p,
+                            Vector2D const& q) {
+    for (detail::Curve const& s : arcs) {
+        auto inSector = [&](Vector2D const& x) {
+            return Vector2D::cross(s.a - s.c, x - s.c) >= -1e-12 && Vector2D::cross(s.b - s.c, x - s.c) <= 1e-12;
+        };
+        if (!inSector(p) || !inSector(q)) continue;
+        double d = std::max(distancePointArc(s, p), distancePointArc(s, q));
+        Vector2D const pq = q - p;
+        double const t = Vector2D::dot(s.c - p, pq) / pq.getSquareModulus();
+        if (t > 0 && t < 1) d = std::max(d, distancePointArc(s, p + pq * t));
+        if (tolerance > d) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 void PlanarSubdivision::addSegment(InputCurve& curve, std::pair<const void*, int> const& bases, bool orientation) {
     VELK_CHECK(!bases.first || !state->removeInnerSegments);
     if (!curve.arc) {
+        // With only outlines kept, a straight curve along an arc is that arc.
+        if (state->removeInnerSegments && !state->arcs.empty()) {
+            snapToArc(state->arcs, state->tolerance, curve.a, curve.b);
+            if (someArcContainsSegment(state->arcs, state->tolerance, curve.a, curve.b)) return;
+        }
         addCurve(curve.a, curve.b, Vector2D(), false, bases, orientation);
         return;
     }
@@ -132,6 +180,7 @@ void PlanarSubdivision::addCurve(Vector2D const& a, Vector2D const& b, Vector2D 
     detail::Curve const curve{a, b, c, arc, bases.first, bases.second, orientation};
     if (s.removeInnerSegments && s.enclosure.holds(detail::boxOf(curve))) return;
     if (!s.inserted.insert(curve, MOST_REMEMBERED)) return;
+    if (arc && s.removeInnerSegments) s.arcs.push_back(curve);
     s.pending.push_back(curve);
     if (s.pending.size() >= std::max(LEAST_ROUND, s.settled.size())) settleRound(s);
 }

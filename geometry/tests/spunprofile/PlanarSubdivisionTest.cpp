@@ -298,6 +298,21 @@ TEST(PlanarSubdivision, RandomLinesAndArcsAgreeWithARaster) {
     }
 }
 
+TEST(PlanarSubdivision, StraightCurvesSnapToArcsWithinTheTolerance) {
+    PlanarSubdivision ps(Region({-10, -10}, {10, 10}), 0.001, true);
+    ps.addSegment(Vector2D(2, 5), Vector2D(-2, 5), Vector2D(0, 5), NONE, true);
+    // A short chord of the arc lies along it and adds nothing.
+    ps.addSegment(Vector2D(2 * std::cos(1.0), 5 + 2 * std::sin(1.0)),
+                  Vector2D(2 * std::cos(1.01), 5 + 2 * std::sin(1.01)), NONE, true);
+    EXPECT_EQ(ps.getTopology().edges, 1);
+    // An end within the tolerance of the arc's end goes there; one near the circle goes onto it.
+    ps.addSegment(Vector2D(2.0005, 5), Vector2D(4, 5), NONE, true);
+    ps.addSegment(Vector2D(0, 7.0004), Vector2D(0, 9), NONE, true);
+    PlanarSubdivision::Topology const t = ps.getTopology();
+    EXPECT_EQ(t.components, 1);
+    EXPECT_EQ(t.edges, 4);
+}
+
 TEST(PlanarSubdivision, IgnoresCurvesOutsideItsRegionOrNotFinite) {
     double const inf = std::numeric_limits<double>::infinity();
     PlanarSubdivision ps(Region({0, 0}, {10, 10}), 0.001, true);

@@ -22,6 +22,8 @@ struct SubdivisionState {
     std::vector<Curve> settled;
     std::vector<Curve> pending;
     std::set<std::pair<double, double>> closures;
+    /// Every arc inserted, by its ends and centre: straight curves snap to them.
+    std::vector<Curve> arcs;
     /// Curves inserted before, exactly as given: a repeat adds nothing.
     CurveSet inserted;
     Enclosure enclosure;
