@@ -86,13 +86,22 @@ TrianglePlane makePlane(Vector3D const& p0, Vector3D const& p1, Vector3D const& 
 
 }  // namespace
 
+struct SpunProfile::ImagePoint {
+    Vector3D point;
+    Vector2D image;
+};
+
+/// What one subdivision's input needs beside it: the coordinates in use, and scratch for cutting images.
 struct SpunProfile::Snaps {
     explicit Snaps(double reach) : x(reach, MOST_USED), y(reach, MOST_USED) {}
     detail::CoordinateSnap x;
     detail::CoordinateSnap y;
+    std::vector<ImagePoint> accepted;
+    std::vector<ImagePoint> pending;
 };
 
-SpunProfile::SpunProfile() : m_segmentsToAdd(std::make_shared<std::vector<Segment>>()) {}
+SpunProfile::SpunProfile()
+    : m_segmentsToAdd(std::make_shared<std::vector<Segment>>()), m_snaps(std::make_shared<Snaps>(0.1 * m_tolerance)) {}
 
 SpunProfile::SpunProfile(Vector3D const& origin, Vector3D const& axis, double tolerance, bool completeProfile,
                          bool avoidHyperbolas)
@@ -101,7 +110,8 @@ SpunProfile::SpunProfile(Vector3D const& origin, Vector3D const& axis, double to
       m_tolerance(tolerance),
       m_completeProfile(completeProfile),
       m_avoidHyperbolas(avoidHyperbolas),
-      m_segmentsToAdd(std::make_shared<std::vector<Segment>>()) {
+      m_segmentsToAdd(std::make_shared<std::vector<Segment>>()),
+      m_snaps(std::make_shared<Snaps>(0.1 * m_tolerance)) {
     VELK_CHECK_TEXT(std::fabs(m_axis.getModulus() - 1) < 1e-6, "m_axis.isNormalized()");
     VELK_CHECK(0 < m_tolerance);
 }
@@ -119,7 +129,7 @@ bool SpunProfile::leftOf(Vector2D const& a, Vector2D const& b) noexcept { return
 
 void SpunProfile::setBoundingBox(BoundingBox3D const& box) {
     ps.reset();
-    m_snaps.reset();
+    m_snaps = std::make_shared<Snaps>(0.1 * m_tolerance);
     if (box.isEmpty() || !(m_tolerance >= MINIMUM_TOLERANCE) || !m_axis.isFinite() || !m_axis.isProper() ||
         !m_origin.isFinite())
         return;
@@ -138,7 +148,6 @@ void SpunProfile::setBoundingBox(BoundingBox3D const& box) {
     end = end + Vector2D(1, 1);
     if (!begin.isFinite() || !end.isFinite()) return;
     ps = std::make_shared<PlanarSubdivision>(Region(begin, end), m_tolerance, true);
-    m_snaps = std::make_shared<Snaps>(0.1 * m_tolerance);
     m_snaps->y.snap(0.0);
 }
 
@@ -225,16 +234,17 @@ bool SpunProfile::isEnclosed(Vector3D const& p0, Vector3D const& p1, Vector3D co
 }
 
 void SpunProfile::linearizeAndRotateSegment(Vector3D const& P, Vector3D const& Q) {
-    struct Point {
-        Vector3D point;
-        Vector2D image;
-    };
     Vector2D const rP = getProjectedPoint(P), rQ = getProjectedPoint(Q);
-    std::vector<Point> accepted{{Q, rQ}}, pending{{P, rP}};
+    std::vector<ImagePoint>& accepted = m_snaps->accepted;
+    std::vector<ImagePoint>& pending = m_snaps->pending;
+    accepted.clear();
+    pending.clear();
+    accepted.push_back({Q, rQ});
+    pending.push_back({P, rP});
     double const limit = (0.1 * m_tolerance) * (0.1 * m_tolerance);
     double const least = 1.1 * PlanarSubdivision::minDistSq;
     while (!pending.empty()) {
-        Point const a = pending.back(), b = accepted.back();
+        ImagePoint const a = pending.back(), b = accepted.back();
         Vector3D const M = (a.point + b.point) * 0.5;
         Vector2D const rM = getProjectedPoint(M);
         bool const bends = ((a.image + b.image) * 0.5 - rM).getSquareModulus() > limit &&
@@ -249,7 +259,7 @@ void SpunProfile::linearizeAndRotateSegment(Vector3D const& P, Vector3D const& Q
     // accepted runs from Q to P.
     if (m_avoidHyperbolas) {
         bool straight = true;
-        for (Point const& e : accepted) {
+        for (ImagePoint const& e : accepted) {
             if (e.image == rP) continue;
             if (PlanarSubdivision::distPointSegment(e.image, rP, rQ) > m_tolerance) {
                 straight = false;
@@ -269,11 +279,8 @@ void SpunProfile::addRawSegment(Vector2D const& a0, Vector2D const& b0) {
     VELK_CHECK(0 <= a0.getY() && 0 <= b0.getY());
     if (!a0.isFinite() || !b0.isFinite()) return;
     // 32-bit corners carry noise of about minDist; near-twin coordinates become one.
-    Vector2D a = a0, b = b0;
-    if (m_snaps) {
-        a = Vector2D(m_snaps->x.snap(a0.getX()), m_snaps->y.snap(a0.getY()));
-        b = Vector2D(m_snaps->x.snap(b0.getX()), m_snaps->y.snap(b0.getY()));
-    }
+    Vector2D const a(m_snaps->x.snap(a0.getX()), m_snaps->y.snap(a0.getY()));
+    Vector2D const b(m_snaps->x.snap(b0.getX()), m_snaps->y.snap(b0.getY()));
     if (a == b) return;
     m_segmentsToAdd->push_back(leftOf(a, b) ? Segment{a, b} : Segment{b, a});
 }

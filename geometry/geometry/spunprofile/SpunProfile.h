@@ -83,6 +83,7 @@ private:
         Vector2D b;
     };
     struct Snaps;
+    struct ImagePoint;
 
     /// Whether the triangle's image lies wholly in what the subdivision knows to be enclosed.
     bool isEnclosed(Vector3D const& p0, Vector3D const& p1, Vector3D const& p2) const;
