@@ -74,10 +74,9 @@ public:
     /// One closed counterclockwise outline per separate part; empty without a subdivision.
     std::list<std::shared_ptr<Boundary2D>> getProfiles() const;
 
+private:
     /// (distance along the axis, distance from the axis).
     Vector2D getProjectedPoint(Vector3D const& p) const noexcept;
-
-private:
     struct Segment {
         Vector2D a;
         Vector2D b;
