@@ -300,6 +300,81 @@ PlanarSubdivision::Intersections PlanarSubdivision::intersectSegmentArcSimple(Ve
     return result;
 }
 
+namespace {
+
+/// p on the arc (a, b, c): at an end within tolSq, else within sqrt(tolSq) of the circle when asked, and
+/// on the side of the chord where the arc lies.
+bool arcContainsPoint(Vector2D const& a, Vector2D const& b, Vector2D const& c, Vector2D const& p, double tolSq,
+                      bool radiusCheck) {
+    if ((a - p).getSquareModulus() <= tolSq || (b - p).getSquareModulus() <= tolSq) return true;
+    if (radiusCheck) {
+        double const r = (a - c).getModulus(), t = std::sqrt(tolSq), d = (p - c).getSquareModulus();
+        if (d > (r + t) * (r + t) || (r - t) * (r - t) > d) return false;
+    }
+    return Vector2D::cross(a - b, p - a) >= 0;
+}
+
+double distPointArc(Vector2D const& p, Vector2D const& a, Vector2D const& b, Vector2D const& c) {
+    double const r = (a - c).getModulus();
+    if ((p - c).getSquareModulus() < PlanarSubdivision::minDistSq) return r;
+    Vector2D const n = c + (p - c).getNormalized() * r;
+    if (arcContainsPoint(a, b, c, n, 0, false)) return (n - p).getModulus();
+    return std::min((a - p).getModulus(), (b - p).getModulus());
+}
+
+}  // namespace
+
+double PlanarSubdivision::distSegmentArc(Vector2D const& p, Vector2D const& q, Vector2D const& a, Vector2D const& b,
+                                         Vector2D const& c) noexcept {
+    double d = std::max(distPointArc(p, a, b, c), distPointArc(q, a, b, c));
+    Vector2D const pq = q - p;
+    double const lengthSq = pq.getSquareModulus();
+    if (lengthSq > 0) {
+        Vector2D const f = p + pq * (Vector2D::dot(c - p, pq) / lengthSq);
+        bool const outside =
+            (p - f).getSquareModulus() > 0 && (q - f).getSquareModulus() > 0 && Vector2D::dot(f - q, p - f) < 0;
+        if (!outside) d = std::max(d, distPointArc(f, a, b, c));
+    }
+    return d;
+}
+
+bool PlanarSubdivision::intersectSegmentLine(Vector2D const& p, Vector2D const& q, Vector2D const& a, Vector2D const& b,
+                                             Vector2D& x, double tolSq) noexcept {
+    auto const crossing = intersectLineLine(p, q, a, b);
+    x = crossing.second.first;
+    return crossing.first && segmentContainsPoint(p, q, x, tolSq, false);
+}
+
+PlanarSubdivision::Intersections PlanarSubdivision::intersectArcArcSimple(Vector2D const& a1, Vector2D const& b1,
+                                                                          Vector2D const& c1, Vector2D const& a2,
+                                                                          Vector2D const& b2,
+                                                                          Vector2D const& c2) noexcept {
+    Intersections result;
+    double const r1 = (a1 - c1).getModulus(), r2 = (a2 - c2).getModulus();
+    if (std::fabs(r1) < 1e-9) {
+        bool const onOther =
+            std::fabs(r2) < 1e-9 ? !(c1 - c2).isProper() : arcContainsPoint(a2, b2, c2, c1, 1e-18, true);
+        if (onOther) result.add(c1);
+        return result;
+    }
+    if (std::fabs(r2) < 1e-9) {
+        if (arcContainsPoint(a1, b1, c1, c2, 1e-18, true)) result.add(c2);
+        return result;
+    }
+    Vector2D const d = c1 - c2;
+    double const D = d.getModulus();
+    if (d.getSquareModulus() > (r1 + r2) * (r1 + r2) || !d.isProper() || r2 > D + r1 || r1 > D + r2) return result;
+    Vector2D const n = d / D;
+    double const t = (D * D + r2 * r2 - r1 * r1) / (2 * D);
+    double const h = std::sqrt(std::max(r2 * r2 - t * t, 0.0));
+    Vector2D const m = c2 + n * t;
+    for (Vector2D const& x : {Vector2D(m.getX() + n.getY() * h, m.getY() - n.getX() * h),
+                              Vector2D(m.getX() - n.getY() * h, m.getY() + n.getX() * h)}) {
+        if (arcContainsPoint(a1, b1, c1, x, 0, false) && arcContainsPoint(a2, b2, c2, x, 0, false)) result.add(x);
+    }
+    return result;
+}
+
 Vector2D PlanarSubdivision::getAdjustedCenter(double radiusSq, Vector2D const& a, Vector2D const& b) noexcept {
     double const abDistSq = (a - b).getSquareModulus();
     VELK_CHECK(radiusSq >= 0);

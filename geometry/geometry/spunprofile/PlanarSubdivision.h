@@ -154,6 +154,13 @@ public:
     /// The largest distance of the ends of pq from segment ab.
     static double distSegmentSegment(Vector2D const& p, Vector2D const& q, Vector2D const& a,
                                      Vector2D const& b) noexcept;
+    /// The directed distance from segment pq to the counterclockwise arc (a, b, c): the largest distance
+    /// of its ends, and of its point nearest the centre, from the arc.
+    static double distSegmentArc(Vector2D const& p, Vector2D const& q, Vector2D const& a, Vector2D const& b,
+                                 Vector2D const& c) noexcept;
+    /// Whether segment pq meets the line through a and b (within tolSq of p to q); x is the crossing.
+    static bool intersectSegmentLine(Vector2D const& p, Vector2D const& q, Vector2D const& a, Vector2D const& b,
+                                     Vector2D& x, double tolSq) noexcept;
     /// The crossing of lines ab and cd with its parameter on ab; false for exactly parallel lines.
     static std::pair<bool, std::pair<Vector2D, double>> intersectLineLine(Vector2D const& a, Vector2D const& b,
                                                                           Vector2D const& c,
@@ -170,6 +177,9 @@ public:
     /// All points where segment p1p2 meets the counterclockwise arc (a, b, c).
     static Intersections intersectSegmentArcSimple(Vector2D const& p1, Vector2D const& p2, Vector2D const& a,
                                                    Vector2D const& b, Vector2D const& c) noexcept;
+    /// All points where two counterclockwise arcs meet (a touching pair gives its point twice).
+    static Intersections intersectArcArcSimple(Vector2D const& a1, Vector2D const& b1, Vector2D const& c1,
+                                               Vector2D const& a2, Vector2D const& b2, Vector2D const& c2) noexcept;
     /// The centre on the left of the chord a to b at distance sqrt(radiusSq) from both.
     static Vector2D getAdjustedCenter(double radiusSq, Vector2D const& a, Vector2D const& b) noexcept;
 

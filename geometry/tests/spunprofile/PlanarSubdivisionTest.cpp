@@ -313,6 +313,26 @@ TEST(PlanarSubdivision, StraightCurvesSnapToArcsWithinTheTolerance) {
     EXPECT_EQ(t.edges, 4);
 }
 
+TEST(PlanarSubdivision, GeometryOfSegmentsAndArcs) {
+    using PS = PlanarSubdivision;
+    EXPECT_TRUE(PS::segmentContainsPoint({0, 0}, {1, 0}, {0.5, 1e-4}, 1e-12, false));
+    EXPECT_FALSE(PS::segmentContainsPoint({0, 0}, {1, 0}, {0.5, 1e-4}, 1e-12, true));
+    EXPECT_FALSE(PS::intersectLineLine({0, 0}, {1, 0}, {0, 1}, {1, 1}).first);
+    EXPECT_EQ(PS::intersectLineLine({0, 0}, {1, 0}, {1, 0}, {1, 1}).second.first, Vector2D(1, 0));
+    EXPECT_NEAR(PS::distSegmentArc({-0.5, 0}, {0.5, 0}, {1, 0}, {-1, 0}, {0, 0}), 1.0, 1e-12);
+    Vector2D x;
+    EXPECT_TRUE(PS::intersectSegmentLine({0, -1}, {0, 1}, {-5, 0.5}, {5, 0.5}, x, 0));
+    EXPECT_EQ(x, Vector2D(0, 0.5));
+    // Two quarter arcs of unit circles a unit apart meet once; arcs that touch give the point twice.
+    auto const once = PS::intersectArcArcSimple({1, 0}, {0, 1}, {0, 0}, {2, 0}, {0, 0}, {1, 0});
+    ASSERT_EQ(once.size(), 1u);
+    EXPECT_NEAR(once.points[0].getX(), 0.5, 1e-12);
+    EXPECT_NEAR(once.points[0].getY(), std::sqrt(0.75), 1e-12);
+    EXPECT_EQ(PS::intersectArcArcSimple({0, -1}, {0, 1}, {0, 0}, {2, 1}, {2, -1}, {2, 0}).size(), 2u);
+    EXPECT_EQ(PS::intersectSegmentArcSimple({-2, 0.5}, {2, 0.5}, {1, 0}, {-1, 0}, {0, 0}).size(), 2u);
+    EXPECT_EQ(PS::getAdjustedCenter(1, {1, 0}, {0, 1}), Vector2D(0, 0));
+}
+
 TEST(PlanarSubdivision, IgnoresCurvesOutsideItsRegionOrNotFinite) {
     double const inf = std::numeric_limits<double>::infinity();
     PlanarSubdivision ps(Region({0, 0}, {10, 10}), 0.001, true);
