@@ -28,6 +28,8 @@ constexpr std::size_t MOST_PIECES = 4096;
 /// pieces and the snapping of near-twin coordinates shrink to that distance, and the arrangement can no
 /// longer tell noise from shape; such a profile is refused rather than computed wrongly.
 constexpr double MINIMUM_TOLERANCE = 1e-5;
+/// A unit in the last place of a 32-bit float, relative to its magnitude (at most).
+constexpr double FLOAT_ULP = 1.0 / 8388608.0;
 /// Coordinates remembered for snapping; past this, new values are used as they come.
 constexpr std::size_t MOST_USED = 262144;
 
@@ -98,6 +100,8 @@ struct SpunProfile::Snaps {
     detail::CoordinateSnap y;
     std::vector<ImagePoint> accepted;
     std::vector<ImagePoint> pending;
+    /// Radii below this are on the axis.
+    double onAxis = 0;
 };
 
 SpunProfile::SpunProfile()
@@ -148,7 +152,18 @@ void SpunProfile::setBoundingBox(BoundingBox3D const& box) {
     end = end + Vector2D(1, 1);
     if (!begin.isFinite() || !end.isFinite()) return;
     ps = std::make_shared<PlanarSubdivision>(Region(begin, end), m_tolerance, true);
+    // 32-bit corners are rounded by up to a unit in the last place of the largest coordinate. Near-twin
+    // coordinates within that are one, as long as that moves nothing by more than half the tolerance;
+    // a corner meant to lie on the axis goes onto it in any case, or the part would not touch the axis
+    // and the material between its surface and the axis would be lost.
+    double largest = 0;
+    for (int i = 0; i < 8; ++i)
+        for (int k = 0; k < 3; ++k)
+            largest = std::max(largest, std::fabs(box.getCorner(i)[k]));
+    double const reach = std::max(0.1 * m_tolerance, std::min(largest * FLOAT_ULP, 0.5 * m_tolerance));
+    m_snaps = std::make_shared<Snaps>(reach);
     m_snaps->y.snap(0.0);
+    m_snaps->onAxis = std::max(reach, 4 * largest * FLOAT_ULP);
 }
 
 bool SpunProfile::onFacets(Facet const* facets, std::uint64_t count) {
@@ -279,8 +294,9 @@ void SpunProfile::addRawSegment(Vector2D const& a0, Vector2D const& b0) {
     VELK_CHECK(0 <= a0.getY() && 0 <= b0.getY());
     if (!a0.isFinite() || !b0.isFinite()) return;
     // 32-bit corners carry noise of about minDist; near-twin coordinates become one.
-    Vector2D const a(m_snaps->x.snap(a0.getX()), m_snaps->y.snap(a0.getY()));
-    Vector2D const b(m_snaps->x.snap(b0.getX()), m_snaps->y.snap(b0.getY()));
+    auto radius = [&](double y) { return y < m_snaps->onAxis ? 0.0 : m_snaps->y.snap(y); };
+    Vector2D const a(m_snaps->x.snap(a0.getX()), radius(a0.getY()));
+    Vector2D const b(m_snaps->x.snap(b0.getX()), radius(b0.getY()));
     if (a == b) return;
     m_segmentsToAdd->push_back(leftOf(a, b) ? Segment{a, b} : Segment{b, a});
 }
