@@ -238,6 +238,14 @@ TEST(SpunProfile, FinerTolerancesStillGiveTheOutline) {
         Settings run;
         run.tolerance = tolerance;
         expectOutline(spin(revolve(outline, 48), run), outline, run, "fine tolerance");
+        if (tolerance > 0.00001) continue;
+        // Far from the origin and tilted, the 32-bit corners on the axis are off it by more than the
+        // tolerance; the part still touches the axis and is solid.
+        Vector3D const w = Vector3D(0.61, 0.11, 0.78).getNormalized();
+        Vector3D const u = Vector3D::cross(w, Vector3D(0, 0, 1)).getNormalized();
+        run.at = {Vector3D(150.1, 0.92, -127.4), u, Vector3D::cross(w, u), w};
+        run.complete = true;
+        expectOutline(spin(revolve(outline, 48, run.at), run), outline, run, "fine tolerance, far away");
     }
 }
 
