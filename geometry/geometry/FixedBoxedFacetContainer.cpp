@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 
+#include "detail/CellBounds.h"
 #include "detail/GridGeometry.h"
 
 namespace Velk {
@@ -50,10 +51,17 @@ void FixedBoxedFacetContainer::Box::addFacet(Facet const& facet) {
 
 void FixedBoxedFacetContainer::Box::optimize() { facets.reserve(facets.size()); }
 
-void FixedBoxedFacetContainer::Box::sort(bool highestFirst) {
+void FixedBoxedFacetContainer::Box::sort(bool highestFirst_) {
+    std::vector<SortPair> order;
+    std::vector<Facet> scratch;
+    sort(highestFirst_, order, scratch);
+}
+
+void FixedBoxedFacetContainer::Box::sort(bool highestFirst_, std::vector<SortPair>& order,
+                                         std::vector<Facet>& scratch) {
     // Rotate rather than swap: a swap would turn the facet inside out.
+    auto const beats = [highestFirst_](float z, float best) { return highestFirst_ ? z > best : z < best; };
     for (Facet& f : facets) {
-        auto const beats = [highestFirst](float z, float best) { return highestFirst ? z > best : z < best; };
         Vector3Df const a = f.a, b = f.b, c = f.c;
         if (beats(b.getZ(), a.getZ()) && !beats(c.getZ(), b.getZ())) {
             f = {b, c, a};
@@ -61,12 +69,24 @@ void FixedBoxedFacetContainer::Box::sort(bool highestFirst) {
             f = {c, a, b};
         }
     }
-    if (highestFirst) {
-        std::sort(facets.begin(), facets.end(), [](Facet const& l, Facet const& r) { return l.a.getZ() > r.a.getZ(); });
-    } else {
-        std::sort(facets.begin(), facets.end(), [](Facet const& l, Facet const& r) { return l.a.getZ() < r.a.getZ(); });
+    // Order small keys, then move every facet once.
+    order.resize(facets.size());
+    for (std::size_t i = 0; i < facets.size(); ++i) {
+        float const z = facets[i].a.getZ();
+        order[i] = SortPair{highestFirst_ ? -z : z, static_cast<std::uint32_t>(i)};
     }
-    sortedPrefix = highestFirst ? facets.size() : 0;
+    FixedBoxedFacetContainer::sort(order);
+    // The bounds are taken while each facet passes on its way to its place.
+    frame = detail::getFrame(minimum, maximum);
+    bounds.resize(facets.size());
+    scratch.resize(facets.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        Facet const& f = facets[order[i].value];
+        scratch[i] = f;
+        bounds[i] = detail::getBounds(frame, detail::getFacetMinimum(f), detail::getFacetMaximum(f));
+    }
+    std::copy(scratch.begin(), scratch.end(), facets.begin());
+    highestFirst = highestFirst_;
 }
 
 bool FixedBoxedFacetContainer::Box::traverse(BufferedFacetStream& stream) const {
@@ -76,23 +96,33 @@ bool FixedBoxedFacetContainer::Box::traverse(BufferedFacetStream& stream) const 
     return true;
 }
 
-Validified<float> FixedBoxedFacetContainer::Box::getMaximumZ(float x, float y) const {
+FixedBoxedFacetContainer::Facet const* FixedBoxedFacetContainer::Box::findHighest(float x, float y,
+                                                                                  float& height) const {
+    // In highest-first order `a` is the highest corner and the facets come highest first: once the
+    // best height lies above a facet's top, no facet after it can reach it, up to those filed after
+    // the sort. The facets are read in place: their own box rejects them as cheaply as any bounds.
+    std::size_t const sorted = highestFirst && isIndexed() ? bounds.size() : 0;
     float best = NEGATIVE_INFINITY;
-    bool found = false;
+    Facet const* hit = nullptr;
     for (std::size_t i = 0; i < facets.size(); ++i) {
         Facet const& f = facets[i];
-        // In the sorted front, `a` is the highest corner and the facets come highest first.
-        if (i < sortedPrefix && found && best > f.a.getZ()) {
-            i = sortedPrefix - 1;
+        if (i < sorted && hit != nullptr && best > f.a.getZ()) {
+            i = sorted - 1;
             continue;
         }
         float z = 0;
-        if (detail::getHeight(f, x, y, z) && (!found || z > best)) {
+        if (detail::getHeight(f, x, y, z) && z > best) {
             best = z;
-            found = true;
+            hit = &f;
         }
     }
-    return found ? Validified<float>(best) : Validified<float>(0.0f, false);
+    height = best;
+    return hit;
+}
+
+Validified<float> FixedBoxedFacetContainer::Box::getMaximumZ(float x, float y) const {
+    float z = 0;
+    return findHighest(x, y, z) != nullptr ? Validified<float>(z) : Validified<float>(0.0f, false);
 }
 
 Range<float> FixedBoxedFacetContainer::Box::getZRange(float x, float y) const {
@@ -146,6 +176,7 @@ FixedBoxedFacetContainer& FixedBoxedFacetContainer::operator=(FixedBoxedFacetCon
     origin = other.origin;
     sortMode = other.sortMode;
     reach = other.reach;
+    filedIntoEveryCell = other.filedIntoEveryCell;
     outsiders = other.outsiders;
     // A copy owns its cells: later filing into either container leaves the other as it was.
     boxes.assign(other.boxes.size(), Reference<Box>());
@@ -169,6 +200,7 @@ void FixedBoxedFacetContainer::prepare() {
     outsiders.clear();
     gridSize = DP();
     reach = 0;
+    filedIntoEveryCell = true;
     Vector3D const dimension = box.getDimension();
     double const dx = dimension.getX(), dy = dimension.getY();
     bool const usable = std::isfinite(boxWidth) && boxWidth > 0 && !box.isEmpty() && box.getMinimum().isFinite() &&
@@ -196,15 +228,18 @@ FixedBoxedFacetContainer::DP FixedBoxedFacetContainer::clampDP(DP const& dp) con
     return DP(std::clamp(dp.x, 0, std::max(gridSize.x - 1, 0)), std::clamp(dp.y, 0, std::max(gridSize.y - 1, 0)));
 }
 
-Region FixedBoxedFacetContainer::getBoxRegion(DP const& dp) const noexcept {
-    Vector2D const begin = origin + Vector2D(dp.x * boxWidth, dp.y * boxWidth);
-    return Region(begin, begin + Vector2D(boxWidth, boxWidth));
-}
-
 Reference<FixedBoxedFacetContainer::Box> FixedBoxedFacetContainer::getBox(DP const& dp) const {
     if (!isBoxed(dp)) return {};
     Reference<Box> const& cell = boxes[static_cast<std::size_t>(getIndex(dp))];
     return cell && cell->hasFacets() ? cell : Reference<Box>();
+}
+
+FixedBoxedFacetContainer::Box const* FixedBoxedFacetContainer::findBox(Vector2D const& p) const noexcept {
+    // A plain pointer: a query must not pay for counting a reference in and out.
+    DP const dp = getDP(p);
+    if (!isBoxed(dp)) return nullptr;
+    Box const* const cell = boxes[static_cast<std::size_t>(getIndex(dp))].getPointer();
+    return cell != nullptr && cell->hasFacets() ? cell : nullptr;
 }
 
 bool FixedBoxedFacetContainer::hasFacets(int index) const noexcept {
@@ -256,19 +291,21 @@ void FixedBoxedFacetContainer::fileFacet(Facet const& f) {
         stored = isBoxed(first);
         if (stored) store(getIndex(first), f);
     } else {
-        stored = fileSpanningFacet(f, first, last);
+        stored = fileSpanningFacet(f, low, high);
     }
     if (stored && !isWithinGrid(low, high)) outsiders.push_back(f);
 }
 
-bool FixedBoxedFacetContainer::fileSpanningFacet(Facet const& f, DP const& first, DP const& last) {
-    // The cell rule and the cell regions round apart at a border: look one cell further each way,
-    // and let a region take in what lies on its border within rounding.
-    DP const lo = clampDP(DP(first.x - 1, first.y - 1)), hi = clampDP(DP(last.x + 1, last.y + 1));
-    Triangle2D const triangle(Vector2D(f.a.getX(), f.a.getY()), Vector2D(f.b.getX(), f.b.getY()),
-                              Vector2D(f.c.getX(), f.c.getY()));
+bool FixedBoxedFacetContainer::fileSpanningFacet(Facet const& f, Vector3Df const& low, Vector3Df const& high) {
+    // The cell rule and the cell regions round apart at a border: let a region take in what lies on
+    // its border within rounding, and take the candidate cells from the facet's box grown by twice
+    // that margin, so that every cell whose grown region can meet the facet is among them.
     double const margin =
         1e-9 * (std::fabs(origin.getX()) + std::fabs(origin.getY()) + boxWidth * (gridSize.x + gridSize.y) + 1);
+    DP const lo = clampDP(getDP(Vector2D(low.getX() - 2 * margin, low.getY() - 2 * margin)));
+    DP const hi = clampDP(getDP(Vector2D(high.getX() + 2 * margin, high.getY() + 2 * margin)));
+    Triangle2D const triangle(Vector2D(f.a.getX(), f.a.getY()), Vector2D(f.b.getX(), f.b.getY()),
+                              Vector2D(f.c.getX(), f.c.getY()));
     Vector2D const grow(margin, margin);
     auto const numberOfBoxes = static_cast<unsigned int>(boxes.size());
     bool stored = false;
@@ -282,6 +319,7 @@ bool FixedBoxedFacetContainer::fileSpanningFacet(Facet const& f, DP const& first
             stored = true;
             if (!duplicateFacets) {
                 // The nearest-point search must know how far a facet can stand from its cell.
+                filedIntoEveryCell = false;
                 reach = std::max({reach, x - lo.x, hi.x - x, y - lo.y, hi.y - y});
                 return true;
             }
@@ -295,6 +333,7 @@ void FixedBoxedFacetContainer::clear() {
     outsiders.clear();
     gridSize = DP();
     reach = 0;
+    filedIntoEveryCell = true;
 }
 
 bool FixedBoxedFacetContainer::traverse(FacetStream* stream, ProgressListener* listener) const {
@@ -323,8 +362,10 @@ bool FixedBoxedFacetContainer::traverse(FacetStream* stream, ProgressListener* l
 
 void FixedBoxedFacetContainer::sort(bool highestFirst) {
     sortMode = highestFirst ? HIGHEST_FIRST : LOWEST_FIRST;
+    std::vector<SortPair> order;
+    std::vector<Facet> scratch;
     for (Reference<Box> const& cell : boxes) {
-        if (cell) cell->sort(highestFirst);
+        if (cell) cell->sort(highestFirst, order, scratch);
     }
 }
 
@@ -343,48 +384,35 @@ void FixedBoxedFacetContainer::optimize(bool removeEmpty) {
 void FixedBoxedFacetContainer::expandTo(DP const&) {}
 
 Validified<float> FixedBoxedFacetContainer::getMaximumZ(Vector2D const& p) const {
-    Reference<Box> const cell = getBox(getDP(p));
-    if (!cell) return Validified<float>(0.0f, false);
+    Box const* const cell = findBox(p);
+    if (cell == nullptr) return Validified<float>(0.0f, false);
     return cell->getMaximumZ(static_cast<float>(p.getX()), static_cast<float>(p.getY()));
 }
 
 Range<float> FixedBoxedFacetContainer::getZRange(Vector2D const& p) const {
-    Reference<Box> const cell = getBox(getDP(p));
-    if (!cell) return Range<float>::getNone();
+    Box const* const cell = findBox(p);
+    if (cell == nullptr) return Range<float>::getNone();
     return cell->getZRange(static_cast<float>(p.getX()), static_cast<float>(p.getY()));
 }
 
 Validified<double> FixedBoxedFacetContainer::getBoxMaximumZ(Vector2D const& p) const {
-    Reference<Box> const cell = getBox(getDP(p));
-    if (!cell) return Validified<double>(0.0, false);
+    Box const* const cell = findBox(p);
+    if (cell == nullptr) return Validified<double>(0.0, false);
     return Validified<double>(cell->getMaximumZ());
 }
 
 Validified<Range<float>> FixedBoxedFacetContainer::getBoxZRange(Vector2D const& p) const {
-    Reference<Box> const cell = getBox(getDP(p));
-    if (!cell) return Validified<Range<float>>(Range<float>::getNone(), false);
+    Box const* const cell = findBox(p);
+    if (cell == nullptr) return Validified<Range<float>>(Range<float>::getNone(), false);
     return Validified<Range<float>>(cell->getZRange());
 }
 
 float FixedBoxedFacetContainer::sample(Vector3D const& position, Vector3D& normal) {
     Vector3Df const p = toFloat(position);
-    Reference<Box> const cell = getBox(getDP(Vector2D(p.getX(), p.getY())));
-    if (!cell || !p.isFinite()) return NEGATIVE_INFINITY;
+    Box const* const cell = findBox(Vector2D(p.getX(), p.getY()));
+    if (cell == nullptr || !p.isFinite()) return NEGATIVE_INFINITY;
     float best = NEGATIVE_INFINITY;
-    Facet const* hit = nullptr;
-    std::vector<Facet> const& facets = cell->facets;
-    for (std::size_t i = 0; i < facets.size(); ++i) {
-        Facet const& f = facets[i];
-        if (i < cell->sortedPrefix && best > f.a.getZ()) {
-            i = cell->sortedPrefix - 1;
-            continue;
-        }
-        float z = 0;
-        if (detail::getHeight(f, p.getX(), p.getY(), z) && z > best) {
-            best = z;
-            hit = &f;
-        }
-    }
+    Facet const* const hit = cell->findHighest(p.getX(), p.getY(), best);
     if (hit == nullptr) return NEGATIVE_INFINITY;
     Vector3Df const n = detail::getNormal(*hit);
     normal = toDouble(n.getZ() < 0 ? -n : n);
@@ -446,26 +474,82 @@ struct FixedBoxedFacetContainer::Closest {
     bool isCloseEnough() const noexcept { return best < CLOSE_ENOUGH * CLOSE_ENOUGH; }
 };
 
-void FixedBoxedFacetContainer::scanForClosest(Box const& cell, Closest& closest) const {
-    if (detail::getSquareDistance(closest.point, cell.minimum, cell.maximum) < closest.best) {
-        scanForClosest(cell.facets, closest);
+void FixedBoxedFacetContainer::scanForClosest(Box const& cell, DP const& dp, Closest& closest) const {
+    std::size_t i = 0;
+    if (cell.isIndexed()) {
+        detail::PointQuery query(cell.frame, closest.point);
+        if (filedIntoEveryCell) query.clip(cell.frame, getSlab(dp));
+        // In the first cell, the facet nearest by its bounds first, so that the rest are mostly
+        // passed over; later cells start from the distance found.
+        bool const seeding = !closest.found;
+        std::size_t seed = cell.bounds.size();
+        float nearest = closest.best;
+        for (std::size_t k = 0; seeding && k < cell.bounds.size(); ++k) {
+            float const d = query.getSquareDistance(cell.bounds[k]);
+            if (d < nearest) {
+                nearest = d;
+                seed = k;
+            }
+        }
+        if (seeding && seed == cell.bounds.size()) {
+            i = seed;  // No facet of the cell can be nearer than the best distance.
+        } else if (seeding) {
+            consider(cell.facets[seed], closest);
+        }
+        for (; i < cell.bounds.size(); ++i) {
+            if (i != seed && query.getSquareDistance(cell.bounds[i]) < closest.best) consider(cell.facets[i], closest);
+        }
     }
+    for (; i < cell.facets.size(); ++i)
+        considerBoxed(cell.facets[i], closest);
+}
+
+Region FixedBoxedFacetContainer::getSlab(DP const& dp) const noexcept {
+    // Where every facet lies in every cell it overlaps, the nearest point of the surface lies in the
+    // region of a cell that holds its facet: a cell need only answer for its own region. The region
+    // is widened for the margin of filing and the rounding of floats.
+    Region region = getBoxRegion(dp);
+    double const slack =
+        1e-3 * boxWidth + 1e-6 * (std::fabs(region.getBegin().getX()) + std::fabs(region.getBegin().getY()) + boxWidth);
+    return Region(region.getBegin() - Vector2D(slack, slack), region.getEnd() + Vector2D(slack, slack));
+}
+
+float FixedBoxedFacetContainer::getCellDistance(Box const& cell, DP const& dp, Vector3Df const& p) const noexcept {
+    Vector3Df low = cell.minimum, high = cell.maximum;
+    if (filedIntoEveryCell) {
+        Region const slab = getSlab(dp);
+        low = Vector3Df(std::max(low.getX(), static_cast<float>(slab.getBegin().getX())),
+                        std::max(low.getY(), static_cast<float>(slab.getBegin().getY())), low.getZ());
+        high = Vector3Df(std::min(high.getX(), static_cast<float>(slab.getEnd().getX())),
+                         std::min(high.getY(), static_cast<float>(slab.getEnd().getY())), high.getZ());
+    }
+    return detail::getSquareDistance(p, low, high);
 }
 
 void FixedBoxedFacetContainer::scanForClosest(std::vector<Facet> const& facets, Closest& closest) const {
-    for (Facet const& f : facets) {
-        Vector3Df const low = detail::getFacetMinimum(f), high = detail::getFacetMaximum(f);
-        if (!(detail::getSquareDistance(closest.point, low, high) < closest.best)) continue;
-        Vector3Df const n = Vector3Df::cross(f.b - f.a, f.c - f.a);
-        VELK_CHECK(!n.isNull());
-        auto const [q, below] = detail::getClosestPoint(f, closest.point);
-        float const d = (q - closest.point).getSquareModulus();
-        if (d < closest.best) {
-            closest.best = d;
-            closest.nearest = q;
-            closest.below = below;
-            closest.found = true;
-        }
+    for (Facet const& f : facets)
+        considerBoxed(f, closest);
+}
+
+void FixedBoxedFacetContainer::considerBoxed(Facet const& f, Closest& closest) const {
+    Vector3Df const low = detail::getFacetMinimum(f), high = detail::getFacetMaximum(f);
+    if (detail::getSquareDistance(closest.point, low, high) < closest.best) consider(f, closest);
+}
+
+void FixedBoxedFacetContainer::consider(Facet const& f, Closest& closest) const {
+    // Asked only of a facet without a plane, so that the scan pays nothing for the check.
+    Vector3Df const n = Vector3Df::cross(f.b - f.a, f.c - f.a);
+    if (n.isNull()) VELK_CHECK(!n.isNull());
+    // No point of the facet is nearer than its plane; the margin covers the rounding of floats.
+    float const side = Vector3Df::dot(n, closest.point - f.a);
+    if (side * side > 1.001f * closest.best * n.getSquareModulus()) return;
+    auto const [q, below] = detail::getClosestPoint(f, closest.point);
+    float const d = (q - closest.point).getSquareModulus();
+    if (d < closest.best) {
+        closest.best = d;
+        closest.nearest = q;
+        closest.below = below;
+        closest.found = true;
     }
 }
 
@@ -475,38 +559,63 @@ std::pair<Vector3D, bool> FixedBoxedFacetContainer::getClosest(Vector3D const& p
     closest.point = toFloat(point);
     if (numberOfFacets == 0 || !isUsable() || !closest.point.isFinite()) return none;
     scanForClosest(outsiders, closest);
-    // Rings of cells outward from the point's cell; within a ring the cells whose facets lie nearest
-    // go first. A facet filed k rings out lies at least k - 1 - reach cell widths away.
     DP const center = clampDP(getDP(Vector2D(closest.point.getX(), closest.point.getY())));
-    std::vector<std::pair<float, Box const*>> ring;
-    auto const consider = [&](int x, int y) {
-        Box const* cell = boxes[static_cast<std::size_t>(getIndex(DP(x, y)))].getPointer();
-        if (cell == nullptr) return;
-        float const d = detail::getSquareDistance(closest.point, cell->minimum, cell->maximum);
-        if (d < closest.best) ring.emplace_back(d, cell);
-    };
-    int const rings = std::max(gridSize.x, gridSize.y);
-    for (int k = 0; k <= rings && !closest.isCloseEnough(); ++k) {
-        double const bound = (k - 1 - reach) * boxWidth;
-        if (bound > 0 && bound * bound >= closest.best) break;
-        ring.clear();
-        int const x0 = center.x - k, x1 = center.x + k, y0 = center.y - k, y1 = center.y + k;
-        for (int x = std::max(x0, 0); x <= std::min(x1, gridSize.x - 1); ++x) {
-            if (y0 >= 0) consider(x, y0);
-            if (y1 < gridSize.y && y1 != y0) consider(x, y1);
-        }
-        for (int y = std::max(y0 + 1, 0); y <= std::min(y1 - 1, gridSize.y - 1); ++y) {
-            if (x0 >= 0) consider(x0, y);
-            if (x1 < gridSize.x) consider(x1, y);
-        }
-        std::sort(ring.begin(), ring.end(), [](auto const& l, auto const& r) { return l.first < r.first; });
-        for (auto const& [d, cell] : ring) {
-            if (!(d < closest.best) || closest.isCloseEnough()) break;
-            scanForClosest(cell->facets, closest);
-        }
-    }
+    searchOutward(center, closest);
     if (!closest.found) return none;
     return {toDouble(closest.nearest), closest.below};
+}
+
+void FixedBoxedFacetContainer::searchOutward(DP const& center, Closest& closest) const {
+    // Cells are taken nearest first from a heap, which takes in the rings of cells around the
+    // centre one by one while a ring could still hold a nearer cell. A facet filed k rings out lies
+    // at least k - 1 - reach cell widths away.
+    struct Candidate {
+        float distance;
+        DP dp;
+        Box const* cell;
+        bool operator<(Candidate const& o) const noexcept { return distance > o.distance; }
+    };
+    std::vector<Candidate> heap;
+    heap.reserve(32);
+    auto const add = [&](int x, int y) {
+        Box const* cell = boxes[static_cast<std::size_t>(getIndex(DP(x, y)))].getPointer();
+        if (cell == nullptr) return;
+        float const d = getCellDistance(*cell, DP(x, y), closest.point);
+        if (!(d < closest.best)) return;
+        detail::prefetch(cell->bounds.data());
+        heap.push_back({d, DP(x, y), cell});
+        std::push_heap(heap.begin(), heap.end());
+    };
+    auto const addRing = [&](int k) {
+        int const x0 = center.x - k, x1 = center.x + k, y0 = center.y - k, y1 = center.y + k;
+        for (int x = std::max(x0, 0); x <= std::min(x1, gridSize.x - 1); ++x) {
+            if (y0 >= 0) add(x, y0);
+            if (y1 < gridSize.y && y1 != y0) add(x, y1);
+        }
+        for (int y = std::max(y0 + 1, 0); y <= std::min(y1 - 1, gridSize.y - 1); ++y) {
+            if (x0 >= 0) add(x0, y);
+            if (x1 < gridSize.x && x1 != x0) add(x1, y);
+        }
+    };
+    auto const ringBound = [this](int k) {
+        double const bound = std::max(0.0, (k - 1 - reach) * boxWidth);
+        return bound * bound;
+    };
+    int const rings = std::max(gridSize.x, gridSize.y);
+    for (int k = 0;;) {
+        while (k <= rings && ringBound(k) < closest.best && (heap.empty() || ringBound(k) <= heap.front().distance)) {
+            addRing(k++);
+        }
+        if (heap.empty() || closest.isCloseEnough()) return;
+        std::pop_heap(heap.begin(), heap.end());
+        Candidate const next = heap.back();
+        heap.pop_back();
+        if (next.distance < closest.best) {
+            scanForClosest(*next.cell, next.dp, closest);
+        } else {
+            heap.clear();
+        }
+    }
 }
 
 }  // namespace Velk

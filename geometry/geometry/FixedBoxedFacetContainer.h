@@ -21,6 +21,7 @@
 #include <utility/Reference.h>
 #include <utility/Validified.h>
 
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -79,12 +80,37 @@ public:
         /// (`getMinimumZ()`, `getMaximumZ()`).
         Range<float> getZRange() const;
 
+        /// The stored facets. Change them only through `addFacet`, or call `sort` after changing
+        /// them: the queries keep the order and the bounds of the facets that `sort` saw.
         std::vector<Facet> facets;
+
+        /// The cell's box at sorting, in 254 units per axis; the frame of `Bounds`.
+        struct Frame {
+            float origin[3] = {0, 0, 0};
+            float scale[3] = {0, 0, 0};
+            float unit[3] = {0, 0, 0};
+        };
+        /// A facet's box in units of the frame, rounded outward.
+        struct Bounds {
+            std::uint8_t low[3];
+            std::uint8_t high[3];
+        };
 
     private:
         friend class FixedBoxedFacetContainer;
-        /// Facets at the front known to be in highest-first order; queries stop early only there.
-        std::size_t sortedPrefix = 0;
+        /// Whether `bounds` describes the front of `facets`; facets added after sorting lie behind it.
+        bool isIndexed() const noexcept { return !bounds.empty() && bounds.size() <= facets.size(); }
+        /// The facet with the highest height at (x, y), the first of equals; null where none covers it.
+        Facet const* findHighest(float x, float y, float& height) const;
+        /// `sort` with room for the order and the reordered facets, which a caller may share.
+        void sort(bool highestFirst, std::vector<SortPair>& order, std::vector<Facet>& scratch);
+
+        // What the nearest-point search reads first sits next to `facets`.
+        /// One per facet that the last sort saw, in stored order.
+        std::vector<Bounds> bounds;
+        Frame frame;
+        /// The facets under `bounds` come highest first, so a height scan over them may stop early.
+        bool highestFirst = false;
         /// The box of every position stored, for pruning the nearest-point search.
         Vector3Df minimum, maximum;
     };
@@ -117,7 +143,10 @@ public:
         return dp.x >= 0 && dp.x < gridSize.x && dp.y >= 0 && dp.y < gridSize.y;
     }
     DP clampDP(DP const& dp) const noexcept;
-    Region getBoxRegion(DP const& dp) const noexcept;
+    Region getBoxRegion(DP const& dp) const noexcept {
+        Vector2D const begin = origin + Vector2D(dp.x * boxWidth, dp.y * boxWidth);
+        return Region(begin, begin + Vector2D(boxWidth, boxWidth));
+    }
     /// The cell's Box; empty outside the grid or where the cell holds no facets.
     Reference<Box> getBox(DP const& dp) const;
     bool hasFacets(int index) const noexcept;
@@ -177,11 +206,17 @@ public:
 private:
     struct Closest;
     void fileFacet(Facet const& facet);
-    bool fileSpanningFacet(Facet const& facet, DP const& first, DP const& last);
+    bool fileSpanningFacet(Facet const& facet, Vector3Df const& low, Vector3Df const& high);
     void store(int index, Facet const& facet);
+    Box const* findBox(Vector2D const& p) const noexcept;
     bool isWithinGrid(Vector3Df const& low, Vector3Df const& high) const noexcept;
-    void scanForClosest(Box const& cell, Closest& closest) const;
+    void searchOutward(DP const& center, Closest& closest) const;
+    void scanForClosest(Box const& cell, DP const& dp, Closest& closest) const;
+    Region getSlab(DP const& dp) const noexcept;
+    float getCellDistance(Box const& cell, DP const& dp, Vector3Df const& p) const noexcept;
     void scanForClosest(std::vector<Facet> const& facets, Closest& closest) const;
+    void considerBoxed(Facet const& facet, Closest& closest) const;
+    void consider(Facet const& facet, Closest& closest) const;
     bool isUsable() const noexcept;
 
     bool duplicateFacets = false;
@@ -196,6 +231,8 @@ private:
     SortMode sortMode = UNSORTED;
     /// How many cells a stored facet reaches beyond the cell it was filed into, at most.
     int reach = 0;
+    /// Every stored facet lies in every cell that it overlaps, as duplicate facets file them.
+    bool filedIntoEveryCell = true;
     /// Stored facets that reach beyond the grid; the nearest-point search looks at them wherever it
     /// starts, since their nearest point may lie in no cell they were filed into.
     std::vector<Facet> outsiders;

@@ -410,3 +410,85 @@ TEST(FixedBoxedFacetContainer, EmptyCellsAnswerNone) {
     EXPECT_EQ(grid.sample(Vector3D(0.2, 0.2, 2), normal), 3.0f);
     EXPECT_EQ(normal, Vector3D(0, 0, 1));
 }
+
+TEST(FixedBoxedFacetContainer, QueriesStayRightInCellsUnsortedOrFilledAfterSorting) {
+    // Every third facet comes after the sort, tops among them, so that the facets a sort saw and
+    // those filed later must both be read, in whatever order they lie.
+    Terrain const terrain(0.3, 0.2, 12, 5);
+    std::vector<Facet> early, late;
+    for (std::size_t i = 0; i < terrain.facets.size(); ++i)
+        (i % 3 == 0 ? late : early).push_back(terrain.facets[i]);
+    enum Sort { NONE, LOWEST, HIGHEST };
+    struct Case {
+        char const* why;
+        Sort sort;
+        bool duplicatesEarly;
+    };
+    for (auto [why, sort, duplicatesEarly] :
+         {Case{"never sorted", NONE, true}, Case{"lowest first, then filled", LOWEST, true},
+          Case{"highest first, then filled", HIGHEST, true}, Case{"first facets filed once each", HIGHEST, false}}) {
+        Grid grid;
+        fill(grid, early, terrain.getBox(), 0.7, duplicatesEarly);
+        if (sort != NONE) grid.sort(sort == HIGHEST);
+        grid.setDuplicateFacets(true);
+        ASSERT_TRUE(grid.onFacets(late.data(), late.size()));
+
+        std::mt19937 random(17);
+        std::uniform_real_distribution<double> across(-1, 0.5 * terrain.n + 1);
+        for (int k = 0; k < 500; ++k) {
+            float const x = float(terrain.x0 + across(random)), y = float(terrain.y0 + across(random));
+            float const z = float(across(random) * 2 - 2);
+            Vector3D const p(x, y, z);
+            EXPECT_NEAR((grid.getClosest(p).first - p).getModulus(), bruteDistance(terrain.facets, p), 2e-3)
+                << why << " at " << x << ", " << y << ", " << z;
+            if (!duplicatesEarly) continue;  // Heights read one cell: only facets filed everywhere count.
+            BruteHeights const brute = bruteHeights(terrain.facets, x, y);
+            Validified<float> const height = grid.getMaximumZ(Vector2D(x, y));
+            Range<float> const range = grid.getZRange(Vector2D(x, y));
+            Vector3D normal(0, 0, 0);
+            float const sampled = grid.sample(Vector3D(x, y, -5), normal);
+            if (brute.strict > -INFINITY) {
+                ASSERT_TRUE(height.isValid()) << why << " at " << x << ", " << y;
+                EXPECT_NEAR(height.getValue(), brute.strict, 1e-4) << why;
+                EXPECT_NEAR(range.maximum, brute.strict, 1e-4) << why;
+                EXPECT_NEAR(range.minimum, 0, 1e-4) << why << ": the bottom";
+                EXPECT_NEAR(sampled - 5.0f, brute.strict, 1e-4) << why;
+            } else if (brute.loose == -INFINITY) {
+                EXPECT_FALSE(height.isValid()) << why;
+                EXPECT_EQ(sampled, NO_HEIGHT) << why;
+            }
+        }
+    }
+}
+
+TEST(FixedBoxedFacetContainer, SortedCellsOfFlatOrSingleFacetsAnswer) {
+    // A cell whose facets have no extent along an axis sorts into bounds without units along it.
+    struct Case {
+        char const* why;
+        std::vector<Facet> facets;
+    };
+    for (auto const& [why, facets] :
+         {Case{"one flat facet", {test::makeFacet({0.1, 0.1, 5}, {0.9, 0.1, 5}, {0.1, 0.9, 5})}},
+          Case{"flat facets at one height",
+               {test::makeFacet({0.1, 0.1, 5}, {0.9, 0.1, 5}, {0.1, 0.9, 5}),
+                test::makeFacet({0.9, 0.1, 5}, {0.9, 0.9, 5}, {0.1, 0.9, 5})}},
+          Case{"a wall", {test::makeFacet({0.5, 0.1, 0}, {0.5, 0.9, 0}, {0.5, 0.5, 4})}}}) {
+        Grid grid;
+        fill(grid, facets, BoundingBox3D(Vector3D(0, 0, 0), Vector3D(4, 4, 5)), 1, true);
+        grid.sort(true);
+        for (Vector3D const& p :
+             {Vector3D(0.2, 0.2, 7), Vector3D(0.5, 0.5, 2), Vector3D(0.85, 0.8, -1), Vector3D(3, 3, 0)}) {
+            BruteHeights const brute = bruteHeights(facets, float(p.getX()), float(p.getY()));
+            Validified<float> const height = grid.getMaximumZ(Vector2D(p.getX(), p.getY()));
+            if (brute.strict > -INFINITY) {
+                ASSERT_TRUE(height.isValid()) << why;
+                EXPECT_NEAR(height.getValue(), brute.strict, 1e-6) << why;
+            } else if (brute.loose == -INFINITY) {
+                EXPECT_FALSE(height.isValid()) << why;
+            } else if (height.isValid()) {
+                EXPECT_NEAR(height.getValue(), brute.loose, 1e-6) << why << ": on an edge, within rounding";
+            }
+            EXPECT_NEAR((grid.getClosest(p).first - p).getModulus(), bruteDistance(facets, p), 1e-5) << why;
+        }
+    }
+}

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "detail/Bytes.h"
+#include "detail/PairedNormals.h"
 
 namespace Velk {
 namespace {
@@ -80,24 +81,44 @@ void BinarySTLReader::readHeader(unsigned char const* head, std::uint64_t length
     }
 }
 
-bool BinarySTLReader::convert(unsigned char const* record, Facet& facet, double effectiveScale,
+bool BinarySTLReader::convert(unsigned char const* records, std::uint64_t count, Facet* facets, double effectiveScale,
                               BoundingBox3D& box) const {
-    auto const value = [this, record](int i) {
+    auto const value = [this](unsigned char const* record, int i) {
         unsigned char const* p = record + 4 * i;
         return static_cast<double>(bigEndian ? detail::getFloatBE(p) : detail::getFloatLE(p));
     };
-    Vector3D const a(value(3) * effectiveScale, value(4) * effectiveScale, value(5) * effectiveScale);
-    Vector3D const b(value(6) * effectiveScale, value(7) * effectiveScale, value(8) * effectiveScale);
-    Vector3D const c(value(9) * effectiveScale, value(10) * effectiveScale, value(11) * effectiveScale);
-    box.add(a);
-    box.add(b);
-    box.add(c);
-    Vector3D const normal = recalculateNormals ? Stereolithography::getFacetNormal(a, b, c)
-                                               : Vector3D(value(0), value(1), value(2)).getNormalized();
-    Stereolithography::setFacet(facet, normal, a, b, c);
-    // A NaN grows no box, so the limit alone would let it through to become a hole in the surface.
-    return !std::isnan(a.getX() + a.getY() + a.getZ() + b.getX() + b.getY() + b.getZ() + c.getX() + c.getY() +
-                       c.getZ());
+    auto const position = [&](unsigned char const* record, int i) {
+        return Vector3D(value(record, i) * effectiveScale, value(record, i + 1) * effectiveScale,
+                        value(record, i + 2) * effectiveScale);
+    };
+    bool numbers = true;
+    // Two records at a time, so that their normals share the square root and the divisions.
+    for (std::uint64_t i = 0; i < count; i += 2) {
+        bool const pair = i + 1 < count;
+        unsigned char const* first = records + RECORD_SIZE * i;
+        unsigned char const* second = pair ? first + RECORD_SIZE : first;
+        Vector3D const corners[6] = {position(first, 3),  position(first, 6),  position(first, 9),
+                                     position(second, 3), position(second, 6), position(second, 9)};
+        Vector3D normals[2];
+        for (int k = 0; k < 2; ++k) {
+            Vector3D const &a = corners[3 * k], &b = corners[3 * k + 1], &c = corners[3 * k + 2];
+            unsigned char const* record = k == 0 ? first : second;
+            normals[k] = recalculateNormals ? Vector3D::cross(b - a, c - a)
+                                            : Vector3D(value(record, 0), value(record, 1), value(record, 2));
+            // A NaN grows no box, so the limit alone would let it through to become a hole.
+            numbers &= !std::isnan(a.getX() + a.getY() + a.getZ() + b.getX() + b.getY() + b.getZ() + c.getX() +
+                                   c.getY() + c.getZ());
+        }
+        detail::normalizePair(normals[0], normals[1]);
+        for (int k = 0; k < (pair ? 2 : 1); ++k) {
+            box.add(corners[3 * k]);
+            box.add(corners[3 * k + 1]);
+            box.add(corners[3 * k + 2]);
+            Stereolithography::setFacet(facets[i + k], normals[k], corners[3 * k], corners[3 * k + 1],
+                                        corners[3 * k + 2]);
+        }
+    }
+    return numbers;
 }
 
 bool BinarySTLReader::import(InputStream* input) {
@@ -140,10 +161,7 @@ bool BinarySTLReader::import(InputStream* input) {
             std::uint64_t const total = carried + got;
             std::uint64_t const k = total / RECORD_SIZE;
             BoundingBox3D batchBox;
-            bool numbers = true;
-            for (std::uint64_t i = 0; i < k; ++i) {
-                numbers &= convert(raw.get() + RECORD_SIZE * i, facets[i], effectiveScale, batchBox);
-            }
+            bool const numbers = convert(raw.get(), k, facets.get(), effectiveScale, batchBox);
             // A refused batch must not spoil the box for later imports.
             BoundingBox3D grown = boundingBox;
             grown.add(batchBox);

@@ -65,8 +65,10 @@ public:
 private:
     struct Batch;
     void readHeader(unsigned char const* head, std::uint64_t length);
-    /// False when a coordinate is not a number.
-    bool convert(unsigned char const* record, Facet& facet, double effectiveScale, BoundingBox3D& box) const;
+    /// Turns `count` records into facets and grows `box` by their positions; false when a
+    /// coordinate is not a number.
+    bool convert(unsigned char const* records, std::uint64_t count, Facet* facets, double effectiveScale,
+                 BoundingBox3D& box) const;
 
     FacetStream* stream = nullptr;
     BoundingBox3D boundingBox;

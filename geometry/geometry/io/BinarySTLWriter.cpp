@@ -7,14 +7,21 @@
 #include <cstring>
 
 #include "detail/Bytes.h"
+#include "detail/PairedNormals.h"
 
 namespace Velk {
 namespace {
 
 constexpr std::uint64_t HEAD_SIZE = 84;
 
-void putRecord(unsigned char* out, Facet const& f, std::uint16_t attribute) {
-    Vertex3D const normal = Stereolithography::getAsVertex(Stereolithography::getFacetNormal(f));
+/// The cross product whose unit vector is the facet normal, in doubles.
+Vector3D getNormalDirection(Facet const& f) {
+    Vector3D const a = Stereolithography::getVertexA(f);
+    return Vector3D::cross(Stereolithography::getVertexB(f) - a, Stereolithography::getVertexC(f) - a);
+}
+
+void putRecord(unsigned char* out, Facet const& f, Vector3D const& unitNormal, std::uint16_t attribute) {
+    Vertex3D const normal = Stereolithography::getAsVertex(unitNormal);
     Vertex3D const corners[4] = {normal, f.a.vertex, f.b.vertex, f.c.vertex};
     for (int i = 0; i < 4; ++i) {
         detail::putFloatLE(out + 12 * i, corners[i].x);
@@ -105,8 +112,16 @@ bool BinarySTLWriter::writeRecords(Record const* batch, std::uint64_t count) {
     if (!ensureHead()) return false;
     for (std::uint64_t done = 0; done < count;) {
         std::uint64_t const n = std::min(count - done, BATCH_SIZE);
-        for (std::uint64_t i = 0; i < n; ++i) {
-            putRecord(records.data + RECORD_SIZE * i, getFacet(batch[done + i]), getAttribute(batch[done + i]));
+        // Two records at a time, so that their normals share the square root and the divisions.
+        for (std::uint64_t i = 0; i < n; i += 2) {
+            Record const& first = batch[done + i];
+            Record const& second = batch[done + std::min(i + 1, n - 1)];
+            Vector3D normals[2] = {getNormalDirection(getFacet(first)), getNormalDirection(getFacet(second))};
+            detail::normalizePair(normals[0], normals[1]);
+            putRecord(records.data + RECORD_SIZE * i, getFacet(first), normals[0], getAttribute(first));
+            if (i + 1 < n) {
+                putRecord(records.data + RECORD_SIZE * (i + 1), getFacet(second), normals[1], getAttribute(second));
+            }
         }
         if (!writeBuffer(n)) return false;
         done += n;

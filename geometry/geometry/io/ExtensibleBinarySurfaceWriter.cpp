@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 
 #include "detail/Bytes.h"
@@ -57,8 +58,10 @@ public:
             f64(v);
     }
     void bytes(void const* data, std::uint64_t n) {
-        auto const* p = static_cast<unsigned char const*>(data);
-        payload.insert(payload.end(), p, p + n);
+        if (n == 0) return;
+        std::size_t const at = payload.size();
+        payload.resize(at + static_cast<std::size_t>(n));
+        std::memcpy(payload.data() + at, data, static_cast<std::size_t>(n));
     }
     void pad() { payload.resize(static_cast<std::size_t>(getPadded(payload.size())), 0); }
 

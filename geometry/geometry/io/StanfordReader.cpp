@@ -275,6 +275,10 @@ void Parser::readProperty(TextCursor& c) {
         std::find_if(std::begin(PROPERTY_NAMES), std::end(PROPERTY_NAMES),
                      [&c](PropertyName const& n) { return c.matchKeywordFolded(n.text); });
     if (found == std::end(PROPERTY_NAMES) || element.has(found->name)) fail();
+    // Of vertices and faces only the corners come as a list: a list where one value belongs
+    // would be read as 0. Elements of other kinds are passed over, lists and all.
+    bool const read = element.kind == Kind::VERTEX || element.kind == Kind::FACE;
+    if (read && property.list && found->name != VERTEX_INDICES) fail();
     property.name = found->name;
     element.declared[property.name] = true;
     element.properties.push_back(property);
@@ -304,6 +308,8 @@ bool Parser::readBody() {
 bool Parser::readElementBody(Element const& element) {
     std::size_t const fixedSize = element.getFixedSize();
     if (format != Format::ASCII && element.kind == Kind::FACE && !element.hasCornerList()) failBinary();
+    // Binary records without properties hold no bytes: however many are declared, nothing is read.
+    if (format != Format::ASCII && element.properties.empty()) return true;
     for (std::uint32_t i = 0; i < element.count; ++i) {
         if (element.kind == Kind::VERTEX) {
             format == Format::ASCII ? readAsciiVertex(element) : readBinaryVertex(element, fixedSize);
@@ -363,7 +369,7 @@ std::uint32_t Parser::readAsciiUnsigned(TextCursor& c) const {
     VELK_CHECK(src);
     std::uint32_t value = 0;
     if (!TextCursor::isDigit(*src) || !c.readUnsigned(value)) fail();
-    VELK_CHECK(TextCursor::isDigit(*src));
+    VELK_CHECK_TEXT(TextCursor::isDigit(*src), "isDigit(*src)");
     c.skipBlanks();
     return value;
 }

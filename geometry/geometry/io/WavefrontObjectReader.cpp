@@ -83,7 +83,7 @@ private:
         char const* const src = c.get();
         VELK_CHECK(src);
         if (!TextCursor::isDigit(*src)) return false;
-        VELK_CHECK(TextCursor::isDigit(*src));
+        VELK_CHECK_TEXT(TextCursor::isDigit(*src), "isDigit(*src)");
         return c.readUnsigned(index) && index >= 1 && index <= size;
     }
 
@@ -107,12 +107,19 @@ private:
         for (int i = 0; i < 3; ++i)
             corners.push_back(readCorner(c, i == 0));
         for (c.skipBlanks(); !c.atEnd() && c.peek() != '#'; c.skipBlanks()) {
-            // What follows a quad's corners other than a further corner is passed over, as it
-            // always was.
+            // What follows a quad's corners other than a further corner is passed over: files that
+            // put text there read as quads.
             if (corners.size() >= 4 && !TextCursor::isDigit(c.peek())) break;
             corners.push_back(readCorner(c, false));
         }
-        if (corners.size() > 4) checkFan();
+        if (corners.size() > 4) {
+            checkFan();
+            // A face is taken whole or not at all: its corners must agree on normals before any
+            // of its triangles leaves.
+            for (Corner const& corner : corners) {
+                if ((corner.normal != 0) != (corners[0].normal != 0)) fail();
+            }
+        }
         for (std::size_t k = 1; k + 1 < corners.size(); ++k) {
             if (!addFacet(corners[0], corners[k], corners[k + 1])) return false;
         }

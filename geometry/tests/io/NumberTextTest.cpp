@@ -107,12 +107,18 @@ TEST(NumberParser, ReadsWhatTheCLibraryReads) {
                              ".",
                              "-",
                              "e5",
-                             "0.1e1000000000"}) {
+                             "0.1e1000000000",
+                             "--5",
+                             "+-5",
+                             "-+5",
+                             "+1e5 9"}) {
         char* end = nullptr;
         double const expected = std::strtod(text, &end);
         NumberParser::Result const r = NumberParser::parse(text);
         EXPECT_EQ(r.end - text, end - text) << text;
-        if (std::isnan(expected)) {
+        if (end == text) {
+            EXPECT_EQ(r.value, 0.0) << text;  // No conversion: a zero whose sign the C libraries choose apart.
+        } else if (std::isnan(expected)) {
             EXPECT_TRUE(std::isnan(r.value)) << text;
         } else {
             EXPECT_EQ(std::bit_cast<std::uint64_t>(r.value), std::bit_cast<std::uint64_t>(expected)) << text;

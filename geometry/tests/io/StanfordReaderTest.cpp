@@ -229,3 +229,20 @@ TEST(StanfordReader, IsValidReadsTheFirstLine) {
     }
     EXPECT_FALSE(StanfordReader().isValid(folder.getPath(L"missing.ply")));
 }
+
+TEST(StanfordReader, RefusesAPositionDeclaredAsAList) {
+    std::string const head =
+        "ply\nformat ascii 1.0\nelement vertex 3\nproperty list uchar float x\nproperty float y\nproperty float z\n"
+        "element face 1\nproperty list uchar int vertex_indices\nend_header\n";
+    EXPECT_THROW(importText<StanfordReader>(head + "1 5 0 0\n1 6 1 0\n1 7 0 1\n3 0 1 2\n"), ParseException)
+        << "a listed x would be read as 0";
+}
+
+TEST(StanfordReader, PassesOverBinaryElementsWithoutPropertiesAtOnce) {
+    std::string const head =
+        "ply\nformat binary_little_endian 1.0\nelement junk 4294967295\nelement junk2 4294967295\n"
+        "element vertex 0\nproperty float x\nproperty float y\nproperty float z\nend_header\n";
+    TextImport const run = importText<StanfordReader>(head);
+    EXPECT_TRUE(run.result);
+    EXPECT_TRUE(run.sink.facets.empty());
+}

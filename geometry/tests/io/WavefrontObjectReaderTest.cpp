@@ -141,6 +141,16 @@ TEST(WavefrontObjectReader, DeliversHeldFacetsBeforeAnErrorReachesTheCaller) {
     EXPECT_EQ(sink.events, (std::vector<std::string>{"open", "progress 0", "facets 2", "box", "close"}));
 }
 
+TEST(WavefrontObjectReader, TakesAFaceOfManyCornersWholeOrNotAtAll) {
+    std::string const pentagon = "v 0 0 0\nv 1 0 0\nv 2 1 0\nv 1 2 0\nv 0 1 0\nvn 0 0 1\n";
+    test::RecordingStream sink;
+    WavefrontObjectReader reader;
+    reader.setStream(&sink);
+    test::MemoryInputStream input(pentagon + "f 1//1 2//1 3//1 4//1 5\n");
+    EXPECT_THROW(reader.import(&input), ParseException);
+    EXPECT_TRUE(sink.facets.empty()) << "no triangle of a refused face";
+}
+
 TEST(WavefrontObjectReader, IsValidWhenAnyLineIsNotAComment) {
     test::TemporaryFolder folder;
     std::wstring const path = folder.getPath(L"mesh.obj");

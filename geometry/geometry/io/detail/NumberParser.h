@@ -117,17 +117,28 @@ inline bool NumberParser::parseShortDecimal(char const* text, Result& result) no
     return true;
 }
 
+/// Digits, letters (exponents, hex digits, "inf", "nan"), points, signs and the parts of "nan(...)".
+inline bool isNumberCharacter(char c) noexcept {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' || c == '+' ||
+           c == '-' || c == '(' || c == ')' || c == '_';
+}
+
 inline NumberParser::Result NumberParser::parseGeneral(char const* text) noexcept {
     char const* p = text;
     while (isCSpace(*p))
         ++p;
     bool negative = false;
     if (*p == '+' || *p == '-') negative = *p++ == '-';
+    // One sign only: "--5" and "+-5" are no numbers to the C library either.
+    if (*p == '+' || *p == '-') return {text, 0.0, false};
     char const* const body = p;
     double value = 0.0;
     char const* end = text;
     bool rangeError = false;
-    std::size_t const length = std::strlen(body);
+    // Only the characters a number can hold, so that a long line is not scanned for every number.
+    std::size_t length = 0;
+    while (isNumberCharacter(body[length]))
+        ++length;
     if (body[0] == '0' && (body[1] == 'x' || body[1] == 'X')) {
         end = body + 1;  // "0x" without hex digits reads as the 0 before it
         if (body[2] != '-' && body[2] != '+') {

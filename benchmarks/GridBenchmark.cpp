@@ -1,0 +1,134 @@
+// The fixed grid on a closed ball of 10,000, 100,000 and 1,000,000 facets: filling and sorting,
+// heights, vertical samples and nearest points near the surface and several cells from it. Each
+// reports the peak of the memory held above what was held before it, so that growth shows.
+
+#include <geometry/FixedBoxedFacetContainer.h>
+#include <platform/math/BoundingBox3D.h>
+
+#include <random>
+
+#include "BenchmarkSupport.h"
+
+using namespace Velk;
+using benchmarks::HeldMemory;
+
+namespace {
+
+/// The queries of one benchmark run.
+constexpr int QUERIES = 10000;
+
+struct Ball {
+    std::vector<Facet> facets;
+    BoundingBox3D box;
+    explicit Ball(std::int64_t count) : facets(benchmarks::makeBall(benchmarks::getBallSize(count))) {
+        box = Stereolithography::getBoundingBox(facets.data(), facets.size());
+    }
+};
+
+void fill(FixedBoxedFacetContainer& grid, Ball const& ball) {
+    Vector3D const extent = ball.box.getDimension();
+    grid.setBox(ball.box);
+    grid.setBoxWidth(std::max(extent.getX(), extent.getY()) / 250);
+    grid.setDuplicateFacets(true);
+    grid.prepare();
+    grid.onOpen();
+    for (std::size_t at = 0; at < ball.facets.size(); at += 910) {
+        grid.onFacets(&ball.facets[at], std::min<std::size_t>(910, ball.facets.size() - at));
+    }
+    grid.onClose();
+    grid.sort(true);
+}
+
+/// Positions over the ball's box, above its top.
+std::vector<Vector3D> getPositionsAbove(Ball const& ball) {
+    std::mt19937_64 random(1);
+    std::uniform_real_distribution<double> unit(0, 1);
+    std::vector<Vector3D> positions;
+    Vector3D const& low = ball.box.getMinimum();
+    Vector3D const extent = ball.box.getDimension();
+    for (int i = 0; i < QUERIES; ++i) {
+        positions.emplace_back(low.getX() + unit(random) * extent.getX(), low.getY() + unit(random) * extent.getY(),
+                               ball.box.getMaximum().getZ() + 1);
+    }
+    return positions;
+}
+
+/// Points off the surface, along the facet normals, between `nearest` and `farthest` away.
+std::vector<Vector3D> getPointsAround(Ball const& ball, double nearest, double farthest) {
+    std::mt19937_64 random(2);
+    std::uniform_real_distribution<double> unit(0, 1);
+    std::vector<Vector3D> points;
+    for (int i = 0; i < QUERIES; ++i) {
+        Facet const& f = ball.facets[random() % ball.facets.size()];
+        double const offset = (nearest + unit(random) * (farthest - nearest)) * (random() % 2 ? 1 : -1);
+        Vector3D const centre =
+            (Stereolithography::getVertexA(f) + Stereolithography::getVertexB(f) + Stereolithography::getVertexC(f)) /
+            3;
+        points.push_back(centre + Stereolithography::getFacetNormal(f) * offset);
+    }
+    return points;
+}
+
+void FillAndSort(benchmark::State& state) {
+    Ball const ball(state.range(0));
+    std::size_t const before = HeldMemory::current;
+    HeldMemory::resetPeak();
+    for (auto _ : state) {
+        FixedBoxedFacetContainer grid;
+        fill(grid, ball);
+        benchmark::DoNotOptimize(grid.getNumberOfFacets());
+    }
+    HeldMemory::report(state, before);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+template <class Query>
+void runQueries(benchmark::State& state, std::vector<Vector3D> (*makePoints)(Ball const&), Query query) {
+    Ball const ball(state.range(0));
+    std::vector<Vector3D> const points = makePoints(ball);
+    std::size_t const before = HeldMemory::current;
+    HeldMemory::resetPeak();
+    FixedBoxedFacetContainer grid;
+    fill(grid, ball);
+    for (auto _ : state) {
+        double sum = 0;
+        for (Vector3D const& p : points)
+            sum += query(grid, p);
+        benchmark::DoNotOptimize(sum);
+    }
+    HeldMemory::report(state, before);
+    state.SetItemsProcessed(state.iterations() * QUERIES);
+}
+
+void Height(benchmark::State& state) {
+    runQueries(state, getPositionsAbove, [](FixedBoxedFacetContainer& grid, Vector3D const& p) {
+        return double(grid.getMaximumZ(Vector2D(p.getX(), p.getY())).getValue());
+    });
+}
+
+void Sample(benchmark::State& state) {
+    runQueries(state, getPositionsAbove, [](FixedBoxedFacetContainer& grid, Vector3D const& p) {
+        Vector3D normal;
+        return double(grid.sample(p, normal));
+    });
+}
+
+void Nearest(benchmark::State& state) {
+    runQueries(
+        state, [](Ball const& ball) { return getPointsAround(ball, 0, 0.3); },
+        [](FixedBoxedFacetContainer& grid, Vector3D const& p) { return grid.getClosest(p).first.getX(); });
+}
+
+void NearestFar(benchmark::State& state) {
+    runQueries(
+        state, [](Ball const& ball) { return getPointsAround(ball, 1, 5); },
+        [](FixedBoxedFacetContainer& grid, Vector3D const& p) { return grid.getClosest(p).first.getX(); });
+}
+
+}  // namespace
+
+BENCHMARK(FillAndSort)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(Height)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(Sample)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(Nearest)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(NearestFar)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
