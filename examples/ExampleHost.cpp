@@ -1,14 +1,16 @@
 // A small host of the library: reads a binary STL file (or makes a turned part), files it into a
-// grid, asks for heights and a nearest point, and writes the mesh out again.
+// grid, asks for heights and a nearest point, writes the mesh out again, and spins it about z.
 //
 //   velk_example [mesh.stl]
 
 #include <geometry/FixedBoxedFacetContainer.h>
 #include <geometry/io/BinarySTLReader.h>
 #include <geometry/io/BinarySTLWriter.h>
+#include <geometry/spunprofile/SpunProfile.h>
 #include <platform/system/Exception.h>
 #include <platform/text/Messages.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -59,6 +61,30 @@ void fileInto(FixedBoxedFacetContainer& grid, BoundingBox3D const& box, bool dup
     grid.prepare();
 }
 
+/// The outline of the solid the mesh sweeps about the z axis: its extents and area.
+int spin(std::wstring const& input, BoundingBox3D const& box) {
+    SpunProfile profile(Vector3D(0, 0, 0), Vector3D(0, 0, 1), 0.001, true, true);
+    profile.setBoundingBox(box);
+    BinarySTLReader reader;
+    reader.setStream(&profile);
+    if (!reader.import(input)) {
+        std::fprintf(stderr, "velk_example: could not spin the mesh\n");
+        return 1;
+    }
+    for (auto const& outline : profile.getProfiles()) {
+        double lowX = 1e300, highX = -1e300, lowY = 1e300, highY = -1e300;
+        for (Boundary2D::Entity const& e : outline->entities) {
+            lowX = std::min(lowX, e.start.getX());
+            highX = std::max(highX, e.start.getX());
+            lowY = std::min(lowY, e.start.getY());
+            highY = std::max(highY, e.start.getY());
+        }
+        std::printf("spun outline: z %.4f to %.4f, r %.4f to %.4f, area %.4f mm2, %zu pieces\n", lowX, highX, lowY,
+                    highY, outline->getSignedArea(), outline->entities.size());
+    }
+    return 0;
+}
+
 int run(std::wstring const& input, std::wstring const& output) {
     // First pass: the box, so that the grid can be laid out before the facets arrive.
     FixedBoxedFacetContainer probe;
@@ -100,7 +126,7 @@ int run(std::wstring const& input, std::wstring const& output) {
     BinarySTLWriter writer(output);
     if (!once.traverse(&writer, nullptr)) return fail("could not write the copy");
     std::printf("wrote %llu facets\n", static_cast<unsigned long long>(writer.getNumberOfFacets()));
-    return 0;
+    return spin(input, box);
 }
 
 }  // namespace

@@ -1,0 +1,198 @@
+#pragma once
+// The planar arrangement in which a spun profile is built: a square region of the plane divided by
+// straight segments and counterclockwise circular arcs of at most a half turn into vertices, edges,
+// faces and connected components. In the spun profile x is the axial and y the radial coordinate; the
+// subdivision knows of the axis (y = 0) only in that points nearer to it than `minDist` are put on it,
+// and that a component touching it at several places is closed along it from its least to its
+// greatest such x.
+//
+// With `removeInnerSegments` only what bounds the unbounded face survives: whatever comes to lie
+// inside a bounded face is dropped, and a curve known to lie deep inside is not inserted at all.
+
+#include <geometry/Export.h>
+#include <platform/math/Boundary2D.h>
+#include <platform/math/Region.h>
+#include <platform/math/Vector2D.h>
+#include <platform/system/Memory.h>
+
+#include <list>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace Velk {
+
+namespace detail {
+struct SubdivisionState;
+}
+
+class VELK_GEOMETRY_EXPORT PlanarSubdivision : public virtual ReferenceCountable {
+public:
+    /// The distance below which two points count as one (the double next above 1e-6). Writable; the
+    /// square below is taken once, when the library loads.
+    static double minDist;
+    /// `minDist` squared at load time.
+    static double const minDistSq;
+    /// The tag of `addSegment` that tags nothing.
+    static std::pair<const void*, int> const emptyBases;
+
+    /// A curve to insert: the straight segment from `a` to `b`, or the arc from `a` counterclockwise to
+    /// `b` about `center`.
+    class VELK_GEOMETRY_EXPORT InputCurve {
+    public:
+        InputCurve(Vector2D const& a_, Vector2D const& b_) noexcept : a(a_), b(b_) {}
+        /// An arc; with `adjust` a centre not equidistant from the ends is moved so that it is.
+        InputCurve(Vector2D const& a_, Vector2D const& b_, Vector2D const& center_, bool adjust) noexcept;
+
+        Vector2D const& getA() const noexcept { return a; }
+        Vector2D const& getB() const noexcept { return b; }
+        /// The centre of an arc; (0, 0) for a straight curve.
+        Vector2D const& getCenter() const noexcept { return center; }
+        /// | |a - center| - |b - center| | below the square root of the machine epsilon.
+        bool hasConsistentRadii() const noexcept;
+        /// The counterclockwise angle from a to b about the centre, in [0, 2 pi); 0 for a straight curve.
+        double getSweep() const noexcept;
+        void setStart(Vector2D const& a_) noexcept { a = a_; }
+        void setEnd(Vector2D const& b_) noexcept { b = b_; }
+
+        Vector2D a;
+        Vector2D b;
+        Vector2D center;
+        bool arc = false;
+    };
+
+    /// Counts of the arrangement as it stands, for checks of its consistency.
+    struct Topology {
+        int vertices = 0;
+        int edges = 0;
+        /// Bounded faces and the unbounded one.
+        int faces = 0;
+        int components = 0;
+    };
+
+    /// A subdivision of `region` (meant to be square). `tolerance` is the distance within which a
+    /// straight curve counts as lying along an arc.
+    PlanarSubdivision(Region const& region, double tolerance, bool removeInnerSegments);
+    /// A copy with its own arrangement, equal to the source's.
+    PlanarSubdivision(PlanarSubdivision const& other);
+    PlanarSubdivision& operator=(PlanarSubdivision const&) = delete;
+    ~PlanarSubdivision() override;
+
+    bool isValid() const noexcept { return true; }
+
+    /// Inserts a curve with a caller's tag and orientation. A curve with an end outside the region, not
+    /// finite, or shorter than `minDist` is ignored; an arc that sweeps more than a half turn is split.
+    void addSegment(InputCurve& curve, std::pair<const void*, int> const& bases, bool orientation);
+    /// The arc from `a` counterclockwise to `b` about `center`, taken as given.
+    void addSegment(Vector2D const& a, Vector2D const& b, Vector2D const& center,
+                    std::pair<const void*, int> const& bases, bool orientation);
+    /// The straight segment from `a` to `b`.
+    void addSegment(Vector2D const& a, Vector2D const& b, std::pair<const void*, int> const& bases, bool orientation);
+
+    /// (p.x, -p.y).
+    static Vector2D mirrorPoint(Vector2D const& p) noexcept { return {p.getX(), -p.getY()}; }
+    /// Inserts the mirror image of the counterclockwise arc from a to b about c.
+    void addMirroredArc(Vector2D const& a, Vector2D const& b, Vector2D const& c);
+    /// Inserts the mirror image of every segment across the x axis.
+    void addMirroredSegments();
+    /// Joins the two pieces at every outline vertex that only continues one line or one circle within
+    /// `dist`. Only with `removeInnerSegments`.
+    void thinComponents(double dist);
+
+    /// One closed counterclockwise outline per top-level component: the boundary of the unbounded face
+    /// around it, loops that touch at a vertex and dangling edges included.
+    std::list<std::shared_ptr<Boundary2D>> getProfiles() const;
+    /// A segment of the subdivision as it stands: it runs from `start` to `end` (an arc counterclockwise
+    /// about `center`), in the direction of the curve it came from, with that curve's tag and orientation.
+    struct BoundarySegment {
+        Vector2D start;
+        Vector2D end;
+        Vector2D center;
+        bool arc = false;
+        std::pair<const void*, int> bases{nullptr, 0};
+        bool orientation = true;
+    };
+    /// A closed chain: each segment with true when travelled from its start to its end.
+    using BoundaryChain = std::vector<std::pair<BoundarySegment, bool>>;
+    using SideBases = std::vector<std::pair<const void*, bool>>;
+
+    /// The boundaries of the regions of faces that are not bad, for a subdivision without
+    /// removeInnerSegments (empty otherwise). An entry (base, flag) points, across every segment tagged
+    /// base, at the face on its right (start to end) when flag equals the segment's orientation, else
+    /// at the face on its left. A face pointed at by an entry of `badSideBases` is bad; badness spreads
+    /// from a bad face across a segment to the face that an entry of `spreadingBases` points at there.
+    /// Regions are the largest sets of good faces connected across segments; each comes back as closed
+    /// chains of the segments between it and bad faces, a chain starting with its first segment in
+    /// (start, end) order travelled by that segment's orientation. A chain that cannot be closed is
+    /// reported and comes back empty.
+    std::vector<BoundaryChain> getBoundaries(SideBases const& badSideBases, SideBases const& spreadingBases) const;
+    /// Whether p lies in the unbounded face (points on a segment do not).
+    bool inExteriorFace(Vector2D const& p) const;
+    /// The first point at which the straight probe from p to q meets a segment (of tag `base` when
+    /// that is not null).
+    bool findFirstIntersectionWithLineSegment(Vector2D const& p, Vector2D const& q, Vector2D& x,
+                                              const void* const& base) const;
+    /// The same for the half-line from p along the unit vector dir.
+    bool findFirstIntersectionWithHalfLine(Vector2D const& p, Vector2D const& dir, Vector2D& x,
+                                           const void* const& base) const;
+    /// The same for the counterclockwise arc from p to q about center.
+    bool findFirstIntersectionWithArc(Vector2D const& p, Vector2D const& q, Vector2D const& center, Vector2D& x,
+                                      const void* const& base) const;
+    /// Always empty.
+    static std::list<std::shared_ptr<Boundary2D>> findIntersection(std::list<std::shared_ptr<Boundary2D>> const& a,
+                                                                   std::list<std::shared_ptr<Boundary2D>> const& b);
+    Topology getTopology() const;
+
+    /// a before b: smaller x, or equal x and smaller y.
+    static bool leftOf(Vector2D const& a, Vector2D const& b) noexcept;
+    /// c does not lie right of the line a to b.
+    static bool leftTurn(Vector2D const& a, Vector2D const& b, Vector2D const& c) noexcept;
+    /// p on segment ab within tolSq (squared); with checkLine false only "between a and b" is tested.
+    static bool segmentContainsPoint(Vector2D const& a, Vector2D const& b, Vector2D const& p, double tolSq = minDistSq,
+                                     bool checkLine = true) noexcept;
+    static double distPointSegment(Vector2D const& p, Vector2D const& a, Vector2D const& b) noexcept;
+    /// The largest distance of the ends of pq from segment ab.
+    static double distSegmentSegment(Vector2D const& p, Vector2D const& q, Vector2D const& a,
+                                     Vector2D const& b) noexcept;
+    /// The directed distance from segment pq to the counterclockwise arc (a, b, c): the largest distance
+    /// of its ends, and of its point nearest the centre, from the arc.
+    static double distSegmentArc(Vector2D const& p, Vector2D const& q, Vector2D const& a, Vector2D const& b,
+                                 Vector2D const& c) noexcept;
+    /// Whether segment pq meets the line through a and b (within tolSq of p to q); x is the crossing.
+    static bool intersectSegmentLine(Vector2D const& p, Vector2D const& q, Vector2D const& a, Vector2D const& b,
+                                     Vector2D& x, double tolSq) noexcept;
+    /// The crossing of lines ab and cd with its parameter on ab; false for exactly parallel lines.
+    static std::pair<bool, std::pair<Vector2D, double>> intersectLineLine(Vector2D const& a, Vector2D const& b,
+                                                                          Vector2D const& c,
+                                                                          Vector2D const& d) noexcept;
+
+    /// Up to two points.
+    struct Intersections {
+        static constexpr unsigned SIZE = 2;
+        unsigned numberOfIntersections = 0;
+        Vector2D points[SIZE];
+        void add(Vector2D const& p) noexcept;
+        unsigned size() const noexcept { return numberOfIntersections; }
+    };
+    /// All points where segment p1p2 meets the counterclockwise arc (a, b, c).
+    static Intersections intersectSegmentArcSimple(Vector2D const& p1, Vector2D const& p2, Vector2D const& a,
+                                                   Vector2D const& b, Vector2D const& c) noexcept;
+    /// All points where two counterclockwise arcs meet (a touching pair gives its point twice).
+    static Intersections intersectArcArcSimple(Vector2D const& a1, Vector2D const& b1, Vector2D const& c1,
+                                               Vector2D const& a2, Vector2D const& b2, Vector2D const& c2) noexcept;
+    /// The centre on the left of the chord a to b at distance sqrt(radiusSq) from both.
+    static Vector2D getAdjustedCenter(double radiusSq, Vector2D const& a, Vector2D const& b) noexcept;
+
+private:
+    friend class SpunProfile;
+
+    /// Whether everything in the box is known to lie inside a bounded face for good.
+    bool isEnclosed(Vector2D const& low, Vector2D const& high) const noexcept;
+    void addCurve(Vector2D const& a, Vector2D const& b, Vector2D const& c, bool arc,
+                  std::pair<const void*, int> const& bases, bool orientation);
+    void settle() const;
+
+    std::unique_ptr<detail::SubdivisionState> state;
+};
+
+}  // namespace Velk

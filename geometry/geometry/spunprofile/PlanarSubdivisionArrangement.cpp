@@ -1,0 +1,356 @@
+// Building the arrangement of a set of curves.
+//
+// Meetings are found per cell of a uniform grid: an end point within the snapping distance of another
+// curve cuts that curve there (this also cuts overlapping curves at each other's ends), and proper
+// crossings cut both. All points are then merged greedily in a fixed order (curve ends before
+// crossings), so that the first point of a cluster gives the vertex its position. Curves become edges
+// between consecutive vertices along them; an edge met twice is kept once.
+
+#include <geometry/spunprofile/detail/Arrangement.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <numeric>
+#include <unordered_map>
+
+namespace Velk::detail {
+
+namespace {
+
+Vector2D footOn(Vector2D const& p, Vector2D const& a, Vector2D const& b) {
+    Vector2D const d = b - a;
+    double const lengthSq = d.getSquareModulus();
+    return lengthSq > 0 ? a + d * (Vector2D::dot(p - a, d) / lengthSq) : a;
+}
+
+bool onSegment(Curve const& k, Vector2D const& p, double snap) {
+    double const length = (k.b - k.a).getModulus();
+    double const t = parameterOf(k, p), slack = length > 0 ? snap / length : 1.0;
+    return t >= -slack && t <= 1 + slack;
+}
+
+bool onArc(Curve const& k, Vector2D const& p, double snap) {
+    double const r = radiusOf(k);
+    return arcHoldsAngle(k, p, r > 0 ? snap / r : 0.0);
+}
+
+/// Up to two points where the lines or circles of two curves meet.
+int crossings(Curve const& p, Curve const& q, double snap, Vector2D* out) {
+    if (!p.arc && !q.arc) {
+        Vector2D const d1 = p.b - p.a, d2 = q.b - q.a;
+        double const den = Vector2D::cross(d1, d2);
+        if (std::fabs(den) <= 1e-14 * d1.getModulus() * d2.getModulus()) return 0;
+        out[0] = p.a + d1 * (Vector2D::cross(q.a - p.a, d2) / den);
+        return 1;
+    }
+    if (p.arc != q.arc) {
+        Curve const& line = p.arc ? q : p;
+        Curve const& arc = p.arc ? p : q;
+        double const r = radiusOf(arc);
+        Vector2D const m = footOn(arc.c, line.a, line.b);
+        double const gapSq = (m - arc.c).getSquareModulus();
+        if (gapSq > (r + snap) * (r + snap)) return 0;
+        double const half = std::sqrt(std::max(r * r - gapSq, 0.0));
+        Vector2D const u = (line.b - line.a).getNormalized();
+        out[0] = m + u * half;
+        out[1] = m - u * half;
+        return half > 0 ? 2 : 1;
+    }
+    double const r1 = radiusOf(p), r2 = radiusOf(q);
+    Vector2D const d = q.c - p.c;
+    double const D = d.getModulus();
+    if (D < snap || D > r1 + r2 + snap || D < std::fabs(r1 - r2) - snap) return 0;
+    Vector2D const n = d / D;
+    double const t = (D * D + r1 * r1 - r2 * r2) / (2 * D);
+    double const h = std::sqrt(std::max(r1 * r1 - t * t, 0.0));
+    out[0] = p.c + n * t + n.getPerpendicular() * h;
+    out[1] = p.c + n * t - n.getPerpendicular() * h;
+    return h > 0 ? 2 : 1;
+}
+
+bool holds(Curve const& k, Vector2D const& p, double snap) {
+    return k.arc ? onArc(k, p, snap) && distancePointCurve(k, p) <= 4 * snap : onSegment(k, p, snap);
+}
+
+struct CellGrid {
+    double minX, minY, side;
+    int nx, ny;
+
+    int column(double x) const { return std::clamp(static_cast<int>((x - minX) / side), 0, nx - 1); }
+    int row(double y) const { return std::clamp(static_cast<int>((y - minY) / side), 0, ny - 1); }
+
+    /// The cells a curve passes, grown by `snap`; a segment only those along it, row by row.
+    template <class Visit>
+    void cellsOf(Curve const& k, double snap, Visit const& visit) const {
+        Box2 const box = boxOf(k);
+        int const r0 = row(box.minY - snap), r1 = row(box.maxY + snap);
+        for (int j = r0; j <= r1; ++j) {
+            double lo = box.minX, hi = box.maxX;
+            if (!k.arc && k.a.getY() != k.b.getY()) {
+                double const y0 = minY + j * side - snap, y1 = minY + (j + 1) * side + snap;
+                double const dy = k.b.getY() - k.a.getY(), dx = k.b.getX() - k.a.getX();
+                double const t0 = std::clamp((y0 - k.a.getY()) / dy, 0.0, 1.0);
+                double const t1 = std::clamp((y1 - k.a.getY()) / dy, 0.0, 1.0);
+                lo = k.a.getX() + dx * std::min(t0, t1);
+                hi = k.a.getX() + dx * std::max(t0, t1);
+                if (lo > hi) std::swap(lo, hi);
+            }
+            int const c0 = column(lo - snap), c1 = column(hi + snap);
+            for (int i = c0; i <= c1; ++i)
+                visit(j * nx + i);
+        }
+    }
+};
+
+}  // namespace
+
+void Arrangement::build(std::vector<Curve> const& curves) {
+    vertices.clear();
+    edges.clear();
+    collectPoints(curves);
+    findMeetings(curves);
+    mergePoints();
+    cutEdges(curves);
+    orderAroundVertices();
+    traceCycles();
+    findComponents();
+}
+
+void Arrangement::collectPoints(std::vector<Curve> const& curves) {
+    points.clear();
+    splits.assign(curves.size(), {});
+    for (std::size_t i = 0; i < curves.size(); ++i) {
+        Curve const& k = curves[i];
+        points.push_back(k.a);
+        points.push_back(k.b);
+        splits[i].push_back({0.0, static_cast<int>(2 * i)});
+        splits[i].push_back({k.arc ? sweepOf(k.a, k.b, k.c) : 1.0, static_cast<int>(2 * i + 1)});
+    }
+}
+
+void Arrangement::findMeetings(std::vector<Curve> const& curves) {
+    if (curves.size() < 2) return;
+    Box2 all = boxOf(curves[0]);
+    double extent = 0;
+    for (Curve const& k : curves) {
+        Box2 const box = boxOf(k);
+        all.add({box.minX, box.minY});
+        all.add({box.maxX, box.maxY});
+        extent += std::max(box.maxX - box.minX, box.maxY - box.minY);
+    }
+    double const width = std::max(all.maxX - all.minX, all.maxY - all.minY) + 4 * snap;
+    double const n = static_cast<double>(curves.size());
+    // Cells about as large as a typical curve, but not so many that empty cells dominate.
+    double side = std::max({extent / n, width / std::sqrt(4 * n), width / 4096.0, 16 * snap});
+    CellGrid const grid{all.minX - 2 * snap, all.minY - 2 * snap, side,
+                        std::max(1, static_cast<int>((all.maxX - all.minX + 4 * snap) / side) + 1),
+                        std::max(1, static_cast<int>((all.maxY - all.minY + 4 * snap) / side) + 1)};
+    std::vector<std::pair<std::int64_t, int>> cellCurve;
+    for (std::size_t i = 0; i < curves.size(); ++i)
+        grid.cellsOf(curves[i], snap, [&](std::int64_t cell) { cellCurve.push_back({cell, static_cast<int>(i)}); });
+    std::vector<std::pair<std::int64_t, int>> byCell = cellCurve;
+    std::sort(byCell.begin(), byCell.end());
+    std::unordered_map<std::int64_t, std::pair<std::size_t, std::size_t>> range;
+    for (std::size_t k = 0; k < byCell.size();) {
+        std::size_t e = k;
+        while (e < byCell.size() && byCell[e].first == byCell[k].first)
+            ++e;
+        range[byCell[k].first] = {k, e};
+        k = e;
+    }
+    std::vector<int> lastMet(curves.size(), -1);
+    for (auto const& [cell, i] : cellCurve) {
+        auto const [from, to] = range[cell];
+        for (std::size_t k = from; k < to; ++k) {
+            int const j = byCell[k].second;
+            if (j <= i || lastMet[j] == i) continue;
+            lastMet[j] = i;
+            meet(curves, i, j);
+        }
+    }
+}
+
+void Arrangement::meet(std::vector<Curve> const& curves, int i, int j) {
+    Curve const& p = curves[i];
+    Curve const& q = curves[j];
+    Box2 bp = boxOf(p), bq = boxOf(q);
+    if (bp.maxX + snap < bq.minX || bq.maxX + snap < bp.minX || bp.maxY + snap < bq.minY || bq.maxY + snap < bp.minY)
+        return;
+    for (int end = 0; end < 2; ++end) {
+        if (distancePointCurve(q, points[2 * i + end]) <= snap) splits[j].push_back({0, 2 * i + end});
+        if (distancePointCurve(p, points[2 * j + end]) <= snap) splits[i].push_back({0, 2 * j + end});
+    }
+    Vector2D found[2];
+    int const count = crossings(p, q, snap, found);
+    for (int k = 0; k < count; ++k) {
+        if (!holds(p, found[k], snap) || !holds(q, found[k], snap)) continue;
+        int const index = static_cast<int>(points.size());
+        points.push_back(found[k]);
+        splits[i].push_back({0, index});
+        splits[j].push_back({0, index});
+    }
+}
+
+void Arrangement::mergePoints() {
+    // Greedy clustering on a hash of cells as wide as the snapping distance.
+    std::unordered_map<std::uint64_t, std::vector<int>> cells;
+    auto key = [&](std::int64_t cx, std::int64_t cy) {
+        return static_cast<std::uint64_t>(cx) * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(cy);
+    };
+    vertexOfPoint.assign(points.size(), -1);
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        Vector2D p = points[k];
+        if (std::fabs(p.getY()) < snap) p.setY(0);
+        auto const cx = static_cast<std::int64_t>(std::floor(p.getX() / snap));
+        auto const cy = static_cast<std::int64_t>(std::floor(p.getY() / snap));
+        int found = -1;
+        for (std::int64_t dx = -1; dx <= 1 && found < 0; ++dx) {
+            for (std::int64_t dy = -1; dy <= 1; ++dy) {
+                auto const it = cells.find(key(cx + dx, cy + dy));
+                if (it == cells.end()) continue;
+                for (int v : it->second) {
+                    if ((vertices[v] - p).getSquareModulus() <= snap * snap && (found < 0 || v < found)) found = v;
+                }
+            }
+        }
+        if (found < 0) {
+            found = static_cast<int>(vertices.size());
+            vertices.push_back(p);
+            cells[key(cx, cy)].push_back(found);
+        }
+        vertexOfPoint[k] = found;
+    }
+}
+
+void Arrangement::cutEdges(std::vector<Curve> const& curves) {
+    struct Key {
+        int u, v;
+        double cx, cy;
+        bool arc;
+        bool operator==(Key const& o) const { return u == o.u && v == o.v && cx == o.cx && cy == o.cy && arc == o.arc; }
+    };
+    struct Hash {
+        std::size_t operator()(Key const& k) const {
+            std::size_t h = std::hash<int>()(k.u) * 31 + std::hash<int>()(k.v);
+            return (h * 131 + std::hash<double>()(k.cx) * 7 + std::hash<double>()(k.cy)) ^ k.arc;
+        }
+    };
+    std::unordered_map<Key, int, Hash> known;
+    for (std::size_t i = 0; i < curves.size(); ++i) {
+        Curve const& k = curves[i];
+        std::vector<Split>& list = splits[i];
+        for (Split& s : list) {
+            s.point = vertexOfPoint[s.point];
+            s.t = parameterOf(k, vertices[s.point]);
+        }
+        // The ends stay first and last whatever the snapped positions say.
+        list[0].t = -1e300;
+        list[1].t = 1e300;
+        std::sort(list.begin(), list.end(),
+                  [](Split const& l, Split const& r) { return l.t < r.t || (l.t == r.t && l.point < r.point); });
+        for (std::size_t s = 1; s < list.size(); ++s) {
+            int const u = list[s - 1].point, v = list[s].point;
+            if (u == v) continue;
+            Vector2D const& pu = vertices[u];
+            Vector2D const& pv = vertices[v];
+            bool arc = k.arc && (pv - pu).getModulus() >= 8 * snap && sweepOf(pu, pv, k.c) <= Math::PI + 1e-6;
+            Key const key =
+                arc ? Key{u, v, k.c.getX(), k.c.getY(), true} : Key{std::min(u, v), std::max(u, v), 0, 0, false};
+            if (!known.emplace(key, static_cast<int>(edges.size())).second) continue;
+            edges.push_back({u, v, arc ? k.c : Vector2D(), arc, k.base, k.baseIndex, k.orientation});
+        }
+    }
+}
+
+void Arrangement::orderAroundVertices() {
+    around.assign(vertices.size(), {});
+    for (int h = 0; h < getNumberOfHalfEdges(); ++h)
+        around[getOrigin(h)].push_back(h);
+    auto direction = [&](int h) {
+        Edge const& e = edges[h >> 1];
+        return leavingDirection(getStart(h), getEnd(h), e.c, e.arc, isCounterclockwise(h));
+    };
+    auto curvature = [&](int h) {
+        Edge const& e = edges[h >> 1];
+        if (!e.arc) return 0.0;
+        double const k = 1.0 / (getStart(h) - e.c).getModulus();
+        return isCounterclockwise(h) ? k : -k;
+    };
+    auto half = [](Vector2D const& d) { return d.getY() > 0 || (d.getY() == 0 && d.getX() > 0) ? 0 : 1; };
+    for (std::vector<int>& list : around) {
+        // Counterclockwise from the positive x axis; within a half-plane by the cross product, and at a
+        // common tangent by curvature: right turns first, the tighter first, then left turns.
+        std::sort(list.begin(), list.end(), [&](int h1, int h2) {
+            Vector2D const d1 = direction(h1), d2 = direction(h2);
+            bool const curved = isArc(h1) || isArc(h2);
+            if (curved) {
+                Vector2D const n1 = d1.getNormalized(), n2 = d2.getNormalized();
+                if (Vector2D::dot(n1, n2) > 0 && std::fabs(Vector2D::cross(n1, n2)) < 1e-9) {
+                    double const k1 = curvature(h1), k2 = curvature(h2);
+                    return k1 < k2 || (k1 == k2 && h1 < h2);
+                }
+            }
+            int const g1 = half(d1), g2 = half(d2);
+            if (g1 != g2) return g1 < g2;
+            double const turn = Vector2D::cross(d1, d2);
+            return turn > 0 || (turn == 0 && h1 < h2);
+        });
+    }
+}
+
+void Arrangement::traceCycles() {
+    int const count = getNumberOfHalfEdges();
+    std::vector<int> position(count);
+    for (std::vector<int> const& list : around)
+        for (std::size_t k = 0; k < list.size(); ++k)
+            position[list[k]] = static_cast<int>(k);
+    next.assign(count, -1);
+    for (int h = 0; h < count; ++h) {
+        std::vector<int> const& list = around[getTarget(h)];
+        int const k = static_cast<int>(list.size());
+        next[h] = list[(position[h ^ 1] + k - 1) % k];
+    }
+    cycleOf.assign(count, -1);
+    cycleArea.clear();
+    cycleFirst.clear();
+    for (int h = 0; h < count; ++h) {
+        if (cycleOf[h] >= 0) continue;
+        int const id = static_cast<int>(cycleArea.size());
+        Vector2D const o = getStart(h);
+        double area = 0;
+        int g = h;
+        do {
+            cycleOf[g] = id;
+            area += twiceAreaOf(getStart(g), getEnd(g), edges[g >> 1].c, isArc(g), isCounterclockwise(g), o);
+            g = next[g];
+        } while (g != h && cycleOf[g] < 0);
+        cycleArea.push_back(area);
+        cycleFirst.push_back(h);
+    }
+}
+
+void Arrangement::findComponents() {
+    std::vector<int> parent(vertices.size());
+    std::iota(parent.begin(), parent.end(), 0);
+    auto find = [&](int v) {
+        while (parent[v] != v) {
+            parent[v] = parent[parent[v]];
+            v = parent[v];
+        }
+        return v;
+    };
+    for (Edge const& e : edges) {
+        int const a = find(e.u), b = find(e.v);
+        if (a != b) parent[std::max(a, b)] = std::min(a, b);
+    }
+    componentOf.assign(vertices.size(), -1);
+    std::vector<int> numberOfRoot(vertices.size(), -1);
+    numberOfComponents = 0;
+    for (std::size_t v = 0; v < vertices.size(); ++v) {
+        int const r = find(static_cast<int>(v));
+        if (numberOfRoot[r] < 0) numberOfRoot[r] = numberOfComponents++;
+        componentOf[v] = numberOfRoot[r];
+    }
+}
+
+}  // namespace Velk::detail

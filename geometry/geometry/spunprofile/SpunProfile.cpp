@@ -1,0 +1,457 @@
+// The spun profile.
+//
+// A triangle's image in the half-plane is bounded by the images of its edges, and, where the axis
+// projects onto the triangle's plane across the triangle, by the image of that projection line L:
+// on every line of the plane at one axial coordinate the point nearest the axis lies on L. So the
+// edges are cut where L crosses them, and the piece of L inside the triangle (bent through the point
+// where the axis pierces the plane, if it does inside) is added too. A straight 3D segment images to
+// a hyperbola arc, which is approximated by chords within a tenth of the tolerance.
+
+#include <geometry/spunprofile/PlanarSubdivision.h>
+#include <geometry/spunprofile/SpunProfile.h>
+#include <geometry/spunprofile/detail/BitmapFilter.h>
+#include <geometry/spunprofile/detail/CoordinateSnap.h>
+#include <platform/system/Debug.h>
+#include <platform/system/Exception.h>
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+namespace Velk {
+
+namespace {
+
+/// The most pieces one edge's image is cut into: it bounds the work for a corner far outside the box.
+constexpr std::size_t MOST_PIECES = 4096;
+/// The finest tolerance served, ten times the subdivision's snapping distance. Below it the outline's
+/// pieces and the snapping of near-twin coordinates shrink to that distance, and the arrangement can no
+/// longer tell noise from shape; such a profile is refused rather than computed wrongly.
+constexpr double MINIMUM_TOLERANCE = 1e-5;
+/// A unit in the last place of a 32-bit float, relative to its magnitude (at most).
+constexpr double FLOAT_ULP = 1.0 / 8388608.0;
+/// Coordinates remembered for snapping; past this, new values are used as they come.
+constexpr std::size_t MOST_USED = 262144;
+
+bool onClosedSegment(Vector2D const& a, Vector2D const& b, Vector2D const& x) {
+    return (a - x).getSquareModulus() <= 0 || (b - x).getSquareModulus() <= 0 || Vector2D::dot(a - x, x - b) >= 0;
+}
+
+/// A triangle in coordinates of its own plane, and where the spin axis meets or projects onto it.
+struct TrianglePlane {
+    Vector3D p[3];
+    Vector2D r[3];
+    Vector3D axis1, axis2;
+    bool pierced = false;
+    bool piercedInside = false;
+    Vector3D piercing;
+    bool axisAlongPlane = false;
+    Vector2D lineOrigin, lineDirection;
+
+    Vector3D toSpace(Vector2D const& q) const { return p[0] + axis1 * q.getX() + axis2 * q.getY(); }
+    Vector2D toPlane(Vector3D const& q) const {
+        return {Vector3D::dot(q - p[0], axis1), Vector3D::dot(q - p[0], axis2)};
+    }
+};
+
+TrianglePlane makePlane(Vector3D const& p0, Vector3D const& p1, Vector3D const& p2, Vector3D const& n,
+                        Vector3D const& origin, Vector3D const& axis) {
+    TrianglePlane t;
+    t.p[0] = p0;
+    t.p[1] = p1;
+    t.p[2] = p2;
+    Vector3D const axis3 = n.getNormalized();
+    t.axis1 = (p1 - p0).getNormalized();
+    t.axis2 = Vector3D::cross(t.axis1, axis3).getNormalized();
+    for (int k = 0; k < 3; ++k)
+        t.r[k] = t.toPlane(t.p[k]);
+    double const d = Vector3D::dot(axis3, axis);
+    if (Math::isProper(d)) {
+        t.pierced = true;
+        t.piercing = origin + axis * (Vector3D::dot(p0 - origin, axis3) / d);
+        Vector2D const x = t.toPlane(t.piercing);
+        auto left = [](Vector2D const& a, Vector2D const& b, Vector2D const& c) {
+            return PlanarSubdivision::leftTurn(a, b, c);
+        };
+        t.piercedInside = (left(x, t.r[0], t.r[1]) && left(x, t.r[1], t.r[2]) && left(x, t.r[2], t.r[0])) ||
+                          (left(x, t.r[1], t.r[0]) && left(x, t.r[2], t.r[1]) && left(x, t.r[0], t.r[2]));
+    }
+    Vector3D const axisP = axis - axis3 * Vector3D::dot(axis, axis3);
+    t.axisAlongPlane = axisP.isProper();
+    if (t.axisAlongPlane) {
+        Vector3D const originP = origin - axis3 * Vector3D::dot(origin - p0, axis3);
+        t.lineOrigin = t.toPlane(originP);
+        t.lineDirection = {Vector3D::dot(axisP, t.axis1), Vector3D::dot(axisP, t.axis2)};
+    }
+    return t;
+}
+
+}  // namespace
+
+struct SpunProfile::ImagePoint {
+    Vector3D point;
+    Vector2D image;
+};
+
+/// What one subdivision's input needs beside it: the coordinates in use, and scratch for cutting images.
+struct SpunProfile::Snaps {
+    explicit Snaps(double reach) : x(reach, MOST_USED), y(reach, MOST_USED) {}
+    detail::CoordinateSnap x;
+    detail::CoordinateSnap y;
+    std::vector<ImagePoint> accepted;
+    std::vector<ImagePoint> pending;
+    /// Radii below this are on the axis.
+    double onAxis = 0;
+};
+
+SpunProfile::SpunProfile()
+    : m_segmentsToAdd(std::make_shared<std::vector<Segment>>()), m_snaps(std::make_shared<Snaps>(0.1 * m_tolerance)) {}
+
+SpunProfile::SpunProfile(Vector3D const& origin, Vector3D const& axis, double tolerance, bool completeProfile,
+                         bool avoidHyperbolas)
+    : m_origin(origin),
+      m_axis(axis),
+      m_tolerance(tolerance),
+      m_completeProfile(completeProfile),
+      m_avoidHyperbolas(avoidHyperbolas),
+      m_segmentsToAdd(std::make_shared<std::vector<Segment>>()),
+      m_snaps(std::make_shared<Snaps>(0.1 * m_tolerance)) {
+    VELK_CHECK_TEXT(std::fabs(m_axis.getModulus() - 1) < 1e-6, "m_axis.isNormalized()");
+    VELK_CHECK(0 < m_tolerance);
+}
+
+SpunProfile::SpunProfile(SpunProfile const& other) = default;
+
+SpunProfile::~SpunProfile() = default;
+
+Vector2D SpunProfile::getProjectedPoint(Vector3D const& p) const noexcept {
+    double const t = Vector3D::dot(p - m_origin, m_axis);
+    return {t, (p - (m_origin + m_axis * t)).getModulus()};
+}
+
+bool SpunProfile::leftOf(Vector2D const& a, Vector2D const& b) noexcept { return PlanarSubdivision::leftOf(a, b); }
+
+void SpunProfile::setBoundingBox(BoundingBox3D const& box) {
+    ps.reset();
+    m_snaps = std::make_shared<Snaps>(0.1 * m_tolerance);
+    if (box.isEmpty() || !(m_tolerance >= MINIMUM_TOLERANCE) || !m_axis.isFinite() || !m_axis.isProper() ||
+        !m_origin.isFinite())
+        return;
+    Vector2D begin, end;
+    for (int i = 0; i < 8; ++i) {
+        Vector3D const corner = box.getCorner(i);
+        if (!corner.isFinite()) return;
+        Vector2D const p = getProjectedPoint(corner);
+        begin = Vector2D::getMinimum(begin, p);
+        end = Vector2D::getMaximum(end, p);
+    }
+    begin = Vector2D(begin.getX(), m_completeProfile ? -end.getY() : 0.0);
+    double const w = end.getX() - begin.getX(), h = end.getY() - begin.getY();
+    end = w > h ? Vector2D(end.getX(), begin.getY() + w) : Vector2D(begin.getX() + h, end.getY());
+    begin = begin - Vector2D(1, 1);
+    end = end + Vector2D(1, 1);
+    if (!begin.isFinite() || !end.isFinite()) return;
+    ps = std::make_shared<PlanarSubdivision>(Region(begin, end), m_tolerance, true);
+    // 32-bit corners are rounded by up to a unit in the last place of the largest coordinate. Near-twin
+    // coordinates within that are one, as long as that moves nothing by more than half the tolerance;
+    // a corner meant to lie on the axis goes onto it in any case, or the part would not touch the axis
+    // and the material between its surface and the axis would be lost.
+    double largest = 0;
+    for (int i = 0; i < 8; ++i)
+        for (int k = 0; k < 3; ++k)
+            largest = std::max(largest, std::fabs(box.getCorner(i)[k]));
+    double const reach = std::max(0.1 * m_tolerance, std::min(largest * FLOAT_ULP, 0.5 * m_tolerance));
+    m_snaps = std::make_shared<Snaps>(reach);
+    m_snaps->y.snap(0.0);
+    m_snaps->onAxis = std::max(reach, 4 * largest * FLOAT_ULP);
+}
+
+bool SpunProfile::onFacets(Facet const* facets, std::uint64_t count) {
+    auto corner = [](Vertex3D const& v) { return Vector3D(v.x, v.y, v.z); };
+    for (std::uint64_t k = 0; k < count; ++k)
+        addTriangle(corner(facets[k].a.vertex), corner(facets[k].b.vertex), corner(facets[k].c.vertex));
+    addSegmentsToAdd();
+    return true;
+}
+
+bool SpunProfile::onFacets(Stereolithography::ColorFacet const* facets, std::uint64_t count) {
+    auto corner = [](Vertex3D const& v) { return Vector3D(v.x, v.y, v.z); };
+    for (std::uint64_t k = 0; k < count; ++k) {
+        Facet const& f = facets[k].facet;
+        addTriangle(corner(f.a.vertex), corner(f.b.vertex), corner(f.c.vertex));
+    }
+    addSegmentsToAdd();
+    return true;
+}
+
+void SpunProfile::addTriangle(Vector3D const& p0, Vector3D const& p1, Vector3D const& p2) {
+    if (!p0.isFinite() || !p1.isFinite() || !p2.isFinite()) return;
+    Vector3D const n = Vector3D::cross(p1 - p0, p2 - p0);
+    Vector3D const corners[3] = {p0, p1, p2};
+    if (!n.isProper()) {
+        for (int k = 0; k < 3; ++k)
+            linearizeAndRotateSegment(corners[k], corners[(k + 1) % 3]);
+        return;
+    }
+    if (isEnclosed(p0, p1, p2)) return;
+    TrianglePlane const t = makePlane(p0, p1, p2, n, m_origin, m_axis);
+    if (!t.axisAlongPlane) {
+        // The axis stands across the plane: the image holds the rays from the piercing point.
+        if (t.piercedInside)
+            for (Vector3D const& c : corners)
+                linearizeAndRotateSegment(t.piercing, c);
+        for (int k = 0; k < 3; ++k)
+            linearizeAndRotateSegment(corners[k], corners[(k + 1) % 3]);
+        return;
+    }
+    // Cut each edge where the projected axis L crosses it.
+    Vector2D cuts[2];
+    int numberOfCuts = 0;
+    for (int k = 0; k < 3; ++k) {
+        int const j = (k + 1) % 3;
+        auto const c =
+            PlanarSubdivision::intersectLineLine(t.r[k], t.r[j], t.lineOrigin, t.lineOrigin + t.lineDirection);
+        Vector2D const x = c.second.first;
+        bool counts = c.first && onClosedSegment(t.r[k], t.r[j], x);
+        if (counts && numberOfCuts > 0 && (x - cuts[0]).getSquareModulus() <= PlanarSubdivision::minDistSq)
+            counts = false;
+        if (!counts || numberOfCuts == 2) {
+            linearizeAndRotateSegment(corners[k], corners[j]);
+            continue;
+        }
+        Vector3D const C = t.toSpace(x);
+        linearizeAndRotateSegment(corners[k], C);
+        linearizeAndRotateSegment(C, corners[j]);
+        cuts[numberOfCuts++] = x;
+    }
+    if (numberOfCuts < 2) return;
+    Vector3D const I1 = t.toSpace(cuts[0]), I2 = t.toSpace(cuts[1]);
+    if (t.piercedInside) {
+        linearizeAndRotateSegment(I1, t.piercing);
+        linearizeAndRotateSegment(t.piercing, I2);
+    } else {
+        linearizeAndRotateSegment(I1, I2);
+    }
+}
+
+bool SpunProfile::isEnclosed(Vector3D const& p0, Vector3D const& p1, Vector3D const& p2) const {
+    if (!ps) return false;
+    // The axial coordinate is linear, so its extremes lie at corners, and so does the largest radius;
+    // no point of the triangle lies nearer the axis than a corner less the longest edge.
+    Vector2D const r0 = getProjectedPoint(p0), r1 = getProjectedPoint(p1), r2 = getProjectedPoint(p2);
+    double const edge =
+        std::sqrt(std::max({(p1 - p0).getSquareModulus(), (p2 - p1).getSquareModulus(), (p0 - p2).getSquareModulus()}));
+    double const lowX = std::min({r0.getX(), r1.getX(), r2.getX()});
+    double const highX = std::max({r0.getX(), r1.getX(), r2.getX()});
+    double const lowY = std::min({r0.getY(), r1.getY(), r2.getY()}) - edge;
+    double const highY = std::max({r0.getY(), r1.getY(), r2.getY()});
+    return lowY > 0 && ps->isEnclosed(Vector2D(lowX, lowY), Vector2D(highX, highY));
+}
+
+void SpunProfile::linearizeAndRotateSegment(Vector3D const& P, Vector3D const& Q) {
+    Vector2D const rP = getProjectedPoint(P), rQ = getProjectedPoint(Q);
+    std::vector<ImagePoint>& accepted = m_snaps->accepted;
+    std::vector<ImagePoint>& pending = m_snaps->pending;
+    accepted.clear();
+    pending.clear();
+    accepted.push_back({Q, rQ});
+    pending.push_back({P, rP});
+    double const limit = (0.1 * m_tolerance) * (0.1 * m_tolerance);
+    double const least = 1.1 * PlanarSubdivision::minDistSq;
+    while (!pending.empty()) {
+        ImagePoint const a = pending.back(), b = accepted.back();
+        Vector3D const M = (a.point + b.point) * 0.5;
+        Vector2D const rM = getProjectedPoint(M);
+        bool const bends = ((a.image + b.image) * 0.5 - rM).getSquareModulus() > limit &&
+                           (b.image - rM).getSquareModulus() > least && (a.image - rM).getSquareModulus() > least;
+        if (bends && accepted.size() + pending.size() < MOST_PIECES) {
+            pending.push_back({M, rM});
+        } else {
+            accepted.push_back(a);
+            pending.pop_back();
+        }
+    }
+    // accepted runs from Q to P.
+    if (m_avoidHyperbolas) {
+        bool straight = true;
+        for (ImagePoint const& e : accepted) {
+            if (e.image == rP) continue;
+            if (PlanarSubdivision::distPointSegment(e.image, rP, rQ) > m_tolerance) {
+                straight = false;
+                break;
+            }
+        }
+        if (straight) {
+            addRawSegment(rP, rQ);
+            return;
+        }
+    }
+    for (std::size_t k = accepted.size() - 1; k > 0; --k)
+        addRawSegment(accepted[k].image, accepted[k - 1].image);
+}
+
+void SpunProfile::addRawSegment(Vector2D const& a0, Vector2D const& b0) {
+    VELK_CHECK(0 <= a0.getY() && 0 <= b0.getY());
+    if (!a0.isFinite() || !b0.isFinite()) return;
+    // 32-bit corners carry noise of about minDist; near-twin coordinates become one.
+    auto radius = [&](double y) { return y < m_snaps->onAxis ? 0.0 : m_snaps->y.snap(y); };
+    Vector2D const a(m_snaps->x.snap(a0.getX()), radius(a0.getY()));
+    Vector2D const b(m_snaps->x.snap(b0.getX()), radius(b0.getY()));
+    if (a == b) return;
+    m_segmentsToAdd->push_back(leftOf(a, b) ? Segment{a, b} : Segment{b, a});
+}
+
+void SpunProfile::addSegmentsToAdd() {
+    std::vector<Segment>& queue = *m_segmentsToAdd;
+    if (queue.empty()) return;
+    if (!ps) {
+        VELK_CHECK_TEXT(ps, "object");
+        throw withTypeName(NullPointerException());
+    }
+    // The filter only decides the order: what it sees from outside goes first, as it most likely
+    // bounds the rest; the rest follows, as the filter's grid can miss narrow recesses.
+    std::size_t visible = 0;
+    std::vector<int> const order = detail::BitmapFilter::getInsertionOrder(queue.data(), queue.size(), visible);
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        if (k == visible && visible > 0) ps->settle();
+        PlanarSubdivision::InputCurve curve(queue[order[k]].a, queue[order[k]].b);
+        ps->addSegment(curve, PlanarSubdivision::emptyBases, true);
+    }
+    queue.clear();
+}
+
+bool SpunProfile::onClose() {
+    if (!ps) {
+        VELK_CHECK_TEXT(ps, "ps.getValue()");
+        return false;
+    }
+    if (m_completeProfile) ps->addMirroredSegments();
+    ps->thinComponents(PlanarSubdivision::minDist);
+    return true;
+}
+
+std::list<std::shared_ptr<Boundary2D>> SpunProfile::getProfiles() const {
+    if (!ps) {
+        VELK_CHECK_TEXT(ps, "ps.getValue()");
+        return {};
+    }
+    std::list<std::shared_ptr<Boundary2D>> result;
+    for (auto const& profile : ps->getProfiles())
+        result.push_back(std::make_shared<Boundary2D>(*profile));
+    return result;
+}
+
+void SpunProfile::addProfiles(std::list<Boundary2D> const& profiles) {
+    for (Boundary2D const& profile : profiles)
+        addProfile(profile);
+}
+
+void SpunProfile::addProfile(Boundary2D const& profile) {
+    if (!ps) return;
+    for (Boundary2D::Entity const& entity : profile.entities) {
+        if (!entity.isArc()) {
+            addLineToPS(entity.start, entity.end);
+            continue;
+        }
+        Vector2D const A = entity.clockwise ? entity.end : entity.start;
+        Vector2D const B = entity.clockwise ? entity.start : entity.end;
+        Vector2D const C = entity.center;
+        double const a0 = std::atan2(A.getY() - C.getY(), A.getX() - C.getX());
+        double sweep = std::atan2(B.getY() - C.getY(), B.getX() - C.getX()) - a0;
+        if (sweep <= 0) sweep += 6.283185307179586;
+        if (sweep > 3.141592653589793) {
+            Vector2D const M = C + Vector2D(std::cos(a0 + sweep / 2), std::sin(a0 + sweep / 2)) * (A - C).getModulus();
+            addArcToPS(A, M, C);
+            addArcToPS(M, B, C);
+        } else {
+            addArcToPS(A, B, C);
+        }
+    }
+}
+
+void SpunProfile::addLineToPS(Vector2D const& S, Vector2D const& E) {
+    auto mirror = [](Vector2D const& p) { return PlanarSubdivision::mirrorPoint(p); };
+    auto add = [&](Vector2D const& a, Vector2D const& b) { ps->addSegment(a, b, PlanarSubdivision::emptyBases, true); };
+    auto const X = PlanarSubdivision::intersectLineLine(S, E, Vector2D(0, 0), Vector2D(1, 0));
+    Vector2D const x = X.second.first;
+    if (X.first && onClosedSegment(S, E, x) && (S - x).getSquareModulus() > PlanarSubdivision::minDistSq &&
+        (E - x).getSquareModulus() > PlanarSubdivision::minDistSq) {
+        Vector2D const Z(x.getX(), 0);
+        if (S.getY() <= 0) {
+            add(mirror(S), Z);
+            add(Z, E);
+        } else {
+            add(S, Z);
+            add(Z, mirror(E));
+        }
+        return;
+    }
+    Vector2D const& far = std::fabs(S.getY()) > std::fabs(E.getY()) ? S : E;
+    if (far.getY() < 0) {
+        add(mirror(S), mirror(E));
+    } else {
+        add(S, E);
+    }
+}
+
+void SpunProfile::addArcToPS(Vector2D const& A, Vector2D const& B, Vector2D C) {
+    auto mirror = [](Vector2D const& p) { return PlanarSubdivision::mirrorPoint(p); };
+    auto add = [&](Vector2D const& a, Vector2D const& b, Vector2D const& c) {
+        ps->addSegment(a, b, c, PlanarSubdivision::emptyBases, true);
+    };
+    double const r = (A - C).getModulus();
+    auto const found =
+        PlanarSubdivision::intersectSegmentArcSimple(Vector2D(C.getX() - r, 0), Vector2D(C.getX() + r, 0), A, B, C);
+    std::vector<Vector2D> zeros;
+    for (unsigned k = 0; k < found.size(); ++k)
+        zeros.push_back(Vector2D(found.points[k].getX(), 0));
+    if (zeros.size() == 2 && !(zeros[0] - zeros[1]).isProper()) zeros.clear();
+    if (zeros.size() == 1 && std::fabs(C.getX() - zeros[0].getX()) < 1e-9) zeros.clear();
+    auto atEnd = [&](Vector2D const& z) {
+        return (z - A).getSquareModulus() < PlanarSubdivision::minDistSq ||
+               (z - B).getSquareModulus() < PlanarSubdivision::minDistSq;
+    };
+    if (!zeros.empty() && atEnd(zeros.back())) zeros.pop_back();
+    if (!zeros.empty() && atEnd(zeros.front())) zeros.erase(zeros.begin());
+    if (zeros.empty()) {
+        bool below;
+        if (std::fabs(A.getY()) < 1e-9 && std::fabs(B.getY()) < 1e-9) {
+            // Both ends on the axis: the side is the side of the arc's middle, whatever the centre's.
+            double const a0 = std::atan2(A.getY() - C.getY(), A.getX() - C.getX());
+            double const middle = a0 + PlanarSubdivision::InputCurve(A, B, C, false).getSweep() / 2;
+            below = C.getY() + std::sin(middle) * r < 0;
+        } else {
+            below = (std::fabs(A.getY()) > std::fabs(B.getY()) ? A : B).getY() < 0;
+        }
+        if (below) {
+            ps->addMirroredArc(A, B, C);
+        } else {
+            add(A, B, C);
+        }
+        return;
+    }
+    if (zeros.size() == 1) {
+        Vector2D const Z = zeros[0];
+        if (Z.getX() > C.getX()) {
+            add(mirror(Z), mirror(A), mirror(C));
+            add(Z, B, C);
+        } else {
+            add(A, Z, C);
+            add(mirror(B), mirror(Z), mirror(C));
+        }
+        return;
+    }
+    bool const firstFirst = PlanarSubdivision::leftTurn(A, zeros[0], zeros[1]);
+    Vector2D const Zs = firstFirst ? zeros[0] : zeros[1], Ze = firstFirst ? zeros[1] : zeros[0];
+    if (Zs.getX() > C.getX()) {
+        add(mirror(Zs), mirror(A), mirror(C));
+        add(Zs, Ze, C);
+        add(mirror(B), mirror(Ze), mirror(C));
+    } else {
+        add(A, Zs, C);
+        add(mirror(Ze), mirror(Zs), mirror(C));
+        add(Ze, B, C);
+    }
+}
+
+}  // namespace Velk

@@ -1,0 +1,106 @@
+#pragma once
+// The outline of the solid that a set of triangles sweeps when revolved about an axis. Every point is
+// mapped to the half-plane of (axial, radial) coordinates: x the signed distance along the axis from
+// the origin, y the distance from the axis. Each triangle becomes a few short segments there that bound
+// its image; they are inserted into a planar subdivision, which keeps the outline. At the end the
+// outline is mirrored across the axis when a complete section is wanted, and read back as closed
+// counterclockwise outlines of lines and arcs.
+//
+// The host calls setBoundingBox, pushes facets through the stream operations, and reads getProfiles().
+
+#include <geometry/ColorFacetStream.h>
+#include <geometry/Export.h>
+#include <geometry/FacetStream.h>
+#include <platform/math/Boundary2D.h>
+#include <platform/math/BoundingBox3D.h>
+#include <platform/math/Vector2D.h>
+#include <platform/math/Vector3D.h>
+
+#include <list>
+#include <memory>
+#include <vector>
+
+namespace Velk {
+
+class PlanarSubdivision;
+
+class VELK_GEOMETRY_EXPORT SpunProfile : public FacetStream, public ColorFacetStream {
+public:
+    /// About the z axis through the origin, tolerance 0.001, complete profile, avoiding hyperbolas.
+    SpunProfile();
+    /// `axis` must be of unit length and `tolerance` (the chordal tolerance of the outline) positive.
+    SpunProfile(Vector3D const& origin, Vector3D const& axis, double tolerance, bool completeProfile,
+                bool avoidHyperbolas);
+    /// Shares the source's subdivision and pending segments.
+    SpunProfile(SpunProfile const& other);
+    SpunProfile& operator=(SpunProfile const&) = delete;
+    ~SpunProfile() override;
+
+    void setOrigin(Vector3D const& origin) noexcept { m_origin = origin; }
+    void setAxis(Vector3D const& axis) noexcept { m_axis = axis; }
+    void setTolerance(double tolerance) noexcept { m_tolerance = tolerance; }
+    void setCompleteProfile(bool completeProfile) noexcept { m_completeProfile = completeProfile; }
+    void setAvoidHyperbolas(bool avoidHyperbolas) noexcept { m_avoidHyperbolas = avoidHyperbolas; }
+
+    /// Starts a new subdivision for what lies in `box`, dropping the old one. A box that is empty or not
+    /// finite, an axis that is not finite or null, or a tolerance below 1e-5 (ten times
+    /// PlanarSubdivision::minDist, the finest that is computed right) leaves the profile without a
+    /// subdivision.
+    void setBoundingBox(BoundingBox3D const& box);
+
+    using ColorFacetStream::onFacets;
+    using FacetStream::onFacets;
+    bool onOpen() override { return true; }
+    bool onNumberOfFacets(std::uint64_t) override { return true; }
+    bool onGroup(std::uint32_t) override { return true; }
+    /// Adds every triangle. Throws NullPointerException when a segment is to be inserted and there is
+    /// no subdivision; those segments then stay queued.
+    bool onFacets(Facet const* facets, std::uint64_t count) override;
+    bool onFacets(Stereolithography::ColorFacet const* facets, std::uint64_t count) override;
+    bool onFacetProgress(double) override { return true; }
+    bool onBoundingBox(BoundingBox3D const&) override { return true; }
+    bool onFaceId(std::uint32_t) override { return true; }
+    /// Mirrors (for a complete profile) and thins the outline; false when there is no subdivision.
+    bool onClose() override;
+
+    /// Queues the segments of one triangle; a triangle with a corner that is not finite adds nothing.
+    void addTriangle(Vector3D const& p0, Vector3D const& p1, Vector3D const& p2);
+    /// Inserts the queued segments and empties the queue.
+    void addSegmentsToAdd();
+    /// Inserts an existing 2D outline, folded into y >= 0. Nothing without a subdivision.
+    void addProfile(Boundary2D const& profile);
+    void addProfiles(std::list<Boundary2D> const& profiles);
+
+    /// One closed counterclockwise outline per separate part; empty without a subdivision.
+    std::list<std::shared_ptr<Boundary2D>> getProfiles() const;
+
+private:
+    /// (distance along the axis, distance from the axis).
+    Vector2D getProjectedPoint(Vector3D const& p) const noexcept;
+    struct Segment {
+        Vector2D a;
+        Vector2D b;
+    };
+    struct Snaps;
+    struct ImagePoint;
+
+    /// Whether the triangle's image lies wholly in what the subdivision knows to be enclosed.
+    bool isEnclosed(Vector3D const& p0, Vector3D const& p1, Vector3D const& p2) const;
+    void linearizeAndRotateSegment(Vector3D const& p, Vector3D const& q);
+    void addRawSegment(Vector2D const& a, Vector2D const& b);
+    void addArcToPS(Vector2D const& a, Vector2D const& b, Vector2D center);
+    void addLineToPS(Vector2D const& a, Vector2D const& b);
+    static bool leftOf(Vector2D const& a, Vector2D const& b) noexcept;
+
+    std::shared_ptr<PlanarSubdivision> ps;
+    Vector3D m_origin;
+    Vector3D m_axis = Vector3D::getForward();
+    double m_tolerance = 0.001;
+    bool m_completeProfile = true;
+    bool m_avoidHyperbolas = true;
+    std::shared_ptr<std::vector<Segment>> m_segmentsToAdd;
+    /// Axial and radial coordinates in use: a new one within a tenth of the tolerance takes their value.
+    std::shared_ptr<Snaps> m_snaps;
+};
+
+}  // namespace Velk

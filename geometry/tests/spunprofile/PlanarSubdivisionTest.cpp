@@ -1,0 +1,450 @@
+// The planar subdivision judged from outside: outlines, point location and the counts of its
+// arrangement, against a brute-force raster of the same curves.
+
+#include <geometry/spunprofile/PlanarSubdivision.h>
+#include <support/Checks.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <deque>
+#include <random>
+#include <vector>
+
+namespace Velk {
+namespace {
+
+constexpr double PI = 3.141592653589793;
+auto const NONE = PlanarSubdivision::emptyBases;
+
+struct TestCurve {
+    Vector2D a, b, c;
+    bool arc = false;
+};
+
+TestCurve line(double ax, double ay, double bx, double by) { return {{ax, ay}, {bx, by}, {}, false}; }
+/// The counterclockwise arc about (cx, cy) of radius r from angle a0 to a1 (radians, a1 > a0).
+TestCurve arcAt(double cx, double cy, double r, double a0, double a1) {
+    Vector2D const c(cx, cy);
+    return {c + Vector2D(std::cos(a0), std::sin(a0)) * r, c + Vector2D(std::cos(a1), std::sin(a1)) * r, c, true};
+}
+
+PlanarSubdivision makeSubdivision(std::vector<TestCurve> const& curves, bool removeInner, double half = 50) {
+    PlanarSubdivision ps(Region({-half, -half}, {half, half}), 0.001, removeInner);
+    for (TestCurve const& k : curves) {
+        if (k.arc) {
+            ps.addSegment(k.a, k.b, k.c, NONE, true);
+        } else {
+            ps.addSegment(k.a, k.b, NONE, true);
+        }
+    }
+    return ps;
+}
+
+double distanceTo(TestCurve const& k, Vector2D const& p) {
+    if (!k.arc) return PlanarSubdivision::distPointSegment(p, k.a, k.b);
+    auto angle = [](Vector2D const& v) { return std::atan2(v.getY(), v.getX()); };
+    double const r = (k.a - k.c).getModulus();
+    double sweep = angle(k.b - k.c) - angle(k.a - k.c), at = angle(p - k.c) - angle(k.a - k.c);
+    while (sweep < 0)
+        sweep += 2 * PI;
+    while (at < 0)
+        at += 2 * PI;
+    if (at <= sweep) return std::fabs((p - k.c).getModulus() - r);
+    return std::min((p - k.a).getModulus(), (p - k.b).getModulus());
+}
+
+/// Pixels flooded from the border without touching a curve: outside (1), enclosed (0), or too near a
+/// curve to tell (2): a pixel that a curve passes blocks the flood, one within three pixels of a
+/// curve is not judged.
+struct Raster {
+    double low, pixel;
+    int n;
+    std::vector<int> state;
+
+    Raster(std::vector<TestCurve> const& curves, double low_, double high, int n_)
+        : low(low_), pixel((high - low_) / n_), n(n_), state(static_cast<std::size_t>(n_) * n_, 0) {
+        std::vector<bool> touched(state.size(), false), near(state.size(), false);
+        for (int j = 0; j < n; ++j) {
+            for (int i = 0; i < n; ++i) {
+                for (TestCurve const& k : curves) {
+                    double const d = distanceTo(k, center(i, j));
+                    if (d < pixel) touched[j * n + i] = true;
+                    if (d < 3 * pixel) near[j * n + i] = true;
+                }
+            }
+        }
+        std::deque<int> queue;
+        for (int i = 0; i < n; ++i)
+            for (int cell : {i, (n - 1) * n + i, i * n, i * n + n - 1})
+                if (!touched[cell] && state[cell] == 0) state[cell] = 1, queue.push_back(cell);
+        while (!queue.empty()) {
+            int const cell = queue.front();
+            queue.pop_front();
+            int const i = cell % n, j = cell / n;
+            for (auto [di, dj] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                int const ni = i + di, nj = j + dj;
+                if (ni < 0 || nj < 0 || ni >= n || nj >= n) continue;
+                int const next = nj * n + ni;
+                if (touched[next] || state[next] != 0) continue;
+                state[next] = 1;
+                queue.push_back(next);
+            }
+        }
+        for (std::size_t k = 0; k < state.size(); ++k)
+            if (near[k]) state[k] = 2;
+    }
+    Vector2D center(int i, int j) const { return {low + (i + 0.5) * pixel, low + (j + 0.5) * pixel}; }
+    /// Enclosed area and the area that the raster cannot tell.
+    std::pair<double, double> getArea() const {
+        double enclosed = 0, unsure = 0;
+        for (int s : state) {
+            if (s == 0) enclosed += pixel * pixel;
+            if (s == 2) unsure += pixel * pixel;
+        }
+        return {enclosed, unsure};
+    }
+};
+
+double totalArea(std::list<std::shared_ptr<Boundary2D>> const& profiles) {
+    double area = 0;
+    for (auto const& p : profiles)
+        area += p->getSignedArea();
+    return area;
+}
+
+void expectClosedCounterclockwise(std::list<std::shared_ptr<Boundary2D>> const& profiles) {
+    for (auto const& p : profiles) {
+        ASSERT_TRUE(p->hasEntities());
+        for (std::size_t k = 0; k < p->entities.size(); ++k)
+            EXPECT_EQ(p->entities[k].end, p->entities[(k + 1) % p->entities.size()].start);
+        EXPECT_GE(p->getSignedArea(), -1e-9);
+    }
+}
+
+/// Random lines and arcs away from the axis: some tangent, concentric, overlapping or crossing.
+std::vector<TestCurve> randomArrangement(std::mt19937& rng) {
+    std::uniform_real_distribution<double> coordinate(-30, 30), radius(1, 12), angle(0, 2 * PI), sweep(0.2, PI);
+    std::vector<TestCurve> curves;
+    int const count = 4 + static_cast<int>(rng() % 10);
+    // A raster cannot tell a narrow gap from a joint: redraw what ends near another curve but not on it.
+    auto endsNearOthers = [&]() {
+        for (std::size_t i = 0; i < curves.size(); ++i)
+            for (std::size_t j = 0; j < curves.size(); ++j)
+                for (Vector2D const& e : {curves[i].a, curves[i].b})
+                    if (i != j && distanceTo(curves[j], e) > 1e-6 && distanceTo(curves[j], e) < 3) return true;
+        return false;
+    };
+    for (int k = 0; k < count; ++k) {
+        std::size_t const before = curves.size();
+        switch (rng() % 6) {
+            case 0:
+            case 1:
+                curves.push_back(line(coordinate(rng), coordinate(rng), coordinate(rng), coordinate(rng)));
+                break;
+            case 2: {
+                double const a = angle(rng);
+                curves.push_back(arcAt(coordinate(rng) / 2, coordinate(rng) / 2, radius(rng), a, a + sweep(rng)));
+                break;
+            }
+            case 3: {  // concentric with, or overlapping, the previous arc
+                if (curves.empty() || !curves.back().arc) break;
+                TestCurve const prev = curves.back();
+                double const r = (prev.a - prev.c).getModulus() * (rng() % 2 ? 1.0 : 0.5);
+                double const a = angle(rng);
+                curves.push_back(arcAt(prev.c.getX(), prev.c.getY(), r, a, a + sweep(rng)));
+                break;
+            }
+            case 4: {  // a line tangent to the previous arc's circle
+                if (curves.empty() || !curves.back().arc) break;
+                TestCurve const prev = curves.back();
+                double const r = (prev.a - prev.c).getModulus(), a = angle(rng);
+                Vector2D const touch = prev.c + Vector2D(std::cos(a), std::sin(a)) * r;
+                Vector2D const along(-std::sin(a), std::cos(a));
+                curves.push_back({touch - along * 8.0, touch + along * 8.0, {}, false});
+                break;
+            }
+            default: {  // a closed circle of two half arcs
+                double const cx = coordinate(rng) / 2, cy = coordinate(rng) / 2, r = radius(rng);
+                curves.push_back(arcAt(cx, cy, r, 0, PI));
+                curves.push_back(arcAt(cx, cy, r, PI, 2 * PI));
+                break;
+            }
+        }
+        if (endsNearOthers()) curves.resize(before);
+    }
+    return curves;
+}
+
+TEST(PlanarSubdivision, SquareGivesOneCounterclockwiseOutlineInEitherSense) {
+    for (bool reversed : {false, true}) {
+        std::vector<TestCurve> square = {line(0, 0, 4, 0), line(4, 0, 4, 4), line(4, 4, 0, 4), line(0, 4, 0, 0)};
+        if (reversed)
+            for (TestCurve& k : square)
+                std::swap(k.a, k.b);
+        PlanarSubdivision ps = makeSubdivision(square, true);
+        auto const profiles = ps.getProfiles();
+        ASSERT_EQ(profiles.size(), 1u);
+        EXPECT_EQ(profiles.front()->entities.size(), 4u);
+        EXPECT_DOUBLE_EQ(profiles.front()->getSignedArea(), 16.0);
+        EXPECT_FALSE(ps.inExteriorFace({2, 2}));
+        EXPECT_TRUE(ps.inExteriorFace({5, 2}));
+    }
+}
+
+TEST(PlanarSubdivision, KeepsOnlyWhatBoundsTheOutside) {
+    // A square with a diagonal and an island inside it.
+    PlanarSubdivision ps = makeSubdivision(
+        {line(0, 0, 4, 0), line(4, 0, 4, 4), line(4, 4, 0, 4), line(0, 4, 0, 0), line(0, 0, 4, 4), line(1, 2, 2, 3)},
+        true);
+    PlanarSubdivision::Topology const t = ps.getTopology();
+    EXPECT_EQ(t.edges, 4);
+    EXPECT_EQ(t.components, 1);
+    ASSERT_EQ(ps.getProfiles().size(), 1u);
+    EXPECT_EQ(ps.getProfiles().front()->entities.size(), 4u);
+}
+
+TEST(PlanarSubdivision, FollowsTheOutsideAroundLoopsThatTouchAndDanglingEdges) {
+    struct Case {
+        char const* why;
+        std::vector<TestCurve> curves;
+        std::size_t entities;
+        double area;
+    };
+    for (Case const& c :
+         {Case{"lone segment, there and back", {line(0, 1, 3, 1)}, 2, 0.0},
+          Case{"two squares touching at a corner",
+               {line(0, 0, 1, 0), line(1, 0, 1, 1), line(1, 1, 0, 1), line(0, 1, 0, 0), line(1, 1, 2, 1),
+                line(2, 1, 2, 2), line(2, 2, 1, 2), line(1, 2, 1, 1)},
+               8,
+               2.0},
+          Case{"square with a whisker",
+               {line(0, 0, 2, 0), line(2, 0, 2, 2), line(2, 2, 0, 2), line(0, 2, 0, 0), line(2, 2, 3, 3)},
+               6,
+               4.0}}) {
+        PlanarSubdivision ps = makeSubdivision(c.curves, true);
+        auto const profiles = ps.getProfiles();
+        ASSERT_EQ(profiles.size(), 1u) << c.why;
+        EXPECT_EQ(profiles.front()->entities.size(), c.entities) << c.why;
+        EXPECT_NEAR(profiles.front()->getSignedArea(), c.area, 1e-12) << c.why;
+        expectClosedCounterclockwise(profiles);
+    }
+}
+
+TEST(PlanarSubdivision, ClosesComponentsAlongTheAxis) {
+    // An arch from axis to axis is closed underneath; two arches joined later are closed across.
+    PlanarSubdivision arch = makeSubdivision({arcAt(0, 0, 2, 0, PI)}, true);
+    EXPECT_NEAR(totalArea(arch.getProfiles()), 2 * PI, 1e-9);
+    EXPECT_FALSE(arch.inExteriorFace({0, 0.5}));
+
+    PlanarSubdivision two =
+        makeSubdivision({line(0, 0, 0, 1), line(1, 0, 1, 1), line(3, 0, 3, 1), line(4, 0, 4, 1)}, true);
+    EXPECT_EQ(two.getProfiles().size(), 4u);
+    two.addSegment({0, 1}, {4, 1}, NONE, true);
+    auto const joined = two.getProfiles();
+    ASSERT_EQ(joined.size(), 1u);
+    EXPECT_NEAR(joined.front()->getSignedArea(), 4.0, 1e-12);
+}
+
+TEST(PlanarSubdivision, OrdersNearlyHorizontalEdgesApart) {
+    // Edges leaving a vertex 2e-9 radians above and below the x axis (their cosines are both 1), and
+    // just below the negative x axis.
+    PlanarSubdivision ps = makeSubdivision({line(-10, 0, 0, 0), line(0, 0, 1000, 2e-6), line(1000, 2e-6, 1000, -2e-6),
+                                            line(1000, -2e-6, 0, 0), line(-10, 0, -10, 2e-6), line(-10, 2e-6, 0, 0)},
+                                           true, 2000);
+    auto const profiles = ps.getProfiles();
+    ASSERT_EQ(profiles.size(), 1u);
+    EXPECT_NEAR(profiles.front()->getSignedArea(), 2e-3 + 1e-5, 1e-12);
+    expectClosedCounterclockwise(profiles);
+}
+
+TEST(PlanarSubdivision, CurvesAlongOneAnotherAreKeptOnce) {
+    // Overlapping pieces of one line, one repeated, and arcs of one circle overlapping.
+    PlanarSubdivision ps = makeSubdivision(
+        {line(0, 0, 6, 0), line(2, 0, 9, 0), line(2, 0, 9, 0), line(9, 0, 9, 3), line(9, 3, 0, 3), line(0, 3, 0, 0),
+         arcAt(4, 3, 2, 0, PI), arcAt(4, 3, 2, PI / 2, PI), arcAt(4, 3, 2, PI / 4, 3 * PI / 4)},
+        false);
+    PlanarSubdivision::Topology const t = ps.getTopology();
+    EXPECT_EQ(t.vertices - t.edges + t.faces, 1 + t.components);
+    EXPECT_EQ(t.faces, 3);
+    EXPECT_NEAR(totalArea(ps.getProfiles()), 27 + 2 * PI, 1e-9);
+}
+
+TEST(PlanarSubdivision, RandomLinesAndArcsAgreeWithARaster) {
+    std::mt19937 rng(7);
+    for (int round = 0; round < 40; ++round) {
+        std::vector<TestCurve> const curves = randomArrangement(rng);
+        PlanarSubdivision const full = makeSubdivision(curves, false);
+        PlanarSubdivision const outline = makeSubdivision(curves, true);
+        PlanarSubdivision::Topology const t = full.getTopology();
+        EXPECT_EQ(t.vertices - t.edges + t.faces, 1 + t.components) << "round " << round;
+
+        Raster const raster(curves, -45, 45, 180);
+        auto const [enclosed, unsure] = raster.getArea();
+        double const area = totalArea(outline.getProfiles());
+        EXPECT_NEAR(area, enclosed + unsure / 2, unsure / 2 + 1e-9) << "round " << round;
+        EXPECT_NEAR(totalArea(full.getProfiles()), area, 1e-6 * (1 + area)) << "round " << round;
+        expectClosedCounterclockwise(outline.getProfiles());
+        for (int j = 0; j < raster.n; j += 3) {
+            for (int i = 0; i < raster.n; i += 3) {
+                int const s = raster.state[j * raster.n + i];
+                if (s == 2) continue;
+                Vector2D const p = raster.center(i, j);
+                EXPECT_EQ(outline.inExteriorFace(p), s == 1)
+                    << "round " << round << " at " << p.getX() << " " << p.getY();
+                EXPECT_EQ(full.inExteriorFace(p), s == 1) << "round " << round;
+            }
+        }
+    }
+}
+
+TEST(PlanarSubdivision, StraightCurvesSnapToArcsWithinTheTolerance) {
+    PlanarSubdivision ps(Region({-10, -10}, {10, 10}), 0.001, true);
+    ps.addSegment(Vector2D(2, 5), Vector2D(-2, 5), Vector2D(0, 5), NONE, true);
+    // A short chord of the arc lies along it and adds nothing.
+    ps.addSegment(Vector2D(2 * std::cos(1.0), 5 + 2 * std::sin(1.0)),
+                  Vector2D(2 * std::cos(1.01), 5 + 2 * std::sin(1.01)), NONE, true);
+    EXPECT_EQ(ps.getTopology().edges, 1);
+    // An end within the tolerance of the arc's end goes there; one near the circle goes onto it.
+    ps.addSegment(Vector2D(2.0005, 5), Vector2D(4, 5), NONE, true);
+    ps.addSegment(Vector2D(0, 7.0004), Vector2D(0, 9), NONE, true);
+    PlanarSubdivision::Topology const t = ps.getTopology();
+    EXPECT_EQ(t.components, 1);
+    EXPECT_EQ(t.edges, 4);
+}
+
+TEST(PlanarSubdivision, GeometryOfSegmentsAndArcs) {
+    using PS = PlanarSubdivision;
+    EXPECT_TRUE(PS::segmentContainsPoint({0, 0}, {1, 0}, {0.5, 1e-4}, 1e-12, false));
+    EXPECT_FALSE(PS::segmentContainsPoint({0, 0}, {1, 0}, {0.5, 1e-4}, 1e-12, true));
+    EXPECT_FALSE(PS::intersectLineLine({0, 0}, {1, 0}, {0, 1}, {1, 1}).first);
+    EXPECT_EQ(PS::intersectLineLine({0, 0}, {1, 0}, {1, 0}, {1, 1}).second.first, Vector2D(1, 0));
+    EXPECT_NEAR(PS::distSegmentArc({-0.5, 0}, {0.5, 0}, {1, 0}, {-1, 0}, {0, 0}), 1.0, 1e-12);
+    Vector2D x;
+    EXPECT_TRUE(PS::intersectSegmentLine({0, -1}, {0, 1}, {-5, 0.5}, {5, 0.5}, x, 0));
+    EXPECT_EQ(x, Vector2D(0, 0.5));
+    // Two quarter arcs of unit circles a unit apart meet once; arcs that touch give the point twice.
+    auto const once = PS::intersectArcArcSimple({1, 0}, {0, 1}, {0, 0}, {2, 0}, {0, 0}, {1, 0});
+    ASSERT_EQ(once.size(), 1u);
+    EXPECT_NEAR(once.points[0].getX(), 0.5, 1e-12);
+    EXPECT_NEAR(once.points[0].getY(), std::sqrt(0.75), 1e-12);
+    EXPECT_EQ(PS::intersectArcArcSimple({0, -1}, {0, 1}, {0, 0}, {2, 1}, {2, -1}, {2, 0}).size(), 2u);
+    EXPECT_EQ(PS::intersectSegmentArcSimple({-2, 0.5}, {2, 0.5}, {1, 0}, {-1, 0}, {0, 0}).size(), 2u);
+    EXPECT_EQ(PS::getAdjustedCenter(1, {1, 0}, {0, 1}), Vector2D(0, 0));
+}
+
+TEST(PlanarSubdivision, IgnoresCurvesOutsideItsRegionOrNotFinite) {
+    double const inf = std::numeric_limits<double>::infinity();
+    PlanarSubdivision ps(Region({0, 0}, {10, 10}), 0.001, true);
+    ps.addSegment({1, 1}, {11, 1}, NONE, true);
+    ps.addSegment({1, 1}, {inf, 1}, NONE, true);
+    ps.addSegment({1, 1}, {std::nan(""), 1}, NONE, true);
+    ps.addSegment({1, 1}, {1 + 1e-7, 1}, NONE, true);
+    EXPECT_TRUE(ps.getProfiles().empty());
+}
+
+TEST(PlanarSubdivision, LongOutlinesNeedNoDeepStack) {
+    // A saw-tooth of 10000 teeth closed below: one outline, walked without recursion.
+    std::vector<TestCurve> curves;
+    int const teeth = 10000;
+    double const w = 80.0 / teeth;
+    for (int k = 0; k < teeth; ++k)
+        curves.push_back(line(-40 + k * w, 1, -40 + (k + 0.5) * w, 2)),
+            curves.push_back(line(-40 + (k + 0.5) * w, 2, -40 + (k + 1) * w, 1));
+    curves.push_back(line(40, 1, 40, 0));
+    curves.push_back(line(40, 0, -40, 0));
+    curves.push_back(line(-40, 0, -40, 1));
+    PlanarSubdivision ps = makeSubdivision(curves, true);
+    auto const profiles = ps.getProfiles();
+    ASSERT_EQ(profiles.size(), 1u);
+    EXPECT_NEAR(profiles.front()->getSignedArea(), 80 + 40, 1e-6);
+}
+
+TEST(PlanarSubdivision, ArcsBeyondAHalfTurnAndMirrorImages) {
+    // Three quarters of a circle closed through its centre.
+    PlanarSubdivision ps(Region({-10, -10}, {10, 10}), 0.001, true);
+    PlanarSubdivision::InputCurve wide({2, 0}, {1, 1}, {2, 1}, false);
+    {
+        test::ExpectedChecks checks;
+        ps.addSegment(wide, NONE, true);
+        EXPECT_TRUE(checks.saw("0 <= sweep && sweep <= Math::PI + Math::getEpsilon()"));
+    }
+    ps.addSegment(Vector2D(1, 1), Vector2D(2, 1), NONE, true);
+    ps.addSegment(Vector2D(2, 1), Vector2D(2, 0), NONE, true);
+    EXPECT_NEAR(totalArea(ps.getProfiles()), 0.75 * PI, 1e-9);
+    EXPECT_TRUE(ps.inExteriorFace({1.5, 0.5}));
+    EXPECT_FALSE(ps.inExteriorFace({2.5, 0.5}));
+
+    PlanarSubdivision mirrored(Region({-10, -10}, {10, 10}), 0.001, true);
+    mirrored.addMirroredArc({1, 0}, {-1, 0}, {0, 0});
+    mirrored.addSegment(Vector2D(-1, 0), Vector2D(1, 0), NONE, true);
+    EXPECT_FALSE(mirrored.inExteriorFace({0, -0.5}));
+    EXPECT_TRUE(mirrored.inExteriorFace({0, 0.5}));
+    EXPECT_EQ(PlanarSubdivision::mirrorPoint({3, 2}), Vector2D(3, -2));
+}
+
+}  // namespace
+}  // namespace Velk
+
+namespace Velk {
+namespace {
+
+void addSquare(PlanarSubdivision& ps, double low, double high, void const* tag) {
+    Vector2D const c[4] = {{low, low}, {high, low}, {high, high}, {low, high}};
+    for (int k = 0; k < 4; ++k)
+        ps.addSegment(c[k], c[(k + 1) % 4], {tag, 0}, true);
+}
+
+double chainArea(PlanarSubdivision::BoundaryChain const& chain) {
+    double twice = 0;
+    for (auto const& [s, forward] : chain) {
+        Vector2D const a = forward ? s.start : s.end, b = forward ? s.end : s.start;
+        twice += Vector2D::cross(a, b);
+    }
+    return twice / 2;
+}
+
+TEST(PlanarSubdivision, BoundariesOfRegionsNotMarkedBad) {
+    int const t = 0, s = 0;
+    void const* T = &t;
+    void const* S = &s;
+    struct Case {
+        char const* why;
+        bool nested;
+        PlanarSubdivision::SideBases bad, spreading;
+        std::vector<double> areas;
+    };
+    for (Case const& c : {
+             Case{"right side of a counterclockwise square: the outside", false, {{T, true}}, {}, {16}},
+             Case{"left side: the inside; the outside's boundary", false, {{T, false}}, {}, {16}},
+             Case{"outer face bad; ring and inside one region", true, {{T, true}}, {}, {16}},
+             Case{"spreading toward the inside needs a bad ring", true, {{T, true}}, {{S, false}}, {16}},
+             Case{"ring bad, spreading into the inside", true, {{T, false}}, {{S, false}}, {16}},
+         }) {
+        PlanarSubdivision ps(Region({-10, -10}, {10, 10}), 0.001, false);
+        addSquare(ps, 0, 4, T);
+        if (c.nested) addSquare(ps, 1, 3, S);
+        auto const chains = ps.getBoundaries(c.bad, c.spreading);
+        ASSERT_EQ(chains.size(), c.areas.size()) << c.why;
+        for (std::size_t k = 0; k < chains.size(); ++k) {
+            EXPECT_EQ(chains[k].size(), 4u) << c.why;
+            for (auto const& piece : chains[k])
+                EXPECT_TRUE(piece.second) << c.why;
+            EXPECT_NEAR(chainArea(chains[k]), c.areas[k], 1e-12) << c.why;
+        }
+    }
+    // The inside bad too: the ring alone, bounded by both squares.
+    PlanarSubdivision ps(Region({-10, -10}, {10, 10}), 0.001, false);
+    addSquare(ps, 0, 4, T);
+    addSquare(ps, 1, 3, S);
+    auto const ring = ps.getBoundaries({{T, true}, {S, false}}, {});
+    ASSERT_EQ(ring.size(), 2u);
+    EXPECT_NEAR(chainArea(ring[0]) + chainArea(ring[1]), 16 + 4, 1e-12);
+
+    PlanarSubdivision outlineOnly(Region({-10, -10}, {10, 10}), 0.001, true);
+    addSquare(outlineOnly, 0, 4, nullptr);
+    EXPECT_TRUE(outlineOnly.getBoundaries({{nullptr, true}}, {}).empty());
+}
+
+}  // namespace
+}  // namespace Velk

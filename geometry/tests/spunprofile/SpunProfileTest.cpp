@@ -1,0 +1,378 @@
+// The spun profile of turned parts, against the outline they were turned from.
+
+#include <geometry/spunprofile/PlanarSubdivision.h>
+#include <geometry/spunprofile/SpunProfile.h>
+#include <platform/system/Exception.h>
+#include <support/Checks.h>
+#include <support/Meshes.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace Velk {
+namespace {
+
+constexpr double PI = 3.141592653589793;
+
+struct Point {
+    double z, r;
+};
+
+/// A rigid placement of the part: its axis and the point where its z = 0 lies.
+struct Placement {
+    Vector3D origin{0, 0, 0};
+    Vector3D u{1, 0, 0}, v{0, 1, 0}, w{0, 0, 1};
+    Vector3D place(double x, double y, double z) const { return origin + u * x + v * y + w * z; }
+};
+
+/// The facets of the outline spun about z in `steps`, placed.
+std::vector<Facet> revolve(std::vector<Point> const& outline, int steps, Placement const& at = {}) {
+    std::vector<Facet> facets;
+    auto corner = [&](Point const& p, int s) {
+        double const a = 2 * PI * s / steps;
+        return at.place(p.r * std::cos(a), p.r * std::sin(a), p.z);
+    };
+    for (std::size_t k = 0; k + 1 < outline.size(); ++k) {
+        for (int s = 0; s < steps; ++s) {
+            Vector3D const a = corner(outline[k], s), b = corner(outline[k], s + 1);
+            Vector3D const c = corner(outline[k + 1], s + 1), d = corner(outline[k + 1], s);
+            if (outline[k].r > 0) facets.push_back(test::makeFacet(a, b, c));
+            if (outline[k + 1].r > 0) facets.push_back(test::makeFacet(a, c, d));
+        }
+    }
+    return facets;
+}
+
+/// Area of the outline closed back along the axis, and the distance of p from its boundary.
+double areaOf(std::vector<Point> const& outline) {
+    double twice = 0;
+    for (std::size_t k = 0; k < outline.size(); ++k) {
+        Point const& a = outline[k];
+        Point const& b = outline[(k + 1) % outline.size()];
+        twice += a.z * b.r - b.z * a.r;
+    }
+    return std::fabs(twice) / 2;
+}
+
+double distanceToOutline(std::vector<Point> const& outline, Vector2D const& p) {
+    double best = std::numeric_limits<double>::infinity();
+    for (std::size_t k = 0; k < outline.size(); ++k) {
+        Point const& a = outline[k];
+        Point const& b = outline[(k + 1) % outline.size()];
+        best = std::min(best, PlanarSubdivision::distPointSegment(p, {a.z, a.r}, {b.z, b.r}));
+    }
+    return best;
+}
+
+struct Settings {
+    double tolerance = 0.001;
+    bool complete = false;
+    Placement at;
+    std::size_t batch = 1310;
+};
+
+std::list<std::shared_ptr<Boundary2D>> spin(std::vector<Facet> const& facets, Settings const& run) {
+    SpunProfile profile(run.at.origin, run.at.w, run.tolerance, run.complete, true);
+    BoundingBox3D box;
+    for (Facet const& f : facets)
+        for (Vertex3D const& v : {f.a.vertex, f.b.vertex, f.c.vertex})
+            box.add(Vector3D(v.x, v.y, v.z));
+    profile.setBoundingBox(box);
+    profile.onOpen();
+    for (std::size_t k = 0; k < facets.size(); k += run.batch)
+        profile.onFacets(facets.data() + k, std::min(run.batch, facets.size() - k));
+    EXPECT_TRUE(profile.onClose());
+    return profile.getProfiles();
+}
+
+double totalArea(std::list<std::shared_ptr<Boundary2D>> const& profiles) {
+    double area = 0;
+    for (auto const& p : profiles)
+        area += p->getSignedArea();
+    return area;
+}
+
+double perimeterOf(std::vector<Point> const& outline) {
+    double length = 0;
+    for (std::size_t k = 0; k < outline.size(); ++k) {
+        Point const& a = outline[k];
+        Point const& b = outline[(k + 1) % outline.size()];
+        length += std::hypot(b.z - a.z, b.r - a.r);
+    }
+    return length;
+}
+
+/// One closed counterclockwise outline whose vertices lie on the true outline (or its mirror image)
+/// and whose area is the true area, each within a few tolerances.
+void expectOutline(std::list<std::shared_ptr<Boundary2D>> const& profiles, std::vector<Point> const& outline,
+                   Settings const& run, char const* why) {
+    ASSERT_EQ(profiles.size(), 1u) << why;
+    Boundary2D const& p = *profiles.front();
+    for (std::size_t k = 0; k < p.entities.size(); ++k) {
+        EXPECT_EQ(p.entities[k].end, p.entities[(k + 1) % p.entities.size()].start) << why;
+        Vector2D const s = p.entities[k].start;
+        ASSERT_LE(distanceToOutline(outline, {s.getX(), std::fabs(s.getY())}), 2 * run.tolerance + 1e-4)
+            << why << " vertex " << s.getX() << " " << s.getY();
+        if (!run.complete) {
+            EXPECT_GE(s.getY(), 0) << why;
+        }
+    }
+    double const expected = areaOf(outline) * (run.complete ? 2 : 1);
+    double const slack = perimeterOf(outline) * (run.complete ? 2 : 1) * (run.tolerance + 1e-4);
+    EXPECT_NEAR(p.getSignedArea(), expected, slack) << why;
+}
+
+/// A random stepped outline from the axis up and back, with chamfers, grooves and sometimes a bore.
+std::vector<Point> randomOutline(std::mt19937& rng, bool bore) {
+    std::uniform_real_distribution<double> length(0.5, 15), radius(4, 20), unit(0, 1);
+    double const inner = bore ? 2 + 2 * unit(rng) : 0;
+    std::vector<Point> outline{{0, inner}};
+    double z = 0, r = radius(rng);
+    outline.push_back({0, r});
+    int const pieces = 1 + static_cast<int>(rng() % 6);
+    for (int k = 0; k < pieces; ++k) {
+        z += length(rng);
+        outline.push_back({z, r});
+        double const next = std::max(inner + 1, radius(rng));
+        if (unit(rng) < 0.3) z += 1 + 2 * unit(rng);
+        r = next;
+        outline.push_back({z, r});
+    }
+    z += length(rng);
+    outline.push_back({z, r});
+    outline.push_back({z, inner});
+    if (bore) outline.push_back({0, inner});
+    return outline;
+}
+
+Placement randomPlacement(std::mt19937& rng) {
+    std::normal_distribution<double> normal;
+    Vector3D w = Vector3D(normal(rng), normal(rng), normal(rng)).getNormalized();
+    Vector3D u = Vector3D::cross(w, Vector3D(0.3, 0.5, 0.8)).getNormalized();
+    Vector3D v = Vector3D::cross(w, u);
+    std::uniform_real_distribution<double> shift(-100, 100);
+    return {Vector3D(shift(rng), shift(rng), shift(rng)), u, v, w};
+}
+
+TEST(SpunProfile, RandomTurnedPartsGiveTheirOutline) {
+    std::mt19937 rng(2024);
+    for (int round = 0; round < 16; ++round) {
+        bool const bore = round % 4 == 3;
+        std::vector<Point> const outline = randomOutline(rng, bore);
+        Settings run;
+        run.complete = round % 2 == 0;
+        if (round % 3 != 0) run.at = randomPlacement(rng);
+        int const steps = 24 + static_cast<int>(rng() % 60);
+        std::vector<Facet> facets = revolve(outline, steps, run.at);
+        std::shuffle(facets.begin(), facets.end(), rng);
+        std::string const why = "round " + std::to_string(round);
+        // The facets of a bore come nearer the axis than its corners, by the sagitta of their chords.
+        std::vector<Point> swept = outline;
+        for (Point& p : swept)
+            if (bore && p.r == outline.front().r) p.r *= std::cos(PI / steps);
+        auto const profiles = spin(facets, run);
+        if (bore && run.complete) {
+            // A bored part: two outlines, one each side of the axis.
+            ASSERT_EQ(profiles.size(), 2u) << why;
+            EXPECT_NEAR(totalArea(profiles), 2 * areaOf(swept), 2 * perimeterOf(swept) * 1.1e-3) << why;
+            continue;
+        }
+        expectOutline(profiles, swept, run, why.c_str());
+    }
+}
+
+TEST(SpunProfile, TheSameInputGivesTheSameBytes) {
+    std::mt19937 rng(5);
+    std::vector<Point> const outline = randomOutline(rng, false);
+    Settings run;
+    run.at = randomPlacement(rng);
+    std::vector<Facet> facets = revolve(outline, 48, run.at);
+    std::shuffle(facets.begin(), facets.end(), rng);
+    auto const first = spin(facets, run), second = spin(facets, run);
+    ASSERT_EQ(first.size(), second.size());
+    for (auto a = first.begin(), b = second.begin(); a != first.end(); ++a, ++b)
+        EXPECT_TRUE((*a)->entities == (*b)->entities);
+}
+
+TEST(SpunProfile, NarrowRecessSurvivesALargeBatch) {
+    // A slit narrower than the filter's cells, all in one batch that the filter orders.
+    std::vector<Point> const outline = {{0, 0}, {0, 10}, {15, 10}, {15, 6}, {15.15, 6}, {15.15, 10}, {30, 10}, {30, 0}};
+    Settings run;
+    run.batch = 1 << 20;
+    auto const profiles = spin(revolve(outline, 360), run);
+    expectOutline(profiles, outline, run, "slit");
+}
+
+TEST(SpunProfile, CoordinateNoiseLeavesACleanOutline) {
+    // Each facet's corners carry their own noise of about minDist, as from a careless exporter.
+    std::vector<Point> const outline = {{0, 0}, {0, 10}, {30, 10}, {30, 0}};
+    std::vector<Facet> facets = revolve(outline, 36);
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> noise(-2e-6f, 2e-6f);
+    for (Facet& f : facets)
+        for (FacetVertex* v : {&f.a, &f.b, &f.c})
+            v->vertex = {v->vertex.x + noise(rng), v->vertex.y + noise(rng), v->vertex.z + noise(rng)};
+    for (double tolerance : {0.01, 0.001, 0.0001, 0.00001}) {
+        Settings run;
+        run.tolerance = tolerance;
+        run.complete = true;
+        auto const profiles = spin(facets, run);
+        expectOutline(profiles, outline, run, "noisy pin");
+        ASSERT_FALSE(profiles.empty());
+        // Noise within a tenth of the tolerance is gone altogether.
+        if (tolerance / 10 > 4e-6) {
+            EXPECT_EQ(profiles.front()->entities.size(), 4u) << tolerance;
+        }
+    }
+}
+
+TEST(SpunProfile, FinerTolerancesStillGiveTheOutline) {
+    std::vector<Point> const outline = {{0, 0}, {0, 9}, {1, 10}, {20, 10}, {22, 14}, {40, 14}, {40, 0}};
+    for (double tolerance : {0.0001, 0.00003, 0.00001}) {
+        Settings run;
+        run.tolerance = tolerance;
+        expectOutline(spin(revolve(outline, 48), run), outline, run, "fine tolerance");
+        if (tolerance > 0.00001) continue;
+        // Far from the origin and tilted, the 32-bit corners on the axis are off it by more than the
+        // tolerance; the part still touches the axis and is solid.
+        Vector3D const w = Vector3D(0.61, 0.11, 0.78).getNormalized();
+        Vector3D const u = Vector3D::cross(w, Vector3D(0, 0, 1)).getNormalized();
+        run.at = {Vector3D(150.1, 0.92, -127.4), u, Vector3D::cross(w, u), w};
+        run.complete = true;
+        expectOutline(spin(revolve(outline, 48, run.at), run), outline, run, "fine tolerance, far away");
+    }
+}
+
+TEST(SpunProfile, OpenSurfacePiercedByTheAxisGivesBothSides) {
+    // A cone without a base: its complete section is a V through the apex.
+    std::vector<Facet> const facets = revolve({{0, 0}, {10, 5}}, 36);
+    Settings run;
+    run.complete = true;
+    auto const profiles = spin(facets, run);
+    ASSERT_EQ(profiles.size(), 1u);
+    double low = 0, high = 0;
+    for (auto const& e : profiles.front()->entities) {
+        low = std::min(low, e.start.getY());
+        high = std::max(high, e.start.getY());
+    }
+    EXPECT_NEAR(low, -5, 1e-3);
+    EXPECT_NEAR(high, 5, 1e-3);
+}
+
+TEST(SpunProfile, ConicalBoresAndTiltedShaftsAreSolidWhereTheyShouldBe) {
+    std::vector<Point> const bore = {{0, 3}, {0, 10}, {20, 10}, {20, 6}, {0, 3}};
+    std::vector<Point> const shaft = {{0, 0}, {0, 6}, {30, 6}, {30, 0}};
+    std::mt19937 rng(11);
+    for (int round = 0; round < 4; ++round) {
+        Settings run;
+        run.at = randomPlacement(rng);
+        std::vector<Point> swept = bore;
+        for (Point& p : swept)
+            if (p.r < 10) p.r *= std::cos(PI / 40);
+        expectOutline(spin(revolve(bore, 40, run.at), run), swept, run, "conical bore");
+        expectOutline(spin(revolve(shaft, 40, run.at), run), shaft, run, "tilted shaft");
+    }
+}
+
+TEST(SpunProfile, BoxAboutAnAxisThroughIt) {
+    // Every triangle lies in a plane parallel to the axis or across it; radii reach the far corner.
+    std::vector<Facet> const box = test::makeBox({-10, -15, 0}, {20, 10, 50});
+    Settings run;
+    auto const profiles = spin(box, run);
+    ASSERT_EQ(profiles.size(), 1u);
+    EXPECT_NEAR(profiles.front()->getSignedArea(), 50 * 25, 50 * 2e-3);
+}
+
+TEST(SpunProfile, WithoutAUsableBoxThereIsNoSubdivision) {
+    double const inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        char const* why;
+        BoundingBox3D box;
+        double tolerance;
+    };
+    BoundingBox3D finite, infinite, empty;
+    finite.add({0, 0, 0});
+    finite.add({1, 1, 1});
+    infinite.add({0, 0, 0});
+    infinite.add({inf, 1, 1});
+    for (Case const& c :
+         {Case{"empty box", empty, 0.001}, Case{"infinite box", infinite, 0.001}, Case{"zero tolerance", finite, 0.0},
+          Case{"negative tolerance", finite, -1.0}, Case{"tolerance finer than served", finite, 9e-6},
+          Case{"tolerance not a number", finite, std::nan("")}}) {
+        test::ExpectedChecks checks;
+        SpunProfile profile;
+        profile.setTolerance(c.tolerance);
+        profile.setBoundingBox(c.box);
+        EXPECT_FALSE(profile.onClose()) << c.why;
+        EXPECT_TRUE(profile.getProfiles().empty()) << c.why;
+        std::vector<Facet> const facets = test::makeBox({0.2, 0.2, 0.2}, {0.8, 0.8, 0.8});
+        EXPECT_THROW(profile.onFacets(facets.data(), facets.size()), NullPointerException) << c.why;
+    }
+}
+
+TEST(SpunProfile, CornersNotFiniteOrFarAwayDoNoHarm) {
+    std::vector<Point> const outline = {{0, 0}, {0, 10}, {30, 10}, {30, 0}};
+    std::vector<Facet> facets = revolve(outline, 36);
+    float const inf = std::numeric_limits<float>::infinity();
+    facets.push_back(test::makeFacet({0, 0, 5}, {1, 0, 5}, {0, 1, 5}));
+    facets.back().c.vertex = {inf, 0, 5};
+    facets.push_back(test::makeFacet({0, 0, 5}, {1, 0, 5}, {0, 1, 5}));
+    facets.back().b.vertex = {std::nanf(""), 0, 5};
+    facets.push_back(test::makeFacet({0, 0, 5}, {1e30, 3e29, 5}, {2e29, 1e30, -1e30}));
+    SpunProfile profile(Vector3D(), Vector3D(0, 0, 1), 0.001, false, true);
+    BoundingBox3D box;
+    box.add({-10, -10, 0});
+    box.add({10, 10, 30});
+    profile.setBoundingBox(box);
+    auto const start = std::chrono::steady_clock::now();
+    profile.onFacets(facets.data(), facets.size());
+    profile.onClose();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    Settings run;
+    expectOutline(profile.getProfiles(), outline, run, "pin with bad corners");
+}
+
+TEST(SpunProfile, FoldsExistingProfilesIntoTheHalfPlane) {
+    using E = Boundary2D::Entity;
+    struct Case {
+        char const* why;
+        std::vector<E> entities;
+        bool complete;
+        double area;
+    };
+    E const circle = E::getArc({2, 0}, {2, 0}, {0, 0}, false);
+    for (Case const& c : {
+             Case{"full circle about the axis", {circle}, false, 2 * PI},
+             Case{"full circle, complete", {circle}, true, 4 * PI},
+             Case{"half circle below the axis", {E::getArc({-2, 0}, {2, 0}, {0, 0}, false)}, false, 2 * PI},
+             Case{"arc and line crossing the axis",
+                  {E::getArc({1, -1}, {1, 1}, {1, 0}, false), E::getLine({1, 1}, {1, -1})},
+                  false,
+                  PI / 4},
+             Case{"triangle across the axis",
+                  {E::getLine({0, -1}, {4, 3}), E::getLine({4, 3}, {4, 0}), E::getLine({4, 0}, {0, -1})},
+                  false,
+                  5.1},
+         }) {
+        SpunProfile profile(Vector3D(), Vector3D(0, 0, 1), 0.001, c.complete, true);
+        BoundingBox3D box;
+        box.add({-5, -5, -5});
+        box.add({5, 5, 5});
+        profile.setBoundingBox(box);
+        Boundary2D outline;
+        for (E const& e : c.entities)
+            outline.add(e);
+        profile.addProfile(outline);
+        profile.onClose();
+        EXPECT_NEAR(totalArea(profile.getProfiles()), c.area, 1e-6) << c.why;
+    }
+}
+
+}  // namespace
+}  // namespace Velk
