@@ -25,7 +25,7 @@ run_target() {
     mkdir -p "$corpus" "$seeds"
     if build/fuzz/fuzz/"$name" -seed=1 -max_total_time="$seconds" -rss_limit_mb=1024 -timeout=10 \
         -artifact_prefix="$run/$name-" -print_final_stats=1 "$corpus" "$seeds" >"$run/logs/$name.log" 2>&1; then
-        echo "$name: $(grep -E '^stat::number_of_executed_units' "$run/logs/$name.log" | awk '{print $2}') runs"
+        echo "$name: $(grep -a -E '^stat::number_of_executed_units' "$run/logs/$name.log" | awk '{print $2}') runs"
     else
         echo "$name: FAILED, see $run/logs/$name.log" >&2
         return 1
