@@ -95,20 +95,7 @@ bool ProEngineerSLPReader::import(std::wstring const& path) {
 bool ProEngineerSLPReader::import(InputStream* input) {
     numberOfFacets = 0;
     if (stream == nullptr) return false;
-    TextInputStream text(input);
-    detail::ReaderRun run(*stream, boundingBox, numberOfFacets, detail::getProgress(text));
-    if (!run.open() || !run.start()) return false;
-    Parser parser(run, recalculateNormals);
-    detail::CountedLines lines(text);
-    return run.runTextPattern(
-        [&] {
-            for (;;) {
-                detail::TextCursor c(lines.read().text);
-                c.skipBlanks();
-                if (!c.atEnd() && !parser.handle(c, lines.getNumber())) return false;
-            }
-        },
-        true);
+    return detail::importLines<Parser>(*stream, boundingBox, numberOfFacets, recalculateNormals, input);
 }
 
 bool ProEngineerSLPReader::isValid(std::wstring const& path) const {

@@ -37,6 +37,28 @@ private:
     std::uint32_t number = 0;
 };
 
+/// Reads `input` line by line in the reader frame under the text pattern: every line that holds
+/// more than blanks goes to `Parser::handle(cursor, lineNumber)`, which answers false when the
+/// stream refused. `Parser` is made from the run and the normal option.
+template <class Parser>
+bool importLines(FacetStream& stream, BoundingBox3D& box, std::uint32_t& count, bool recalculateNormals,
+                 InputStream* input) {
+    TextInputStream text(input);
+    ReaderRun run(stream, box, count, getProgress(text));
+    if (!run.open() || !run.start()) return false;
+    Parser parser(run, recalculateNormals);
+    CountedLines lines(text);
+    return run.runTextPattern(
+        [&] {
+            for (;;) {
+                TextCursor c(lines.read().text);
+                c.skipBlanks();
+                if (!c.atEnd() && !parser.handle(c, lines.getNumber())) return false;
+            }
+        },
+        true);
+}
+
 /// A number of the STL-like formats: an underflow to 0, or a number run into other text, is
 /// malformed; the blanks after it are passed. Nothing before the end of the line reads as 0.
 inline double readSTLNumber(TextCursor& cursor) {
