@@ -6,6 +6,8 @@ velk_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # Debian package names. Elsewhere they tell a person what to look for.
 velk_build_packages=(cmake ninja-build g++)
 velk_test_packages=("${velk_build_packages[@]}" libgtest-dev libgmock-dev libbenchmark-dev admesh libxml2-utils assimp-utils)
+# The text formats are also tested under a locale with a decimal comma, which a fresh system lacks.
+if ! locale -a 2>/dev/null | grep -qiE '^(de_DE|fr_FR)\.utf-?8$'; then velk_test_packages+=(locales-all); fi
 velk_windows_packages=(cmake ninja-build g++-mingw-w64-x86-64-posix googletest wine wine64)
 velk_fuzz_packages=(cmake ninja-build clang-16 libclang-rt-16-dev)
 
