@@ -325,15 +325,19 @@ void Boundary2DSmoothing::addEntitiesToProfile(Boundary2D& result, Boundary2D co
             continue;
         }
         // Arcs about one centre merge only when they turn the same way: arcs that double back stay
-        // apart, or the merged arc would run from the first start the wrong way round.
-        // Nor may the merged arc turn a full circle: an arc is read by its ends, modulo a turn.
+        // apart, or the merged arc would run from the first start the wrong way round; such an
+        // outline retraces itself and is reported. Nor may the merged arc turn a full circle: an arc
+        // is read by its ends, modulo a turn.
         std::size_t last = e;
         double sweep = getSweep(first);
         while (last + 1 < stop && entities[last + 1].isArc() &&
-               (entities[last + 1].center - first.center).isImproper() &&
-               entities[last + 1].clockwise == first.clockwise && sweep + getSweep(entities[last + 1]) < 2 * Math::PI) {
+               (entities[last + 1].center - first.center).isImproper()) {
+            Boundary2D::Entity const& next = entities[last + 1];
+            VELK_CHECK_TEXT(next.clockwise == first.clockwise,
+                            "fromProfile.entities[e].arc.clockwise == fromProfile.entities[arcEnd].arc.clockwise");
+            if (next.clockwise != first.clockwise || !(sweep + getSweep(next) < 2 * Math::PI)) break;
             ++last;
-            sweep += getSweep(entities[last]);
+            sweep += getSweep(next);
         }
         result.add(Boundary2D::Entity::getArc(first.start, entities[last].end, first.center, first.clockwise));
         e = last + 1;

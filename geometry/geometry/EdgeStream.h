@@ -48,6 +48,8 @@ public:
 /// An edge consumer that stores what it receives.
 class VELK_GEOMETRY_EXPORT EdgeContainerInterface : public EdgeStream {
 public:
+    ~EdgeContainerInterface() override;
+
     virtual bool isReadOnly() const = 0;
     virtual void clear() = 0;
     virtual bool traverse(EdgeStream* stream) const = 0;
@@ -58,6 +60,8 @@ public:
 /// A coloured-edge consumer that stores what it receives.
 class VELK_GEOMETRY_EXPORT ColorEdgeContainerInterface : public ColorEdgeStream {
 public:
+    ~ColorEdgeContainerInterface() override;
+
     virtual bool isReadOnly() const = 0;
     virtual void clear() = 0;
     virtual bool traverse(ColorEdgeStream* stream) const = 0;

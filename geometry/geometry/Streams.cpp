@@ -88,6 +88,10 @@ bool ColorEdgeStream::isRelevantRegion(BoundingBox3D const&) { return true; }
 bool ColorEdgeStream::onColorMode(bool) { return true; }
 bool ColorEdgeStream::onColors(std::vector<std::uint32_t> const&) { return true; }
 bool ColorEdgeStream::onNumberOfEdges(std::uint64_t) { return true; }
+// Out of line, so that the shared library holds the interfaces' virtual tables for the hosts that
+// implement them.
+EdgeContainerInterface::~EdgeContainerInterface() = default;
+ColorEdgeContainerInterface::~ColorEdgeContainerInterface() = default;
 bool EdgeModificationStream::onNumberOfEdges(std::uint64_t) { return true; }
 bool FacetModificationStream::onNumberOfFacets(std::uint64_t) { return true; }
 

@@ -178,7 +178,12 @@ TEST(Boundary2DSmoothing, FitArcsMergesArcsAboutOneCentreTurningTheSameWay) {
     opposite.add(Entity::getArc(b, a, c, true));
     opposite.add(Entity::getLine(a, {10, 10}));
     std::vector<Entity> const before = opposite.entities;
-    Boundary2DSmoothing::fitArcs(opposite, 0.1);
+    {
+        test::ExpectedChecks checks;
+        Boundary2DSmoothing::fitArcs(opposite, 0.1);
+        EXPECT_TRUE(checks.saw("fromProfile.entities[e].arc.clockwise == fromProfile.entities[arcEnd].arc.clockwise",
+                               "geometry/geometry/Boundary2DSmoothing"));
+    }
     EXPECT_EQ(opposite.entities, before);
 
     // Three arcs of 150 degrees turn more than a circle: one arc from a to the last end would turn 90.
