@@ -183,6 +183,7 @@ void BoxedFacetContainer::divide(BoundingBox3D const& box, ProgressListener*) {
     root.divide(maximumLevel, minimumNumberOfFacetsPerLeaf, box);
 }
 
+// NOLINTNEXTLINE(readability-make-member-function-const): the public signature is not const.
 float BoxedFacetContainer::sample(Vector3D const& position, Vector3D const& direction) {
     ProjectionFacetStream projection(position, direction);
     traverse(&projection, nullptr);

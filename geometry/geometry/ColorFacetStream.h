@@ -15,8 +15,8 @@ public:
     ColorFacetStream() noexcept = default;
     ColorFacetStream(ColorFacetStream const&) noexcept = default;
     ColorFacetStream(ColorFacetStream&&) noexcept = default;
-    ColorFacetStream& operator=(ColorFacetStream const&) noexcept { return *this; }
-    ColorFacetStream& operator=(ColorFacetStream&&) noexcept { return *this; }
+    ColorFacetStream& operator=(ColorFacetStream const&) noexcept = default;
+    ColorFacetStream& operator=(ColorFacetStream&&) noexcept = default;
     virtual ~ColorFacetStream();
 
     virtual bool onOpen() = 0;

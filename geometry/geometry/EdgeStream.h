@@ -16,8 +16,8 @@ public:
     EdgeStream() noexcept = default;
     EdgeStream(EdgeStream const&) noexcept = default;
     EdgeStream(EdgeStream&&) noexcept = default;
-    EdgeStream& operator=(EdgeStream const&) noexcept { return *this; }
-    EdgeStream& operator=(EdgeStream&&) noexcept { return *this; }
+    EdgeStream& operator=(EdgeStream const&) noexcept = default;
+    EdgeStream& operator=(EdgeStream&&) noexcept = default;
     virtual ~EdgeStream();
 
     virtual bool onOpen() = 0;
@@ -32,8 +32,8 @@ public:
     ColorEdgeStream() noexcept = default;
     ColorEdgeStream(ColorEdgeStream const&) noexcept = default;
     ColorEdgeStream(ColorEdgeStream&&) noexcept = default;
-    ColorEdgeStream& operator=(ColorEdgeStream const&) noexcept { return *this; }
-    ColorEdgeStream& operator=(ColorEdgeStream&&) noexcept { return *this; }
+    ColorEdgeStream& operator=(ColorEdgeStream const&) noexcept = default;
+    ColorEdgeStream& operator=(ColorEdgeStream&&) noexcept = default;
     virtual ~ColorEdgeStream();
 
     virtual bool onOpen() = 0;

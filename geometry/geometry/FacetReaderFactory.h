@@ -52,7 +52,7 @@ public:
     /// IOException.
     virtual bool import(std::wstring const& path, ProgressListener* listener);
     /// Not virtual: a reader is deleted as what it is, never through this class.
-    ~FacetReader() = default;
+    ~FacetReader() = default;  // NOLINT(cppcoreguidelines-virtual-class-destructor): the plug-in layout
 
 private:
     FacetStream* stream = nullptr;

@@ -23,8 +23,8 @@ public:
     FacetStream() noexcept = default;
     FacetStream(FacetStream const&) noexcept = default;
     FacetStream(FacetStream&&) noexcept = default;
-    FacetStream& operator=(FacetStream const&) noexcept { return *this; }
-    FacetStream& operator=(FacetStream&&) noexcept { return *this; }
+    FacetStream& operator=(FacetStream const&) noexcept = default;
+    FacetStream& operator=(FacetStream&&) noexcept = default;
     virtual ~FacetStream();
 
     virtual bool onOpen() = 0;

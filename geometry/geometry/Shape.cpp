@@ -24,10 +24,13 @@ std::uint32_t Shape::getNumberOfFaces() const { return 0; }
 std::uint64_t Shape::getMemoryUsage() const { return 0; }
 bool Shape::traverse(FacetStream*, ProgressListener*) const { return false; }
 
+// A copy starts with a count of its own, and copies the faces only under the other's lock.
 SequentialShape::SequentialShape(SequentialShape const& other)
-    : ReferenceCountable(), Shape(other), displayList(other.displayList) {
+    : ReferenceCountable(),
+      Shape(other),
+      displayList(other.displayList) {  // NOLINT(bugprone-copy-constructor-init,readability-redundant-member-init)
     std::lock_guard<FastSpinLock> guard(other.lock);
-    faces = other.faces;
+    faces = other.faces;  // NOLINT(cppcoreguidelines-prefer-member-initializer)
 }
 
 SequentialShape& SequentialShape::operator=(SequentialShape const& other) {

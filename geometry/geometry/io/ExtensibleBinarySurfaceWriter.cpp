@@ -39,7 +39,7 @@ Vertex3D getNarrowed(Stereolithography::VertexD const& v) {
 /// A block's tag and payload, built before anything is written.
 class ExtensibleBinarySurfaceWriter::Block {
 public:
-    explicit Block(char const* tag_) { std::copy(tag_, tag_ + 4, tag); }
+    explicit Block(char const* tag_) : tag{tag_[0], tag_[1], tag_[2], tag_[3]} {}
 
     /// Whether the payload's size fits the lead.
     bool fits(std::uint64_t size) const noexcept { return size <= SIZE_LIMIT; }
@@ -245,7 +245,7 @@ bool ExtensibleBinarySurfaceWriter::writeMaterial(xbsrf::Material const& materia
 bool ExtensibleBinarySurfaceWriter::writeClass(std::string const& name) {
     if (getPadded(8 + std::uint64_t(name.size())) > SIZE_LIMIT) return false;
     if (!flushFacetsImpl(false)) return false;
-    if (classes.count(name) != 0) return true;
+    if (classes.contains(name)) return true;
     if (++classCounter == 0) return false;
     classes.emplace(name, classCounter);
     Block block("CLAS");

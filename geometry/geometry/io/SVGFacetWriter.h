@@ -45,7 +45,7 @@ public:
     bool onOpen() override;
     using FacetStream::onFacets;
     /// Keeps the facets.
-    bool onFacets(Facet const* facets, std::uint64_t count) override;
+    bool onFacets(Facet const* batch, std::uint64_t count) override;
     /// Writes the frame and releases a file the writer created.
     bool onClose() override;
 

@@ -81,7 +81,8 @@ std::int64_t FileHandle::getSize() const noexcept {
     return info.st_size;
 }
 
-bool FileHandle::truncateHere() noexcept {
+// Not const: it changes the file.
+bool FileHandle::truncateHere() noexcept {  // NOLINT(readability-make-member-function-const)
     std::int64_t const at = _lseeki64(descriptor, 0, SEEK_CUR);
     return at >= 0 && _chsize_s(descriptor, at) == 0;
 }
@@ -145,7 +146,7 @@ std::int64_t FileHandle::seek(std::int64_t offset, int origin) noexcept {
 }
 
 std::int64_t FileHandle::getSize() const noexcept {
-    struct stat info;
+    struct stat info {};
     if (::fstat(descriptor, &info) != 0) return -1;
     return info.st_size;
 }
@@ -156,7 +157,7 @@ bool FileHandle::truncateHere() noexcept {
 }
 
 bool FileHandle::isRegular() const noexcept {
-    struct stat info;
+    struct stat info {};
     return ::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode);
 }
 
