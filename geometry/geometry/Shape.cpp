@@ -25,10 +25,10 @@ std::uint64_t Shape::getMemoryUsage() const { return 0; }
 bool Shape::traverse(FacetStream*, ProgressListener*) const { return false; }
 
 // A copy starts with a count of its own, and copies the faces only under the other's lock.
+// NOLINTNEXTLINE(bugprone-copy-constructor-init)
 SequentialShape::SequentialShape(SequentialShape const& other)
-    : ReferenceCountable(),
-      Shape(other),
-      displayList(other.displayList) {  // NOLINT(bugprone-copy-constructor-init,readability-redundant-member-init)
+    // NOLINTNEXTLINE(readability-redundant-member-init)
+    : ReferenceCountable(), Shape(other), displayList(other.displayList) {
     std::lock_guard<FastSpinLock> guard(other.lock);
     faces = other.faces;  // NOLINT(cppcoreguidelines-prefer-member-initializer)
 }

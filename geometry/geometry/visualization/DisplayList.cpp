@@ -9,8 +9,8 @@ bool DisplayListFactory::isAvailable(std::uint32_t) const { return false; }
 bool DisplayListFactory::isUsed(std::uint32_t) const { return false; }
 std::uint32_t DisplayListFactory::generateDisplayList() const {
     // The host's factory hands out lists from a const context too; its interface is not const.
-    return const_cast<DisplayListFactory*>(this)->generateDisplayLists(
-        1);  // NOLINT(cppcoreguidelines-pro-type-const-cast)
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-const-cast)
+    return const_cast<DisplayListFactory*>(this)->generateDisplayLists(1);
 }
 
 DisplayList::DisplayList(DisplayList const& other) noexcept : displayListFactory(other.displayListFactory) {}

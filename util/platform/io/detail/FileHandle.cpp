@@ -81,8 +81,8 @@ std::int64_t FileHandle::getSize() const noexcept {
     return info.st_size;
 }
 
-// Not const: it changes the file.
-bool FileHandle::truncateHere() noexcept {  // NOLINT(readability-make-member-function-const)
+// NOLINTNEXTLINE(readability-make-member-function-const): not const, since it changes the file.
+bool FileHandle::truncateHere() noexcept {
     std::int64_t const at = _lseeki64(descriptor, 0, SEEK_CUR);
     return at >= 0 && _chsize_s(descriptor, at) == 0;
 }
@@ -151,6 +151,7 @@ std::int64_t FileHandle::getSize() const noexcept {
     return info.st_size;
 }
 
+// NOLINTNEXTLINE(readability-make-member-function-const): not const, since it changes the file.
 bool FileHandle::truncateHere() noexcept {
     off_t const at = ::lseek(descriptor, 0, SEEK_CUR);
     return at >= 0 && ::ftruncate(descriptor, at) == 0;
