@@ -8,6 +8,7 @@ velk_build_packages=(cmake ninja-build g++)
 velk_test_packages=("${velk_build_packages[@]}" libgtest-dev libgmock-dev libbenchmark-dev admesh libxml2-utils assimp-utils)
 velk_windows_packages=(cmake ninja-build g++-mingw-w64-x86-64-posix googletest wine wine64)
 velk_fuzz_packages=(cmake ninja-build clang-16 libclang-rt-16-dev)
+velk_tidy_packages=("${velk_build_packages[@]}" clang-tidy)
 
 # The command that shows a package is there, where a package has one.
 velk_command_of() {
@@ -20,6 +21,7 @@ velk_command_of() {
         admesh) echo admesh ;;
         clang-16) echo clang++-16 ;;
         libxml2-utils) echo xmllint ;;
+        clang-tidy) echo run-clang-tidy ;;
     esac
 }
 
