@@ -64,7 +64,7 @@ struct Sorting {
 };
 
 /// Puts `facet` on the page of its octant around `centre`, or with those that stay; a full octant
-/// page goes to `spill` first.
+/// page is handed to `spill` first, which empties the place.
 template <class Spill>
 void sortFacet(Facet const& facet, Vector3D const& centre, Sorting& sorting, Spill const& spill) {
     int const o = BoxedFacetContainer::getOctant(centre, facet);
@@ -75,7 +75,7 @@ void sortFacet(Facet const& facet, Vector3D const& centre, Sorting& sorting, Spi
         return;
     }
     OwnedPage& page = sorting.staging[o];
-    if (page && page->isFull()) spill(o, std::move(page));
+    if (page && page->isFull()) spill(o, page);
     if (!page) page = std::make_unique<Page>();
     page->add(facet);
 }
@@ -118,7 +118,7 @@ void BoxedFacetContainer::Entry::divide(std::uint32_t level, std::uint32_t minim
     Vector3D const centre = box.getCenter();
     Sorting sorting;
     std::array<OwnedPage, 8>& staging = sorting.staging;
-    auto const spill = [this](int o, OwnedPage page) { getOrCreateChild(o).facets.append(page.release()); };
+    auto const spill = [this](int o, OwnedPage& full) { getOrCreateChild(o).facets.append(full.release()); };
     while (OwnedPage source{facets.detach().getPointer()}) {
         for (Facet const* f = source->getBegin(); f != source->getEnd(); ++f)
             sortFacet(*f, centre, sorting, spill);
