@@ -10,6 +10,7 @@ velk_test_packages=("${velk_build_packages[@]}" libgtest-dev libgmock-dev libben
 if ! locale -a 2>/dev/null | grep -qiE '^(de_DE|fr_FR)\.utf-?8$'; then velk_test_packages+=(locales-all); fi
 velk_windows_packages=(cmake ninja-build g++-mingw-w64-x86-64-posix googletest wine wine64)
 velk_fuzz_packages=(cmake ninja-build clang-16 libclang-rt-16-dev)
+velk_tidy_packages=("${velk_build_packages[@]}" clang-tidy)
 
 # The command that shows a package is there, where a package has one.
 velk_command_of() {
@@ -22,6 +23,7 @@ velk_command_of() {
         admesh) echo admesh ;;
         clang-16) echo clang++-16 ;;
         libxml2-utils) echo xmllint ;;
+        clang-tidy) echo run-clang-tidy ;;
     esac
 }
 

@@ -2,6 +2,8 @@
 #include <platform/math/Triangle.h>
 
 #include <algorithm>
+#include <array>
+#include <memory>
 #include <vector>
 
 // `divide` moves facets in whole pages: the node's pages are detached one by one and read through,
@@ -55,6 +57,29 @@ void appendAll(PrimaryFacetContainer& to, std::vector<OwnedPage>& pages) {
     pages.clear();
 }
 
+/// Facets on their way down: a page per octant, and the facets that straddle the centre and stay.
+struct Sorting {
+    std::array<OwnedPage, 8> staging;
+    std::vector<OwnedPage> keep;
+};
+
+/// Puts `facet` on the page of its octant around `centre`, or with those that stay; a full octant
+/// page is handed to `spill` first, which empties the place.
+template <class Spill>
+void sortFacet(Facet const& facet, Vector3D const& centre, Sorting& sorting, Spill const& spill) {
+    int const o = BoxedFacetContainer::getOctant(centre, facet);
+    if (o < 0) {
+        std::vector<OwnedPage>& keep = sorting.keep;
+        if (keep.empty() || keep.back()->isFull()) keep.push_back(std::make_unique<Page>());
+        keep.back()->add(facet);
+        return;
+    }
+    OwnedPage& page = sorting.staging[o];
+    if (page && page->isFull()) spill(o, page);
+    if (!page) page = std::make_unique<Page>();
+    page->add(facet);
+}
+
 }  // namespace
 
 // ---- Entry
@@ -91,24 +116,15 @@ BoxedFacetContainer::Entry& BoxedFacetContainer::Entry::getOrCreateChild(int oct
 void BoxedFacetContainer::Entry::divide(std::uint32_t level, std::uint32_t minimum, BoundingBox3D const& box) {
     if (level == 0 || facets.getNumberOfFacets() < minimum) return;
     Vector3D const centre = box.getCenter();
-    std::array<OwnedPage, 8> staging;
-    std::vector<OwnedPage> keep;
+    Sorting sorting;
+    std::array<OwnedPage, 8>& staging = sorting.staging;
+    auto const spill = [this](int o, OwnedPage& full) { getOrCreateChild(o).facets.append(full.release()); };
     while (OwnedPage source{facets.detach().getPointer()}) {
-        for (Facet const* f = source->getBegin(); f != source->getEnd(); ++f) {
-            Facet const& facet = *f;
-            int const o = getOctant(centre, facet);
-            if (o < 0) {
-                if (keep.empty() || keep.back()->isFull()) keep.push_back(std::make_unique<Page>());
-                keep.back()->add(facet);
-                continue;
-            }
-            if (staging[o] && staging[o]->isFull()) getOrCreateChild(o).facets.append(staging[o].release());
-            if (!staging[o]) staging[o] = std::make_unique<Page>();
-            staging[o]->add(facet);
-        }
+        for (Facet const* f = source->getBegin(); f != source->getEnd(); ++f)
+            sortFacet(*f, centre, sorting, spill);
     }
     VELK_CHECK(facets.getNumberOfFacets() == 0);
-    appendAll(facets, keep);
+    appendAll(facets, sorting.keep);
     for (int o = 0; o < 8; ++o) {
         if (!staging[o] || staging[o]->getNumberOfFacets() == 0) continue;
         staging[o]->setSize(staging[o]->getNumberOfFacets());
@@ -183,6 +199,7 @@ void BoxedFacetContainer::divide(BoundingBox3D const& box, ProgressListener*) {
     root.divide(maximumLevel, minimumNumberOfFacetsPerLeaf, box);
 }
 
+// NOLINTNEXTLINE(readability-make-member-function-const): the public signature is not const.
 float BoxedFacetContainer::sample(Vector3D const& position, Vector3D const& direction) {
     ProjectionFacetStream projection(position, direction);
     traverse(&projection, nullptr);

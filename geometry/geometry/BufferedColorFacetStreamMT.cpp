@@ -77,7 +77,7 @@ bool BufferedColorFacetStreamMT::onOpen() {
     while (availableBuffers.size() < NUMBER_OF_BUFFERS) {
         auto buffer = std::make_unique<Buffer>();
         availableBuffers.push_back(buffer.get());
-        buffer.release();
+        static_cast<void>(buffer.release());
     }
     bufferAvailable.reset();
     dataAvailable.reset();

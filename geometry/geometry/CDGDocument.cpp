@@ -168,6 +168,7 @@ void CDGDocument::closeDoc(Text name) {
     info.depth = 0;
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the public signature takes the source by value.
 void CDGDocument::injectDoc(Text name, std::string source) {
     std::string const sourcePath = getPath(source);
     bool const intoItself = sourcePath == getPath(name);
@@ -177,7 +178,7 @@ void CDGDocument::injectDoc(Text name, std::string source) {
     std::vector<std::string> lines;
     if (intoItself && !targetOpen) lines = readLines(sourcePath);
     std::ofstream& target = *creator.createDoc(name).stream;
-    bool const known = creator.registry.count(source) != 0;
+    bool const known = creator.registry.contains(source);
     if (intoItself) {
         // Into itself while open: read what is on disk so far, and keep the file open.
         if (targetOpen) {
@@ -195,7 +196,7 @@ void CDGDocument::injectDoc(Text name, std::string source) {
         }
     }
     std::string const str = lines.empty() ? std::string() : lines.front();
-    VELK_CHECK(str.compare("CDG1") == 0);
+    VELK_CHECK(str.compare("CDG1") == 0);  // NOLINT(readability-string-compare): hosts know this text
     target << std::endl;
     for (std::size_t i = 1; i < lines.size(); ++i) {
         target << lines[i] << std::endl;

@@ -61,8 +61,7 @@ void DelaunayTriangulator::place(Vector2D const& point) {
 }
 
 void DelaunayTriangulator::place(std::vector<Vector2D> const& points_) {
-    std::vector<Vector2D> const copy = points_;
-    for (Vector2D const& point : copy)
+    for (Vector2D const& point : points_)
         place(point);
 }
 

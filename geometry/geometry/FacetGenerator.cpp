@@ -8,7 +8,7 @@ bool FacetGenerator::makeRoom() { return page.hasAvailable() || flush(); }
 
 bool FacetGenerator::write(Vector3D const& a, Vector3D const& b, Vector3D const& c) {
     if (!makeRoom()) return false;
-    Facet facet;
+    Facet facet{};
     Stereolithography::setFacet(facet, a, b, c);
     page.add(facet);
     return true;

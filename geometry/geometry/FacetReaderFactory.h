@@ -28,7 +28,9 @@ public:
     virtual FacetReader* getReader(std::uint32_t format) = 0;
 };
 
-/// A reader of a plug-in. The stream is not owned.
+/// A reader of a plug-in. The stream is not owned. Its destructor is not virtual: the plug-in's
+/// layout has none.
+// NOLINTNEXTLINE(cppcoreguidelines-virtual-class-destructor)
 class VELK_GEOMETRY_EXPORT FacetReaderFactory::FacetReader {
 public:
     FacetReader() noexcept = default;

@@ -23,13 +23,16 @@ public:
     FacetStream() noexcept = default;
     FacetStream(FacetStream const&) noexcept = default;
     FacetStream(FacetStream&&) noexcept = default;
-    FacetStream& operator=(FacetStream const&) noexcept { return *this; }
-    FacetStream& operator=(FacetStream&&) noexcept { return *this; }
+    FacetStream& operator=(FacetStream const&) noexcept = default;
+    FacetStream& operator=(FacetStream&&) noexcept = default;
     virtual ~FacetStream();
 
+    /// The start of a run.
     virtual bool onOpen() = 0;
-    /// A hint: the number of facets the run will bring.
+    /// A hint: the number of facets the run will bring. The notices below answer true unless a
+    /// consumer says otherwise.
     virtual bool onNumberOfFacets(std::uint64_t count);
+    /// The group the facets that follow belong to.
     virtual bool onGroup(std::uint32_t group);
     /// An indexed batch, converted whole into one call of the `Facet` batch with float-path
     /// normals. Indices are trusted: each must lie within `vertices`.
@@ -37,13 +40,17 @@ public:
                           Stereolithography::ReferenceFacet const* facets, std::uint64_t numberOfFacets);
     /// Positions only, converted in chunks of 1,024 with float-path normals; an empty batch makes no call.
     virtual bool onFacets(Stereolithography::TinyFacet const* facets, std::uint64_t count);
+    /// A batch of `count` facets, the form every other batch is converted into.
     virtual bool onFacets(Facet const* facets, std::uint64_t count) = 0;
     /// Doubles, narrowed in chunks of 1,024 with the normals as stored; an empty batch makes no call.
     virtual bool onHighPrecisionFacets(Stereolithography::FacetD const* facets, std::uint64_t count);
     /// The fraction of the producer's input done, 0.0 first and 1.0 last.
     virtual bool onFacetProgress(double fraction);
+    /// The box of the run's positions, as the producer knows it.
     virtual bool onBoundingBox(BoundingBox3D const& box);
+    /// The face of the model the facets that follow come from.
     virtual bool onFaceId(std::uint32_t id);
+    /// The end of a run; the consumer's answer is the run's.
     virtual bool onClose() = 0;
 };
 

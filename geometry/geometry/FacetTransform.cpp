@@ -15,6 +15,7 @@ FacetTransform::FacetTransform(FacetTransform const& other)
 }
 
 FacetTransform& FacetTransform::operator=(FacetTransform const& other) {
+    if (this == &other) return *this;
     m_dest = other.m_dest;
     transform = other.transform;
     converted = other.converted;

@@ -18,7 +18,9 @@ public:
     /// Reports a run still open.
     ~MergeFacetStream() override;
 
+    /// Opens the sink's run; the sink's answer.
     bool onManualOpen();
+    /// Closes the sink's run; the sink's answer.
     bool onManualClose();
 
     using FacetStreamFilter::onFacets;
@@ -39,7 +41,9 @@ public:
     MergeColorFacetStream& operator=(MergeColorFacetStream const&) noexcept = default;
     ~MergeColorFacetStream() override;
 
+    /// Opens the sink's run; the sink's answer.
     bool onManualOpen();
+    /// Closes the sink's run; the sink's answer.
     bool onManualClose();
 
     bool onOpen() override;

@@ -7,28 +7,32 @@ namespace Velk {
 
 PrimaryFacetContainer::PrimaryFacetContainer() = default;
 
-PrimaryFacetContainer::PrimaryFacetContainer(PrimaryFacetContainer const& other) : FacetContainerInterface() {
-    *this = other;
+PrimaryFacetContainer::PrimaryFacetContainer(PrimaryFacetContainer const& other) : FacetContainerInterface(other) {
+    copyPagesOf(other);
 }
 
 PrimaryFacetContainer& PrimaryFacetContainer::operator=(PrimaryFacetContainer const& other) {
     if (this == &other) return *this;
-    clear();
+    releasePages();
+    copyPagesOf(other);
+    return *this;
+}
+
+PrimaryFacetContainer::~PrimaryFacetContainer() { releasePages(); }
+
+void PrimaryFacetContainer::copyPagesOf(PrimaryFacetContainer const& other) {
     for (SafePointer<SecondaryFacetContainer> const& page : other.pages) {
         appendPage(new SecondaryFacetContainer(*page));
         numberOfFacets += page->getNumberOfFacets();
     }
     openClose = other.openClose;
-    return *this;
 }
-
-PrimaryFacetContainer::~PrimaryFacetContainer() { clear(); }
 
 void PrimaryFacetContainer::appendPage(SecondaryFacetContainer* page) {
     // The list takes the page only once it can hold it, so a failed insertion leaks nothing.
     std::unique_ptr<SecondaryFacetContainer> owned(page);
     pages.push_back(owned.get());
-    owned.release();
+    static_cast<void>(owned.release());
 }
 
 void PrimaryFacetContainer::addImpl(Facet const& facet) {
@@ -93,7 +97,9 @@ bool PrimaryFacetContainer::onFacets(Facet const* facets, std::uint64_t n) {
     return true;
 }
 
-void PrimaryFacetContainer::clear() {
+void PrimaryFacetContainer::clear() { releasePages(); }
+
+void PrimaryFacetContainer::releasePages() {
     while (!pages.empty()) {
         SafePointer<SecondaryFacetContainer> const page = pages.front();
         numberOfFacets -= page->getNumberOfFacets();

@@ -56,6 +56,11 @@ public:
 private:
     void addImpl(Facet const& facet);
     void appendPage(SecondaryFacetContainer* page);
+    /// Appends a copy of each page of `other`; the construction and assignment share it.
+    void copyPagesOf(PrimaryFacetContainer const& other);
+    /// Deletes every page; `clear`, the assignment and the destructor share it, so that neither the
+    /// copy constructor nor the destructor calls a virtual function.
+    void releasePages();
 
     Pages pages;
     std::uint64_t numberOfFacets = 0;

@@ -45,7 +45,7 @@ public:
     bool onOpen() override;
     using FacetContainerInterface::onFacets;
     /// All or nothing: a batch larger than the free room is refused and nothing is stored.
-    bool onFacets(Facet const* facets, std::uint64_t n) override;
+    bool onFacets(Facet const* batch, std::uint64_t n) override;
     bool onClose() override;
     bool isReadOnly() const override;
     /// Rewinds the page; the block keeps its contents.

@@ -24,10 +24,13 @@ std::uint32_t Shape::getNumberOfFaces() const { return 0; }
 std::uint64_t Shape::getMemoryUsage() const { return 0; }
 bool Shape::traverse(FacetStream*, ProgressListener*) const { return false; }
 
+// A copy starts with a count of its own, and copies the faces only under the other's lock.
+// NOLINTNEXTLINE(bugprone-copy-constructor-init)
 SequentialShape::SequentialShape(SequentialShape const& other)
+    // NOLINTNEXTLINE(readability-redundant-member-init)
     : ReferenceCountable(), Shape(other), displayList(other.displayList) {
     std::lock_guard<FastSpinLock> guard(other.lock);
-    faces = other.faces;
+    faces = other.faces;  // NOLINT(cppcoreguidelines-prefer-member-initializer)
 }
 
 SequentialShape& SequentialShape::operator=(SequentialShape const& other) {

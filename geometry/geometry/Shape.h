@@ -71,7 +71,9 @@ public:
     CompositeShape() = default;
     ~CompositeShape() override;
 
+    /// Keeps `shape` behind the others; an empty reference is kept and passed over by the queries.
     void addShape(Reference<Shape> shape);
+    /// Lets go of every shape.
     void clear() noexcept { shapes.clear(); }
     Shapes::const_iterator begin() const noexcept { return shapes.begin(); }
     Shapes::const_iterator end() const noexcept { return shapes.end(); }

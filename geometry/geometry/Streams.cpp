@@ -43,7 +43,7 @@ bool FacetStream::onFacets(Vertex3D const* vertices, std::uint64_t, Stereolithog
     std::unique_ptr<Facet[]> heap;
     Facet* converted = local;
     if (numberOfFacets > CONVERSION_SIZE) {
-        heap.reset(new Facet[numberOfFacets]);
+        heap = std::make_unique<Facet[]>(static_cast<std::size_t>(numberOfFacets));
         converted = heap.get();
     }
     for (std::uint64_t i = 0; i < numberOfFacets; ++i)

@@ -21,21 +21,22 @@ bool Triangulator::addCWFacet(Vector3D const& a, Vector3D const& b, Vector3D con
 
 bool Triangulator::addFacet(Vector3D const& a, Vector3D const& normalA, Vector3D const& b, Vector3D const& normalB,
                             Vector3D const& c, Vector3D const& normalC) {
-    Facet facet;
+    Facet facet{};
     Stereolithography::setFacet(facet, normalA, a, normalB, b, normalC, c);
     return onFacet(facet);
 }
 
 bool Triangulator::addCWFacet(Vector3D const& a, Vector3D const& normalA, Vector3D const& b, Vector3D const& normalB,
                               Vector3D const& c, Vector3D const& normalC) {
-    return addFacet(a, normalA, c, normalC, b, normalB);
+    // Swapping b and c with their normals turns the winding round.
+    return addFacet(a, normalA, c, normalC, b, normalB);  // NOLINT(readability-suspicious-call-argument)
 }
 
 bool Triangulator::triangulate(BoundingBox3D const& box) {
     // Two facets per side, each pair sharing its first corner; every facet faces out of the box.
-    static constexpr int corners[12][3] = {{4, 5, 7}, {4, 7, 6}, {0, 1, 5}, {0, 5, 4}, {1, 3, 7}, {1, 7, 5},
+    static constexpr int CORNERS[12][3] = {{4, 5, 7}, {4, 7, 6}, {0, 1, 5}, {0, 5, 4}, {1, 3, 7}, {1, 7, 5},
                                            {3, 2, 6}, {3, 6, 7}, {2, 0, 4}, {2, 4, 6}, {0, 3, 1}, {0, 2, 3}};
-    for (auto const& facet : corners) {
+    for (auto const& facet : CORNERS) {
         if (!addFacet(box.getCorner(facet[0]), box.getCorner(facet[1]), box.getCorner(facet[2]))) return false;
     }
     return true;

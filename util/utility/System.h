@@ -5,8 +5,7 @@
 
 #include <cstdint>
 
-namespace Velk {
-namespace System {
+namespace Velk::System {
 
 class Status {
 public:
@@ -36,5 +35,4 @@ private:
     Status status;
 };
 
-}  // namespace System
-}  // namespace Velk
+}  // namespace Velk::System

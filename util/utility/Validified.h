@@ -11,7 +11,7 @@ public:
     /// Invalid, with a default value.
     constexpr Validified() = default;
     /// Valid.
-    constexpr Validified(T const& value_) : value(value_), m_valid(true) {}
+    constexpr Validified(T const& value_) : value(value_), m_valid(true) {}  // NOLINT(modernize-pass-by-value)
     constexpr Validified(T const& value_, bool valid) : value(value_), m_valid(valid) {}
 
     constexpr bool isValid() const noexcept { return m_valid; }

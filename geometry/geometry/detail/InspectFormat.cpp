@@ -6,6 +6,7 @@
 #include <geometry/detail/InspectFormat.h>
 #include <platform/text/Format.h>
 #include <platform/text/Variant.h>
+#include <platform/text/detail/UTF8.h>
 
 #include <cstdint>
 
@@ -17,33 +18,6 @@ std::string const replacement = "\xEF\xBF\xBD";
 bool isXMLCharacter(std::uint32_t c) {
     return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
            (c >= 0x10000 && c <= 0x10FFFF);
-}
-
-/// Length of the well-formed UTF-8 sequence at the start of `text`, with its character; 0 for none.
-std::size_t decodeUTF8(std::string_view text, std::uint32_t& c) {
-    auto const b = static_cast<unsigned char>(text[0]);
-    std::size_t length = 0;
-    std::uint32_t minimum = 0;
-    if (b < 0x80) {
-        c = b;
-        return 1;
-    } else if ((b & 0xE0) == 0xC0) {
-        length = 2, c = b & 0x1Fu, minimum = 0x80;
-    } else if ((b & 0xF0) == 0xE0) {
-        length = 3, c = b & 0x0Fu, minimum = 0x800;
-    } else if ((b & 0xF8) == 0xF0) {
-        length = 4, c = b & 0x07u, minimum = 0x10000;
-    } else {
-        return 0;
-    }
-    if (length > text.size()) return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        auto const next = static_cast<unsigned char>(text[i]);
-        if ((next & 0xC0) != 0x80) return 0;
-        c = (c << 6) | (next & 0x3Fu);
-    }
-    bool const surrogate = c >= 0xD800 && c <= 0xDFFF;
-    return (c < minimum || c > 0x10FFFF || surrogate) ? 0 : length;
 }
 
 /// Whether `text`, which starts with "&", starts with a reference that every reader resolves: one of
@@ -88,8 +62,8 @@ std::string escape(std::string_view text, bool inAttribute) {
         } else if (c == '>' && !inAttribute && i >= 2 && text[i - 1] == ']' && text[i - 2] == ']') {
             out += "&gt;";
         } else {
-            std::uint32_t character = 0;
-            std::size_t const length = decodeUTF8(text.substr(i), character);
+            char32_t character = 0;
+            std::size_t const length = detail::decodeUTF8(text.substr(i), character);
             if (length == 0 || !isXMLCharacter(character)) {
                 out += replacement;
                 i += length == 0 ? 1 : length;

@@ -20,16 +20,16 @@ public:
     /// `<document xmlns="...">`, with version="1.0" when asked.
     static std::string getDocumentStart(bool withVersion);
 
-    /// `text` fit for element content: "<" and a stray "&" become references, as does the ">" of
+    /// `value` fit for element content: "<" and a stray "&" become references, as does the ">" of
     /// "]]>"; an "&" that begins a predefined or numeric reference stays, so text that a caller has
     /// escaped already is written as it stands. Bytes that are no UTF-8, and characters that no XML
     /// document may hold, become U+FFFD.
-    static std::string escapeText(std::string_view text);
+    static std::string escapeText(std::string_view value);
     /// As escapeText, for a value between quotation marks, which become references too.
-    static std::string escapeAttribute(std::string_view text);
+    static std::string escapeAttribute(std::string_view value);
 
-    /// `<description>TEXT</description>`.
-    static std::string getDescription(std::string_view text);
+    /// `<description>VALUE</description>`, the value escaped as element content.
+    static std::string getDescription(std::string_view value);
     /// `<point x y z color [meta]/>`; meta also when empty if `alwaysMeta`.
     static std::string getPoint(Vector3D const& p, std::string_view color, std::string_view meta, bool alwaysMeta);
     /// `<line bx by bz ex ey ez [color] [meta]/>`.

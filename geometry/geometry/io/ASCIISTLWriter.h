@@ -19,6 +19,7 @@ public:
     /// Writes to `stream`, which the writer never closes.
     explicit ASCIISTLWriter(OutputStream* stream_) noexcept : stream(stream_) {}
 
+    /// Raises the aborting flag for the caller to read back; the writer goes on writing.
     void abort() noexcept { aborting = true; }
     bool isAborting() const noexcept { return aborting; }
 

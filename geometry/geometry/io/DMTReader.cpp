@@ -50,8 +50,9 @@ int DMTReader::read_data(void* data, int size, int count) {
     unsigned char bytes[3 * 8];
     if (count <= 0 || count > 3 || !m_input->tryRead(bytes, std::uint64_t(size) * count)) return 0;
     auto* out = static_cast<unsigned char*>(data);
-    for (int i = 0; i < count; ++i) {
-        unsigned char const* p = bytes + size * i;
+    auto const width = static_cast<std::size_t>(size);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) {
+        unsigned char const* p = bytes + width * i;
         auto const order = m_input->getOrder();
         if (size == 2) {
             std::uint16_t const v = detail::decode<std::uint16_t>(p, order);

@@ -477,7 +477,7 @@ void ExtensibleBinarySurfaceReader::copySurfaces(std::vector<TrimmedNURBSSurface
     for (TrimmedNURBSSurface const* surface : from) {
         auto copy = std::make_unique<TrimmedNURBSSurface>(*surface);
         surfaces.push_back(copy.get());
-        copy.release();
+        static_cast<void>(copy.release());
     }
 }
 

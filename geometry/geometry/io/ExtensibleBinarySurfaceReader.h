@@ -62,10 +62,10 @@ public:
     void setAutoScale(bool value) noexcept { autoScale = value; }
     void setDefaultScale(double value) noexcept { defaultScale = value; }
 
-    /// The file must carry this subformat with exactly this version.
-    void expectExactSubformatVersion(xbsrf::Subformat subformat, unsigned int version) noexcept;
-    /// The file must carry this subformat with this version or a later one.
-    void expectMinimumSubformatVersion(xbsrf::Subformat subformat, unsigned int version) noexcept;
+    /// The file must carry the subformat `value` with exactly `version`.
+    void expectExactSubformatVersion(xbsrf::Subformat value, unsigned int version) noexcept;
+    /// The file must carry the subformat `value` with `version` or a later one.
+    void expectMinimumSubformatVersion(xbsrf::Subformat value, unsigned int version) noexcept;
     /// Kept; the import does not consult it.
     void registerClass(std::string const& name) { classes.insert(name); }
 

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 #include <numeric>
+#include <vector>
 
 #include "detail/Bytes.h"
 
@@ -39,7 +40,7 @@ Vertex3D getNarrowed(Stereolithography::VertexD const& v) {
 /// A block's tag and payload, built before anything is written.
 class ExtensibleBinarySurfaceWriter::Block {
 public:
-    explicit Block(char const* tag_) { std::copy(tag_, tag_ + 4, tag); }
+    explicit Block(char const* tag_) : tag{tag_[0], tag_[1], tag_[2], tag_[3]} {}
 
     /// Whether the payload's size fits the lead.
     bool fits(std::uint64_t size) const noexcept { return size <= SIZE_LIMIT; }
@@ -141,20 +142,22 @@ bool ExtensibleBinarySurfaceWriter::onOpen() {
 
 bool ExtensibleBinarySurfaceWriter::writeHeader() {
     auto const key = [](char const* name, std::string const& value) { return std::string(name) + "=" + value; };
-    if (!writeText(std::string(xbsrf::NAMESPACE_URI)) || !writeText("VERSION=1")) return false;
-    if (unit == xbsrf::UNIT_MILLIMETERS && !writeText("UNIT=MM")) return false;
-    if (unit == xbsrf::UNIT_INCHES && !writeText("UNIT=IN")) return false;
-    if (!writerName.empty() && !writeText(key("WRITER", writerName))) return false;
-    if (!writeText(key("SUBFORMAT", std::to_string(std::uint32_t(subformat))))) return false;
-    if (!writeText(key("SUBFORMAT_VERSION", std::to_string(subformatVersion)))) return false;
-    if (!userName.empty() && !writeText(key("USER", userName))) return false;
-    if (!sourcePath.empty() && !writeText(key("SOURCE", sourcePath))) return false;
+    // The header's texts in their order; the optional ones only where they have a value.
+    std::vector<std::string> lines{std::string(xbsrf::NAMESPACE_URI), "VERSION=1"};
+    if (unit == xbsrf::UNIT_MILLIMETERS) lines.emplace_back("UNIT=MM");
+    if (unit == xbsrf::UNIT_INCHES) lines.emplace_back("UNIT=IN");
+    if (!writerName.empty()) lines.push_back(key("WRITER", writerName));
+    lines.push_back(key("SUBFORMAT", std::to_string(std::uint32_t(subformat))));
+    lines.push_back(key("SUBFORMAT_VERSION", std::to_string(subformatVersion)));
+    if (!userName.empty()) lines.push_back(key("USER", userName));
+    if (!sourcePath.empty()) lines.push_back(key("SOURCE", sourcePath));
     if (writeDateTime) {
         Date const time = generationTime.getValue() != 0 ? generationTime : Date::getNow();
-        if (!writeText(key("DATETIME", Messages::getAsUTF8String(time.getTimeAsString())))) return false;
+        lines.push_back(key("DATETIME", Messages::getAsUTF8String(time.getTimeAsString())));
     }
-    if (!writeText(key("CLOSED", closed ? "TRUE" : "FALSE"))) return false;
-    for (std::string const& text : texts) {
+    lines.push_back(key("CLOSED", closed ? "TRUE" : "FALSE"));
+    lines.insert(lines.end(), texts.begin(), texts.end());
+    for (std::string const& text : lines) {
         if (!writeText(text)) return false;
     }
     for (std::string const& text : comments) {
@@ -245,7 +248,7 @@ bool ExtensibleBinarySurfaceWriter::writeMaterial(xbsrf::Material const& materia
 bool ExtensibleBinarySurfaceWriter::writeClass(std::string const& name) {
     if (getPadded(8 + std::uint64_t(name.size())) > SIZE_LIMIT) return false;
     if (!flushFacetsImpl(false)) return false;
-    if (classes.count(name) != 0) return true;
+    if (classes.contains(name)) return true;
     if (++classCounter == 0) return false;
     classes.emplace(name, classCounter);
     Block block("CLAS");

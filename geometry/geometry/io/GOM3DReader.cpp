@@ -121,7 +121,7 @@ struct GOM3DReader::Run {
             if (!source.tryRead(records, 12 * n)) return false;
             for (std::uint64_t t = 0; t < n; ++t) {
                 std::uint32_t index[3];
-                for (int k = 0; k < 3; ++k) {
+                for (std::uint64_t k = 0; k < 3; ++k) {
                     index[k] = detail::getUInt32LE(records + 12 * t + 4 * k);
                     if (index[k] >= nv) return false;
                 }

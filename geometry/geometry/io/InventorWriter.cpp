@@ -11,11 +11,9 @@ bool InventorWriter::onOpen() {
     normals.clear();
     TextOutputStream text(output.getStream());
     text.setEol(TextOutputStream::EOL_LF);
-    for (char const* line : {"#Inventor V2.1 ascii", "", "Separator {", "  Info {", "  }", "}", "", "Separator {",
-                             "NormalBinding { value PER_VERTEX }", "", "Material {", "  diffuseColor [", "    1 1 1",
-                             "  ]", "}", "", "Coordinate3 {", "  point ["}) {
-        line[0] == '\0' ? text.writeNewLine() : text.writeLine(line);
-    }
+    detail::writeLines(text, {"#Inventor V2.1 ascii", "", "Separator {", "  Info {", "  }", "}", "", "Separator {",
+                              "NormalBinding { value PER_VERTEX }", "", "Material {", "  diffuseColor [", "    1 1 1",
+                              "  ]", "}", "", "Coordinate3 {", "  point ["});
     return text.flush();
 }
 
@@ -35,21 +33,12 @@ bool InventorWriter::onClose() {
     {
         TextOutputStream text(output.getStream());
         text.setEol(TextOutputStream::EOL_LF);
-        text.writeLine("  ]");
-        text.writeLine("}");
-        text.writeNewLine();
-        text.writeLine("Normal {");
-        text.writeLine("  vector [");
+        detail::writeLines(text, {"  ]", "}", "", "Normal {", "  vector ["});
         for (Vertex3D const& n : normals)
             detail::writeTripleLine(text, "    ", n, ",");
-        text.writeLine("  ]");
-        text.writeLine("}");
-        text.writeNewLine();
-        text.writeLine("IndexedFaceSet {");
-        text.writeLine("  coordIndex [");
+        detail::writeLines(text, {"  ]", "}", "", "IndexedFaceSet {", "  coordIndex ["});
         detail::writeFaceIndexLines(text, "    ", numberOfFacets);
-        for (char const* line : {"  ]", "}", "}"})
-            text.writeLine(line);
+        detail::writeLines(text, {"  ]", "}", "}"});
         ok = text.flush();
     }
     return output.close() && ok;

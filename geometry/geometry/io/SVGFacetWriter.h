@@ -28,6 +28,7 @@ public:
     /// Writes to the caller's stream, which the writer never closes.
     explicit SVGFacetWriter(OutputStream* stream) noexcept : output(stream) {}
 
+    /// Raises the aborting flag for the caller to read back; the writer goes on writing.
     void abort() noexcept { aborting = true; }
     bool isAborting() const noexcept { return aborting; }
 
@@ -45,7 +46,7 @@ public:
     bool onOpen() override;
     using FacetStream::onFacets;
     /// Keeps the facets.
-    bool onFacets(Facet const* facets, std::uint64_t count) override;
+    bool onFacets(Facet const* batch, std::uint64_t count) override;
     /// Writes the frame and releases a file the writer created.
     bool onClose() override;
 

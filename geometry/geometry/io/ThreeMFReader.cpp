@@ -66,7 +66,7 @@ bool ThreeMFReader::import(std::wstring const& libraryFolder, std::wstring const
             Vector3Df const p0 = corner(t[0]), p1 = corner(t[1]), p2 = corner(t[2]);
             Vector3Df normal = Vector3Df::cross(p1 - p0, p2 - p0);
             normal.normalize();
-            Facet facet;
+            Facet facet{};
             Stereolithography::setFacet(facet, normal, p0, p1, p2);
             if (!stream->onFacets(&facet, 1)) return false;
             box.add(toDouble(p0));

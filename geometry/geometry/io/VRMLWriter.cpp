@@ -10,12 +10,10 @@ bool VRMLWriter::onOpen() {
     numberOfFacets = 0;
     TextOutputStream text(output.getStream());
     text.setEol(TextOutputStream::EOL_LF);
-    for (char const* line :
-         {"#VRML V2.0 utf8", "", "WorldInfo {", "}", "", "Group {", "  children Shape {", "    appearance Appearance {",
-          "      material Material {", "        diffuseColor 1 1 1", "      }", "    }", "",
-          "    geometry IndexedFaceSet {", "      coord Coordinate {", "        point ["}) {
-        line[0] == '\0' ? text.writeNewLine() : text.writeLine(line);
-    }
+    detail::writeLines(
+        text, {"#VRML V2.0 utf8", "", "WorldInfo {", "}", "", "Group {", "  children Shape {",
+               "    appearance Appearance {", "      material Material {", "        diffuseColor 1 1 1", "      }",
+               "    }", "", "    geometry IndexedFaceSet {", "      coord Coordinate {", "        point ["});
     return text.flush();
 }
 
@@ -33,12 +31,9 @@ bool VRMLWriter::onClose() {
     {
         TextOutputStream text(output.getStream());
         text.setEol(TextOutputStream::EOL_LF);
-        text.writeLine("        ]");
-        text.writeLine("      }");
-        text.writeLine("      coordIndex [");
+        detail::writeLines(text, {"        ]", "      }", "      coordIndex ["});
         detail::writeFaceIndexLines(text, "        ", numberOfFacets);
-        for (char const* line : {"      ]", "    }", "  }", "}"})
-            text.writeLine(line);
+        detail::writeLines(text, {"      ]", "    }", "  }", "}"});
         ok = text.flush();
     }
     return output.close() && ok;

@@ -22,6 +22,7 @@ public:
     /// Writes to the caller's stream, which the writer never closes.
     explicit VRMLWriter(OutputStream* stream) noexcept : output(stream) {}
 
+    /// Raises the aborting flag for the caller to read back; the writer goes on writing.
     void abort() noexcept { aborting = true; }
     bool isAborting() const noexcept { return aborting; }
 

@@ -8,6 +8,8 @@ namespace Velk {
 bool DisplayListFactory::isAvailable(std::uint32_t) const { return false; }
 bool DisplayListFactory::isUsed(std::uint32_t) const { return false; }
 std::uint32_t DisplayListFactory::generateDisplayList() const {
+    // The host's factory hands out lists from a const context too; its interface is not const.
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-const-cast)
     return const_cast<DisplayListFactory*>(this)->generateDisplayLists(1);
 }
 
@@ -25,7 +27,8 @@ DisplayList& DisplayList::operator=(DisplayList const& other) {
     return *this;
 }
 
-DisplayList& DisplayList::operator=(DisplayList&& other) {
+// Not noexcept: releasing the list held calls into the host's factory.
+DisplayList& DisplayList::operator=(DisplayList&& other) {  // NOLINT(performance-noexcept-move-constructor)
     if (this == &other) return *this;
     release();
     valid = std::exchange(other.valid, false);

@@ -20,7 +20,9 @@ public:
     DisplayList(DisplayList&& other) noexcept;
     /// Releases the list held first, then takes the source's factory, with no list.
     DisplayList& operator=(DisplayList const& other);
-    DisplayList& operator=(DisplayList&& other);
+    /// Releases the list held first, then takes the source's list and factory over. Not noexcept:
+    /// the release calls into the host's factory.
+    DisplayList& operator=(DisplayList&& other);  // NOLINT(performance-noexcept-move-constructor)
     /// Hands the list back through an attached factory; a list left without one is reported by the
     /// check "list == 0".
     ~DisplayList();

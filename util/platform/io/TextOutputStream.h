@@ -36,8 +36,11 @@ public:
     /// The line end: 0 CR LF, 1 CR, 2 LF.
     void setEol(int mode) noexcept;
 
+    /// Appends `text` to what is held; the stream receives it when the buffer fills or at `flush`.
     void write(std::string_view text);
+    /// `text` and the line end.
     void writeLine(std::string_view text);
+    /// The line end alone.
     void writeNewLine();
 
     /// Room for at least `n` characters, to be filled in place and closed with `commit`.

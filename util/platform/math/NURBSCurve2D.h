@@ -3,34 +3,13 @@
 // packed rational form, three doubles a point, (u w, v w, w). It stores what it is given.
 
 #include <platform/Export.h>
-
-#include <cstdint>
-#include <vector>
+#include <platform/math/PackedRationalCurve.h>
 
 namespace Velk {
 
-class VELK_UTILS_EXPORT NURBSCurve2D {
+class VELK_UTILS_EXPORT NURBSCurve2D : public PackedRationalCurve<3> {
 public:
-    static constexpr unsigned POINT_SIZE = 3;
-
-    std::uint32_t getNumberOfControlPoints() const noexcept {
-        return static_cast<std::uint32_t>(points.size() / POINT_SIZE);
-    }
-    std::uint32_t getNumberOfKnots() const noexcept { return static_cast<std::uint32_t>(knots.size()); }
-    /// Three doubles for each control point, in order.
-    std::vector<double> const& getPackedRationalControlPoints() const noexcept { return points; }
-    /// Takes `count` points of three doubles each from `packed`.
-    void setPackedRationalControlPoints(double const* packed, std::uint32_t count) {
-        points.assign(packed, packed + std::size_t(count) * POINT_SIZE);
-    }
-    std::vector<double> const& getKnots() const noexcept { return knots; }
-    void setKnots(double const* values, std::uint32_t count) { knots.assign(values, values + count); }
-
     friend bool operator==(NURBSCurve2D const&, NURBSCurve2D const&) = default;
-
-private:
-    std::vector<double> points;
-    std::vector<double> knots;
 };
 
 }  // namespace Velk

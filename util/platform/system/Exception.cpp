@@ -16,6 +16,8 @@ void Exception::setTypeName(char const* name) { typeName = name != nullptr ? nam
 
 MemoryException::MemoryException() : Exception(std::string("Out of memory.")) {}
 NullPointerException::NullPointerException() : Exception(std::string("Null pointer.")) {}
+MemoryException::~MemoryException() = default;
+NullPointerException::~NullPointerException() = default;
 
 ParseException::ParseException() : Exception(std::string("Parse error.")) {}
 ParseException::ParseException(unsigned line_)
@@ -23,11 +25,15 @@ ParseException::ParseException(unsigned line_)
 ParseException::ParseException(unsigned line_, std::string const& cause)
     : Exception("Parse error at line " + std::to_string(line_) + ": " + cause), line(line_) {}
 unsigned ParseException::getLine() const noexcept { return line; }
+ParseException::~ParseException() = default;
 
 IOException::IOException(std::wstring const& message_) : Exception(message_) {}
 IOException::IOException(std::string message_) : Exception(std::move(message_)) {}
+IOException::~IOException() = default;
 
 EndOfStreamException::EndOfStreamException() : IOException(std::string("End of stream.")) {}
 InterruptedIOException::InterruptedIOException() : IOException(std::string("Interrupted.")) {}
+EndOfStreamException::~EndOfStreamException() = default;
+InterruptedIOException::~InterruptedIOException() = default;
 
 }  // namespace Velk

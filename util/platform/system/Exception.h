@@ -31,12 +31,20 @@ private:
 class VELK_UTILS_EXPORT MemoryException : public Exception {
 public:
     MemoryException();
+    MemoryException(MemoryException const&) = default;
+    MemoryException& operator=(MemoryException const&) = default;
+    /// Out of line, so that the class's type and virtual table live in the library alone.
+    ~MemoryException() override;
 };
 
 /// An empty pointer was used.
 class VELK_UTILS_EXPORT NullPointerException : public Exception {
 public:
     NullPointerException();
+    NullPointerException(NullPointerException const&) = default;
+    NullPointerException& operator=(NullPointerException const&) = default;
+    /// Out of line, so that the class's type and virtual table live in the library alone.
+    ~NullPointerException() override;
 };
 
 /// Malformed text or data; `getLine()` is the number of lines read, 0 when unknown.
@@ -45,6 +53,10 @@ public:
     ParseException();
     explicit ParseException(unsigned line);
     ParseException(unsigned line, std::string const& cause);
+    ParseException(ParseException const&) = default;
+    ParseException& operator=(ParseException const&) = default;
+    /// Out of line, so that the class's type and virtual table live in the library alone.
+    ~ParseException() override;
 
     unsigned getLine() const noexcept;
 
@@ -57,18 +69,30 @@ class VELK_UTILS_EXPORT IOException : public Exception {
 public:
     explicit IOException(std::wstring const& message);
     explicit IOException(std::string message);
+    IOException(IOException const&) = default;
+    IOException& operator=(IOException const&) = default;
+    /// Out of line, so that the class's type and virtual table live in the library alone.
+    ~IOException() override;
 };
 
 /// The data ended before what was asked for had come.
 class VELK_UTILS_EXPORT EndOfStreamException : public IOException {
 public:
     EndOfStreamException();
+    EndOfStreamException(EndOfStreamException const&) = default;
+    EndOfStreamException& operator=(EndOfStreamException const&) = default;
+    /// Out of line, so that the class's type and virtual table live in the library alone.
+    ~EndOfStreamException() override;
 };
 
 /// A read was interrupted by the host.
 class VELK_UTILS_EXPORT InterruptedIOException : public IOException {
 public:
     InterruptedIOException();
+    InterruptedIOException(InterruptedIOException const&) = default;
+    InterruptedIOException& operator=(InterruptedIOException const&) = default;
+    /// Out of line, so that the class's type and virtual table live in the library alone.
+    ~InterruptedIOException() override;
 };
 
 /// Copies `exception` and records its class name on the copy, ready to be thrown.

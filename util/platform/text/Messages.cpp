@@ -1,4 +1,5 @@
 #include <platform/text/Messages.h>
+#include <platform/text/detail/UTF8.h>
 
 #include <cstdint>
 #include <cstring>
@@ -36,32 +37,6 @@ void appendWide(std::wstring& out, char32_t c) {
     out += static_cast<wchar_t>(c);
 }
 
-/// Length of the valid UTF-8 sequence at `s`, 0 when none begins there.
-std::size_t decodeUTF8(unsigned char const* s, std::size_t left, char32_t& c) {
-    unsigned char const b = s[0];
-    std::size_t length = 0;
-    char32_t minimum = 0;
-    if (b < 0x80) {
-        c = b;
-        return 1;
-    } else if ((b & 0xE0) == 0xC0) {
-        length = 2, c = b & 0x1F, minimum = 0x80;
-    } else if ((b & 0xF0) == 0xE0) {
-        length = 3, c = b & 0x0F, minimum = 0x800;
-    } else if ((b & 0xF8) == 0xF0) {
-        length = 4, c = b & 0x07, minimum = 0x10000;
-    } else {
-        return 0;
-    }
-    if (length > left) return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((s[i] & 0xC0) != 0x80) return 0;
-        c = (c << 6) | (s[i] & 0x3F);
-    }
-    bool const surrogate = c >= 0xD800 && c <= 0xDFFF;
-    return (c < minimum || c > 0x10FFFF || surrogate) ? 0 : length;
-}
-
 }  // namespace
 
 std::string Messages::getAsUTF8String(std::wstring_view text) {
@@ -93,7 +68,7 @@ std::wstring Messages::getAsWideString(std::string_view text) {
     auto const* s = reinterpret_cast<unsigned char const*>(text.data());
     for (std::size_t i = 0; i < text.size();) {
         char32_t c = 0;
-        std::size_t const length = decodeUTF8(s + i, text.size() - i, c);
+        std::size_t const length = detail::decodeUTF8(text.substr(i), c);
         if (length == 0) {
             c = s[i];
             i += 1;

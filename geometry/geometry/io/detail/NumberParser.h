@@ -29,7 +29,7 @@ public:
 
     /// Converts the text at `text`, which ends at a NUL at the latest; 0 when nothing converts.
     static Result parse(char const* text) noexcept {
-        Result result;
+        Result result{};
         if (parseShortDecimal(text, result)) return result;
         return parseGeneral(text);
     }

@@ -110,7 +110,7 @@ private:
     BoundingBox3D& box;
     std::uint32_t& count;
     Progress progress;
-    Facet batch[BATCH_SIZE];
+    Facet batch[BATCH_SIZE]{};
     std::uint64_t pending = 0;
 };
 

@@ -15,7 +15,7 @@ namespace Velk::detail {
 /// `prefix`, then x, y and z by the coordinate rule, then `suffix`, as one line.
 inline void writeTripleLine(TextOutputStream& text, std::string_view prefix, float x, float y, float z,
                             std::string_view suffix = {}) {
-    char* out = text.reserveLine(prefix.size() + 3 * NumberPrinter::MAX_LENGTH + 2 + suffix.size());
+    char* out = text.reserveLine(prefix.size() + std::size_t{3} * NumberPrinter::MAX_LENGTH + 2 + suffix.size());
     std::memcpy(out, prefix.data(), prefix.size());
     out = NumberPrinter::printTriple(out + prefix.size(), x, y, z);
     if (!suffix.empty()) std::memcpy(out, suffix.data(), suffix.size());

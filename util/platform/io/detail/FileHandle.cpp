@@ -81,6 +81,7 @@ std::int64_t FileHandle::getSize() const noexcept {
     return info.st_size;
 }
 
+// NOLINTNEXTLINE(readability-make-member-function-const): not const, since it changes the file.
 bool FileHandle::truncateHere() noexcept {
     std::int64_t const at = _lseeki64(descriptor, 0, SEEK_CUR);
     return at >= 0 && _chsize_s(descriptor, at) == 0;
@@ -145,18 +146,19 @@ std::int64_t FileHandle::seek(std::int64_t offset, int origin) noexcept {
 }
 
 std::int64_t FileHandle::getSize() const noexcept {
-    struct stat info;
+    struct stat info {};
     if (::fstat(descriptor, &info) != 0) return -1;
     return info.st_size;
 }
 
+// NOLINTNEXTLINE(readability-make-member-function-const): not const, since it changes the file.
 bool FileHandle::truncateHere() noexcept {
     off_t const at = ::lseek(descriptor, 0, SEEK_CUR);
     return at >= 0 && ::ftruncate(descriptor, at) == 0;
 }
 
 bool FileHandle::isRegular() const noexcept {
-    struct stat info;
+    struct stat info {};
     return ::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode);
 }
 
