@@ -44,8 +44,8 @@ struct SinkException {};
 
 /// A facet sink that counts what it is given and checks the push protocol: nothing before
 /// `onOpen`, after `onClose` or after a refusal; batches of at most `maximumBatch` facets; indexed
-/// facets whose corners lie within their batch's vertices. After it threw, only the delivery of
-/// pending facets, `onBoundingBox` and `onClose` may follow.
+/// facets whose corners lie within their batch's vertices; positions and boxes that are finite.
+/// After it threw, only the delivery of pending facets, `onBoundingBox` and `onClose` may follow.
 class ProtocolSink : public FacetStream, public ColorFacetStream {
 public:
     /// Refuse (answer false) or throw SinkException at the event with this index, from 0; -1 never.
@@ -92,6 +92,7 @@ private:
     enum Kind { OPEN, CLOSE, BATCH, BOX, OTHER };
     bool event(Kind kind, char const* name);
     bool batch(std::uint64_t count, char const* name);
+    void checkPositions(Vertex3D const& v);
     bool isOpen = false;
     bool refusedBox = false;
     std::uint64_t lastBatch = 0;
