@@ -521,33 +521,35 @@ TEST(DamagedInput, PositionsThatAreNotFiniteEndTheImport) {
         std::string bytes;
         /// The line of the number in a text format; 0 in a binary one.
         unsigned line;
+        /// The facets before it, delivered all the same.
+        std::uint64_t before;
     };
     std::vector<Case> cases;
     for (char const* number : {"nan", "-inf", "1e39", "1e400"}) {
         std::string const x(number);
-        for (auto const& [name, text, what, by] : {
-                 std::tuple{"ASCII STL", asciiSTL(), "vertex 1 0 0", "vertex " + x + " 0 0"},
-                 std::tuple{"SLP", slp(), "vertex 1 0 0", "vertex 0 " + x + " 0"},
-                 std::tuple{"OBJ", obj(), "v 1 0 0", "v 1 0 " + x},
-                 std::tuple{"ASCII PLY", asciiPLY(), "\n1 0 0\n", "\n" + x + " 0 0\n"},
+        // In the third facet where the format puts vertices among the facets.
+        for (auto const& [name, text, what, by, before] : {
+                 std::tuple{"ASCII STL", asciiSTL(), "vertex 3 0 0", "vertex " + x + " 0 0", 2},
+                 std::tuple{"SLP", slp(), "vertex 3 0 0", "vertex 3 " + x + " 0", 2},
+                 std::tuple{"OBJ", obj(), "v 1 0 0", "v 1 0 " + x, 0},
+                 std::tuple{"ASCII PLY", asciiPLY(), "1 0 0\n", x + " 0 0\n", 0},
              }) {
             auto const [bytes, line] = replacedOnLine(text, what, by);
-            cases.push_back({name, bytes, line + (what[0] == '\n' ? 1 : 0)});
+            cases.push_back({name, bytes, line, std::uint64_t(before)});
         }
     }
-    float const floats[] = {NAN, INFINITY, -INFINITY};
-    for (float value : floats) {
+    for (float value : {NAN, INFINITY, -INFINITY}) {
         std::string const one = bytesOf(1.0f), bad = bytesOf(value);
         for (auto const& [name, valid] :
              {std::pair{"binary STL", binarySTL()}, std::pair{"binary PLY", binaryPLY()},
               std::pair{"Pellurid", pellurid()}, std::pair{"DMT", dmt()}, std::pair{"xbsrf", test::valid::xbsrf()}}) {
-            cases.push_back({name, replacedOnLine(valid, one, bad).first, 0});
+            cases.push_back({name, replacedOnLine(valid, one, bad).first, 0, 0});
         }
         cases.push_back({"big-endian binary STL",
-                         replacedOnLine(bigEndianBinarySTL(), bytesOf(1.0f, true), bytesOf(value, true)).first, 0});
+                         replacedOnLine(bigEndianBinarySTL(), bytesOf(1.0f, true), bytesOf(value, true)).first, 0, 0});
     }
     for (double value : {double(NAN), double(INFINITY), 1e39})
-        cases.push_back({"GOM 3D", replacedOnLine(gom3D(), bytesOf(1.0), bytesOf(value)).first, 0});
+        cases.push_back({"GOM 3D", replacedOnLine(gom3D(), bytesOf(1.0), bytesOf(value)).first, 0, 0});
 
     for (Case const& c : cases) {
         ASSERT_EQ(readers.count(c.reader), 1u) << c.reader;
@@ -556,6 +558,7 @@ TEST(DamagedInput, PositionsThatAreNotFiniteEndTheImport) {
             ProtocolSink sink;
             Outcome const run = runOver(reader, c.bytes, setting, sink);
             EXPECT_EQ(run.fault, "") << c.reader << " line " << c.line;
+            EXPECT_EQ(sink.facets, c.before) << c.reader;
             if (reader.textPattern) {
                 // The text pattern: what was read before is delivered and closed, the error thrown on.
                 EXPECT_TRUE(run.parseError) << c.reader << ": " << (run.returned ? "returned" : run.error);
