@@ -184,6 +184,7 @@ Outcome runOver(ReaderCase const& c, std::string const& bytes, Setting const& se
     sink.maximumBatch = c.maximumBatch;
     sink.allowEmptyBatches = c.emptyBatches;
     sink.closesAfterRefusedBox = c.textPattern;
+    sink.finitePositions = true;
     Outcome run;
     auto const start = std::chrono::steady_clock::now();
     try {

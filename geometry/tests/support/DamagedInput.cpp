@@ -15,7 +15,7 @@ bool isFinite(Vertex3D const& v) { return std::isfinite(v.x) && std::isfinite(v.
 }  // namespace
 
 void ProtocolSink::checkPositions(Vertex3D const& v) {
-    if (!isFinite(v)) faults.push_back("a position that is not finite");
+    if (finitePositions && !isFinite(v)) faults.push_back("a position that is not finite");
 }
 
 std::uint64_t HostileInputStream::read(void* buffer, std::uint64_t n) {
@@ -127,7 +127,7 @@ bool ProtocolSink::onBoundingBox(BoundingBox3D const& box) {
     bool nan = false;
     for (Vector3D const& p : {box.getMinimum(), box.getMaximum()})
         nan = nan || std::isnan(p.getX()) || std::isnan(p.getY()) || std::isnan(p.getZ());
-    if (nan || (!box.isEmpty() && !(box.getMinimum().isFinite() && box.getMaximum().isFinite())))
+    if (finitePositions && (nan || (!box.isEmpty() && !(box.getMinimum().isFinite() && box.getMaximum().isFinite()))))
         faults.push_back("a box that is not finite");
     return event(BOX, "box");
 }
