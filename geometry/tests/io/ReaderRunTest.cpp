@@ -83,30 +83,19 @@ TEST(ReaderRun, ASinkThatThrowsIsNotGivenTheSameBatchAgain) {
 }
 
 TEST(ReaderRun, RefusesPositionsThatAreNotFiniteBeforeCountingThem) {
-    struct Case {
-        char const* why;
-        float x;
-    };
-    for (auto [why, x] : {Case{"NaN", NAN}, Case{"infinity", -INFINITY}}) {
-        for (int way = 0; way < 3; ++way) {
-            Capture run;
-            ReaderRun frame(run.sink, run.box, run.count, nullptr);
-            Facet f = test::makeStrip(1)[0];
-            ASSERT_TRUE(frame.add(f));
-            f.b.vertex.x = x;
-            frame.next() = f;
-            Vector3D const p(0, double(x), 0);
-            auto const push = [&] {
-                return way == 0 ? frame.commit() : way == 1 ? frame.place() : (frame.growBox(p), true);
-            };
-            EXPECT_THROW(push(), ParseException) << why << " " << way;
-            EXPECT_EQ(frame.getPending(), 1u) << why << " " << way;
-            EXPECT_TRUE(run.box.getMinimum().isFinite() && run.box.getMaximum().isFinite()) << why << " " << way;
-        }
+    for (float x : {NAN, -INFINITY}) {
+        Capture run;
+        ReaderRun frame(run.sink, run.box, run.count, nullptr);
+        Facet f = test::makeStrip(1)[0];
+        ASSERT_TRUE(frame.add(f));
+        f.b.vertex.x = x;
+        EXPECT_THROW(frame.add(f), ParseException) << x;
+        EXPECT_EQ(frame.getPending(), 1u) << x;
+        EXPECT_TRUE(run.box.getMinimum().isFinite() && run.box.getMaximum().isFinite()) << x;
     }
     // From the midpoint between the largest float and 2^128 on, a double becomes an infinite float.
     double const midpoint = 0x1.ffffffp+127;
-    for (double v : {midpoint, std::nextafter(midpoint, 0.0), -midpoint, 1e39, double(FLT_MAX)})
+    for (double v : {midpoint, std::nextafter(midpoint, 0.0), -midpoint, 1e39, double(FLT_MAX), double(NAN)})
         EXPECT_EQ(detail::isFinitePosition(v), std::isfinite(static_cast<float>(v))) << v;
     EXPECT_TRUE(detail::isFinitePosition(std::nextafter(midpoint, 0.0)));
 }

@@ -13,9 +13,11 @@
 // that delivery is refused, which ends the run with false instead.
 //
 // A position that is not finite as the float a facet carries is refused: the containers drop such
-// a facet and a NaN grows no box, so it would leave a hole in the answers where it stands. The run
-// throws `ParseException` for it before the facet is counted or the box grown; readers that push
-// outside the run test their positions with `isFinitePosition` and end as for other damage.
+// a facet and a NaN grows no box, so it would leave a hole in the answers where it stands. `commit`
+// throws `ParseException` for it before the facet is counted or the box grown. Readers that `place`
+// their facets test each position with `isFinitePosition` where they read it, which gives a text
+// reader its line and tests a vertex that many facets share once; readers that push outside the
+// run do the same and end as for other damage.
 
 #include <geometry/FacetStream.h>
 #include <platform/math/BoundingBox3D.h>
@@ -62,7 +64,7 @@ public:
     /// with its progress report. False when the stream refused; `ParseException` for a position
     /// that is not finite.
     bool commit() {
-        refuseUnlessFinite(batch[pending]);
+        if (!hasFinitePositions(batch[pending])) throw withTypeName(ParseException());
         Facet const& f = batch[pending++];
         grow(f.a.vertex);
         grow(f.b.vertex);
@@ -70,16 +72,10 @@ public:
         return pending < BATCH_SIZE || deliverWithProgress();
     }
     /// Counts the facet at `next()` in like `commit`, leaving the box to the reader, which grows it
-    /// by the positions as the file gives them.
-    bool place() {
-        refuseUnlessFinite(batch[pending]);
-        return ++pending < BATCH_SIZE || deliverWithProgress();
-    }
-    /// Grows the reader's box; `ParseException` for a position that is not finite.
-    void growBox(Vector3D const& p) {
-        if (!isFinitePosition(p)) throw withTypeName(ParseException());
-        box.add(p);
-    }
+    /// by the positions as the file gives them and has tested them where it read them.
+    bool place() { return ++pending < BATCH_SIZE || deliverWithProgress(); }
+    /// Grows the reader's box.
+    void growBox(Vector3D const& p) noexcept { box.add(p); }
     bool add(Facet const& facet) {
         next() = facet;
         return commit();
@@ -131,9 +127,6 @@ public:
     }
 
 private:
-    static void refuseUnlessFinite(Facet const& f) {
-        if (!hasFinitePositions(f)) throw withTypeName(ParseException());
-    }
     void grow(Vertex3D const& v) noexcept { box.add(Vector3D(v.x, v.y, v.z)); }
 
     FacetStream& stream;
