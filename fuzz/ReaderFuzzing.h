@@ -1,7 +1,8 @@
 #pragma once
 // The frame of the readers' fuzzing targets: the input as a seekable stream into a sink that checks
 // the push protocol. A run must return or throw one of the library's exceptions, keep the
-// protocol, and yield no more facets than the input has bytes; anything else stops the fuzzer.
+// protocol, deliver only finite positions and boxes, and yield no more facets than the input has
+// bytes; anything else stops the fuzzer.
 
 #include <platform/system/Exception.h>
 #include <support/DamagedInput.h>
@@ -42,6 +43,7 @@ void runReader(std::uint8_t const* data, std::size_t size, ReaderRules const& ru
     sink.openedByCaller = rules.batchesOnly;
     sink.allowEmptyBatches = rules.emptyBatches;
     sink.closesAfterRefusedBox = rules.textPattern;
+    sink.finitePositions = true;
     sink.maximumBatch = rules.maximumBatch;
     bool result = false;
     try {

@@ -81,12 +81,12 @@ struct Parser {
             case 4:
             case 5:
                 if (!c.matchKeyword("vertex")) fail();
-                vertices[state - 3] = detail::readSTLTriple(c);
+                vertices[state - 3] = detail::checkPosition(detail::readSTLTriple(c), line);
                 ++state;
                 return true;
             case 6:
                 if (c.matchKeyword("vertex")) {
-                    vertices[3] = detail::readSTLTriple(c);
+                    vertices[3] = detail::checkPosition(detail::readSTLTriple(c), line);
                     hasFourth = true;
                     state = 7;
                     return true;

@@ -166,8 +166,8 @@ struct BrenvashPelluridReader::Walk {
         Vector3D const b = transform.transformPoint(vertices[corner[1]]);
         Vector3D const c = transform.transformPoint(vertices[corner[2]]);
         if (firstFacet) {
-            // The box is this import's alone.
-            reader.boundingBox = BoundingBox3D(a, a);
+            // The box is this import's alone; the run grows it by the corners it accepts.
+            reader.boundingBox = BoundingBox3D();
             firstFacet = false;
         }
         Stereolithography::setFacet(run.next(), Vector3D::cross(b - a, c - a).getNormalized(), a, b, c);

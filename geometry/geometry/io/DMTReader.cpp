@@ -12,6 +12,7 @@
 #include <set>
 
 #include "detail/Bytes.h"
+#include "detail/ReaderRun.h"
 
 namespace Velk {
 namespace {
@@ -146,6 +147,8 @@ bool DMTReader::read_nodes(std::vector<Vertex3D>& nodes) {
         double position[3];
         double normal[3];
         if (!(m_block_has_normals ? read_node(position, normal) : read_node(position))) return false;
+        // The nodes go out as they are, used or not: one that is not finite would leave a hole.
+        if (!detail::isFinitePosition(Vector3D(position[0], position[1], position[2]))) return false;
         nodes.push_back(
             {static_cast<float>(position[0]), static_cast<float>(position[1]), static_cast<float>(position[2])});
     }

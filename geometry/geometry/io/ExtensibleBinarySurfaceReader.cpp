@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "detail/Bytes.h"
+#include "detail/ReaderRun.h"
 
 namespace {
 
@@ -267,6 +268,7 @@ struct ExtensibleBinarySurfaceReader::Run {
                                 detail::getFloatLE(p + 8) * reader.scale);
             };
             Vector3D const a = corner(0), b = corner(1), c = corner(2);
+            require(detail::isFinitePosition(a) && detail::isFinitePosition(b) && detail::isFinitePosition(c));
             Stereolithography::setFacet(facet, Vector3D::cross(b - a, c - a).getNormalized(), a, b, c);
         }
         require(reader.facetStream->onFacets(facets.data(), n));
@@ -286,6 +288,7 @@ struct ExtensibleBinarySurfaceReader::Run {
             unsigned char const* p = payload.bytes(12);
             v = {detail::getFloatLE(p) * factor, detail::getFloatLE(p + 4) * factor,
                  detail::getFloatLE(p + 8) * factor};
+            require(detail::isFinitePosition(v));
         }
         std::vector<Stereolithography::ReferenceFacet> facets(static_cast<std::size_t>(nf));
         for (Stereolithography::ReferenceFacet& f : facets) {

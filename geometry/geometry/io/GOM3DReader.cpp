@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "detail/Bytes.h"
+#include "detail/ReaderRun.h"
 
 namespace Velk {
 namespace {
@@ -126,6 +127,9 @@ struct GOM3DReader::Run {
                     if (index[k] >= nv) return false;
                 }
                 Vector3D const a = vertex(index[0]), b = vertex(index[1]), c = vertex(index[2]);
+                if (!detail::isFinitePosition(a) || !detail::isFinitePosition(b) || !detail::isFinitePosition(c)) {
+                    return false;
+                }
                 reader.boundingBox.add(a);
                 reader.boundingBox.add(b);
                 reader.boundingBox.add(c);

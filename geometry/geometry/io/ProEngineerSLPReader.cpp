@@ -70,7 +70,7 @@ struct Parser {
             case 7:
             case 8:
                 if (!c.matchKeyword("vertex")) fail();
-                vertices[state - 6] = detail::readSTLTriple(c);
+                vertices[state - 6] = detail::checkPosition(detail::readSTLTriple(c), line);
                 ++state;
                 return true;
             case 9:

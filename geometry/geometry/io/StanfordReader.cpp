@@ -398,6 +398,7 @@ void Parser::readAsciiVertex(Element const& element) {
         }
         float const value = readNumber(c);
         if (isPosition(p.name)) {
+            detail::checkPosition(value, line);
             position[p.name - X] = value;
         } else if (isNormal(p.name)) {
             normal[p.name - NX] = value;
@@ -525,6 +526,7 @@ void Parser::readBinaryVertex(Element const& element, std::size_t fixedSize) {
         if (record != nullptr) record += getSize(p.type);
         if (isPosition(p.name)) {
             position[p.name - X] = getPlain(p.type, value);
+            if (!detail::isFinitePosition(position[p.name - X])) failBinary();
         } else if (isNormal(p.name)) {
             normal[p.name - NX] = getScaled(p.type, value);
         }

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "detail/Lib3MF.h"
+#include "detail/ReaderRun.h"
 
 namespace Velk {
 namespace {
@@ -64,6 +65,10 @@ bool ThreeMFReader::import(std::wstring const& libraryFolder, std::wstring const
         for (std::uint64_t k = 0; k < n;) {
             std::uint32_t const* t = &mesh->triangles[3 * k];
             Vector3Df const p0 = corner(t[0]), p1 = corner(t[1]), p2 = corner(t[2]);
+            if (!detail::isFinitePosition(toDouble(p0)) || !detail::isFinitePosition(toDouble(p1)) ||
+                !detail::isFinitePosition(toDouble(p2))) {
+                return false;
+            }
             Vector3Df normal = Vector3Df::cross(p1 - p0, p2 - p0);
             normal.normalize();
             Facet facet{};

@@ -41,7 +41,7 @@ public:
         TextCursor c(text);
         c.skipBlanks();
         if (c.matchKeywordFolded("v")) {
-            vertices.push_back(readTriple(c));
+            vertices.push_back(detail::checkPosition(readTriple(c), line));
         } else if (c.matchKeywordFolded("vt")) {
             readNumber(c);
             readNumber(c);

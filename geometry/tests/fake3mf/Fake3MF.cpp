@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -94,9 +95,12 @@ FAKE3MF_EXPORT std::int32_t lib3mf_reader_readfromfile(void* reader, char const*
         if (word == "nomerge") model.mergeFails = true;
         if (word == "o") model.meshes.emplace_back();
         if (word == "v") {
-            float x = 0, y = 0, z = 0;
+            // Through strtof, so that a package can hold what no valid one does: "nan", "inf".
+            std::string x, y, z;
             words >> x >> y >> z;
-            model.meshes.back().vertices.insert(model.meshes.back().vertices.end(), {x, y, z});
+            model.meshes.back().vertices.insert(
+                model.meshes.back().vertices.end(),
+                {std::strtof(x.c_str(), nullptr), std::strtof(y.c_str(), nullptr), std::strtof(z.c_str(), nullptr)});
         }
         if (word == "t") {
             std::uint32_t a = 0, b = 0, c = 0;

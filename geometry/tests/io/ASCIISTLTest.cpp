@@ -49,6 +49,11 @@ void writeFile(std::wstring const& path, std::string const& bytes) {
     std::ofstream(test::toFilesystemPath(path), std::ios::binary) << bytes;
 }
 
+std::string oneFacet(std::string const& normal, std::string const& x) {
+    return "solid\nfacet normal " + normal + "\nouter loop\nvertex " + x +
+           " 0 0\nvertex 1 0 0\nvertex 0 1 0\nendloop\nendfacet\n";
+}
+
 }  // namespace
 
 TEST(ASCIISTLReader, ReadsSolidsWithBothSpellingsAndFourVertexFacets) {
@@ -102,16 +107,27 @@ TEST(ASCIISTLReader, AcceptsEveryNumberFormTheCLibraryReads) {
         char const* text;
         double value;
     };
-    for (auto [text, value] : {Case{"+1.5", 1.5}, Case{"0x1p3", 8.0}, Case{"-0X1.8P1", -3.0}, Case{"1e400", INFINITY},
-                               Case{"-inf", -INFINITY}, Case{".5", 0.5}, Case{"5.", 5.0}, Case{"1E2", 100.0},
-                               Case{"123456789012345678901", 123456789012345678901.0}, Case{"4.9e-324", 4.9e-324},
-                               Case{"0.1000000000000000055511151231257827", 0.1}}) {
-        TextImport const run =
-            importText<ASCIISTLReader>("solid\nfacet normal 0 0 1\nouter loop\nvertex " + std::string(text) +
-                                       " 0 0\nvertex 1 0 0\nvertex 0 1 0\nendloop\nendfacet\n");
+    for (auto [text, value] :
+         {Case{"+1.5", 1.5}, Case{"0x1p3", 8.0}, Case{"-0X1.8P1", -3.0}, Case{".5", 0.5}, Case{"5.", 5.0},
+          Case{"1E2", 100.0}, Case{"123456789012345678901", 123456789012345678901.0}, Case{"4.9e-324", 4.9e-324},
+          Case{"0.1000000000000000055511151231257827", 0.1}, Case{"3.4028235e38", 3.4028235e38}}) {
+        TextImport const run = importText<ASCIISTLReader>(oneFacet("0 0 1", text));
         ASSERT_EQ(run.sink.facets.size(), 1u) << text;
         EXPECT_EQ(run.sink.facets[0].a.vertex.x, static_cast<float>(value)) << text;
         EXPECT_EQ(run.sink.facets[0].a.vertex.x, static_cast<float>(std::strtod(text, nullptr))) << text;
+    }
+    // Numbers beyond the float range stay numbers: a normal may hold them, a vertex may not, as
+    // its facet would be dropped where it stands.
+    for (char const* text : {"1e400", "-inf", "nan", "1e39", "-3.5e38"}) {
+        TextImport const normal = importText<ASCIISTLReader>(oneFacet(std::string(text) + " 0 1", "0"));
+        EXPECT_TRUE(normal.result) << text;
+        EXPECT_EQ(normal.sink.facets.size(), 1u) << text;
+        try {
+            importText<ASCIISTLReader>(oneFacet("0 0 1", text));
+            ADD_FAILURE() << text;
+        } catch (ParseException const& e) {
+            EXPECT_EQ(e.getLine(), 4u) << text;
+        }
     }
 }
 

@@ -32,11 +32,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
+#include <tuple>
 
 using namespace Velk;
 using test::HostileInputStream;
@@ -156,6 +159,9 @@ struct Outcome {
     std::string fault;
     /// The library exception the run ended with.
     std::string error;
+    /// The line of the ParseException the run ended with, if any.
+    unsigned line = 0;
+    bool parseError = false;
     /// Reads asked of the input.
     std::int64_t reads = 0;
 };
@@ -178,11 +184,16 @@ Outcome runOver(ReaderCase const& c, std::string const& bytes, Setting const& se
     sink.maximumBatch = c.maximumBatch;
     sink.allowEmptyBatches = c.emptyBatches;
     sink.closesAfterRefusedBox = c.textPattern;
+    sink.finitePositions = true;
     Outcome run;
     auto const start = std::chrono::steady_clock::now();
     try {
         run.result = c.import(input, sink);
         run.returned = true;
+    } catch (ParseException const& e) {
+        run.error = e.what();
+        run.line = e.getLine();
+        run.parseError = true;
     } catch (Exception const& e) {
         run.error = e.what();
     } catch (test::SinkException const&) {
@@ -468,6 +479,94 @@ TEST(DamagedInput, HugeCountsCostNoMoreThanTheBytes) {
         for (Setting const setting : {Setting{}, Setting{.chunk = 3, .seekable = false}}) {
             Outcome const run = runOver(readers[name], bytes, setting);
             EXPECT_EQ(run.fault, "") << name;
+        }
+    }
+}
+
+namespace {
+
+/// `bytes` with the first occurrence of `what` replaced by `by`, and the line it stands on.
+std::pair<std::string, unsigned> replacedOnLine(std::string text, std::string const& what, std::string const& by) {
+    std::size_t const at = text.find(what);
+    EXPECT_NE(at, std::string::npos) << what;
+    if (at == std::string::npos) return {text, 0};
+    text.replace(at, what.size(), by);
+    return {text, 1 + static_cast<unsigned>(std::count(text.begin(), text.begin() + std::ptrdiff_t(at), '\n'))};
+}
+
+template <class T>
+std::string bytesOf(T value, bool big = false) {
+    test::Bytes b;
+    b.big = big;
+    if constexpr (sizeof(T) == 4) {
+        b.f32(value);
+    } else {
+        b.f64(value);
+    }
+    return b.data;
+}
+
+}  // namespace
+
+/// A position that is not finite as the float a facet carries would be dropped by a container,
+/// leaving a hole: each reader ends its import instead, a text reader with a ParseException at the
+/// number's line, a binary one as for other damage. The sink checks that every position and box
+/// it is given is finite.
+TEST(DamagedInput, PositionsThatAreNotFiniteEndTheImport) {
+    std::map<std::string, ReaderCase> readers;
+    for (ReaderCase const& c : readerCases())
+        readers[c.name] = c;
+    using namespace test::valid;
+    struct Case {
+        std::string reader;
+        std::string bytes;
+        /// The line of the number in a text format; 0 in a binary one.
+        unsigned line;
+        /// The facets before it, delivered all the same.
+        std::uint64_t before;
+    };
+    std::vector<Case> cases;
+    for (char const* number : {"nan", "-inf", "1e39", "1e400"}) {
+        std::string const x(number);
+        // In the third facet where the format puts vertices among the facets.
+        for (auto const& [name, text, what, by, before] : {
+                 std::tuple{"ASCII STL", asciiSTL(), "vertex 3 0 0", "vertex " + x + " 0 0", 2},
+                 std::tuple{"SLP", slp(), "vertex 3 0 0", "vertex 3 " + x + " 0", 2},
+                 std::tuple{"OBJ", obj(), "v 1 0 0", "v 1 0 " + x, 0},
+                 std::tuple{"ASCII PLY", asciiPLY(), "1 0 0\n", x + " 0 0\n", 0},
+             }) {
+            auto const [bytes, line] = replacedOnLine(text, what, by);
+            cases.push_back({name, bytes, line, std::uint64_t(before)});
+        }
+    }
+    for (float value : {NAN, INFINITY, -INFINITY}) {
+        std::string const one = bytesOf(1.0f), bad = bytesOf(value);
+        for (auto const& [name, valid] :
+             {std::pair{"binary STL", binarySTL()}, std::pair{"binary PLY", binaryPLY()},
+              std::pair{"Pellurid", pellurid()}, std::pair{"DMT", dmt()}, std::pair{"xbsrf", test::valid::xbsrf()}}) {
+            cases.push_back({name, replacedOnLine(valid, one, bad).first, 0, 0});
+        }
+        cases.push_back({"big-endian binary STL",
+                         replacedOnLine(bigEndianBinarySTL(), bytesOf(1.0f, true), bytesOf(value, true)).first, 0, 0});
+    }
+    for (double value : {double(NAN), double(INFINITY), 1e39})
+        cases.push_back({"GOM 3D", replacedOnLine(gom3D(), bytesOf(1.0), bytesOf(value)).first, 0, 0});
+
+    for (Case const& c : cases) {
+        ASSERT_EQ(readers.count(c.reader), 1u) << c.reader;
+        ReaderCase const& reader = readers[c.reader];
+        for (Setting const setting : {Setting{}, Setting{.chunk = 3, .seekable = false}}) {
+            ProtocolSink sink;
+            Outcome const run = runOver(reader, c.bytes, setting, sink);
+            EXPECT_EQ(run.fault, "") << c.reader << " line " << c.line;
+            EXPECT_EQ(sink.facets, c.before) << c.reader;
+            if (reader.textPattern) {
+                // The text pattern: what was read before is delivered and closed, the error thrown on.
+                EXPECT_TRUE(run.parseError) << c.reader << ": " << (run.returned ? "returned" : run.error);
+                EXPECT_EQ(run.line, c.line) << c.reader;
+            } else {
+                EXPECT_TRUE(run.returned && !run.result) << c.reader << ": " << run.error;
+            }
         }
     }
 }

@@ -88,6 +88,7 @@ TEST(NumberParser, ReadsWhatTheCLibraryReads) {
                              "-0x",
                              "0xg",
                              "inf",
+                             "-inf",
                              "-Infinity",
                              "nan",
                              "NAN(123)",

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
 #include <stdexcept>
 
 using namespace Velk;
@@ -78,4 +80,22 @@ TEST(ReaderRun, ASinkThatThrowsIsNotGivenTheSameBatchAgain) {
     EXPECT_THROW(runText(run, 1000, 0, false), std::runtime_error);
     EXPECT_EQ(run.sink.count("facets"), 1u);
     EXPECT_EQ(run.sink.events.back(), "close");
+}
+
+TEST(ReaderRun, RefusesPositionsThatAreNotFiniteBeforeCountingThem) {
+    for (float x : {NAN, -INFINITY}) {
+        Capture run;
+        ReaderRun frame(run.sink, run.box, run.count, nullptr);
+        Facet f = test::makeStrip(1)[0];
+        ASSERT_TRUE(frame.add(f));
+        f.b.vertex.x = x;
+        EXPECT_THROW(frame.add(f), ParseException) << x;
+        EXPECT_EQ(frame.getPending(), 1u) << x;
+        EXPECT_TRUE(run.box.getMinimum().isFinite() && run.box.getMaximum().isFinite()) << x;
+    }
+    // From the midpoint between the largest float and 2^128 on, a double becomes an infinite float.
+    double const midpoint = 0x1.ffffffp+127;
+    for (double v : {midpoint, std::nextafter(midpoint, 0.0), -midpoint, 1e39, double(FLT_MAX), double(NAN)})
+        EXPECT_EQ(detail::isFinitePosition(v), std::isfinite(static_cast<float>(v))) << v;
+    EXPECT_TRUE(detail::isFinitePosition(std::nextafter(midpoint, 0.0)));
 }

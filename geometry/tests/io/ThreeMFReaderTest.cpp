@@ -106,20 +106,28 @@ TEST(ThreeMFReader, FailsWithoutClosingAndReleasesEverything) {
     Package const outside("o\nv 0 0 0\nv 1 0 0\nv 0 1 0\nt 0 1 2\nt 0 1 3\n");
     Package const none("");
     Package const good(square());
+    Package const notANumber("o\nv 0 0 0\nv 1 nan 0\nv 0 1 0\nt 0 1 2\n");
+    Package const infinite("o\nv 0 0 0\nv 1 0 -inf\nv 0 1 0\nt 0 1 2\n");
+    Package const huge("o\nv 0 0 0\nv 3e38 0 0\nv 0 1 0\nt 0 1 2\n");
     struct Case {
         char const* why;
         std::wstring folder;
         std::wstring path;
+        double scale = 1.0;
     };
-    for (auto const& [why, folder, path] : {
+    for (auto const& [why, folder, path, scale] : {
              Case{"no library in the folder", empty.getPath(L""), good.path},
              Case{"a library of version 2.3", oldFake, good.path},
              Case{"a package the library cannot read", fake, broken.path},
              Case{"a missing package", fake, good.folder.getPath(L"missing.3mf")},
              Case{"a triangle index equal to the vertex count", fake, outside.path},
              Case{"no mesh object", fake, none.path},
+             Case{"a vertex that is not a number", fake, notANumber.path},
+             Case{"an infinite vertex", fake, infinite.path},
+             Case{"a vertex beyond the float range once scaled", fake, huge.path, 25.4},
          }) {
         ThreeMFReader reader;
+        reader.setDefaultScale(scale);
         Import const run = import(reader, folder, path);
         EXPECT_FALSE(run.result) << why;
         EXPECT_EQ(run.sink.events, (Events{"open", "progress 0"})) << why;

@@ -3,9 +3,20 @@
 #include <platform/system/Exception.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace Velk::test {
+
+namespace {
+
+bool isFinite(Vertex3D const& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+}  // namespace
+
+void ProtocolSink::checkPositions(Vertex3D const& v) {
+    if (finitePositions && !isFinite(v)) faults.push_back("a position that is not finite");
+}
 
 std::uint64_t HostileInputStream::read(void* buffer, std::uint64_t n) {
     if (reads++ == failAtRead) {
@@ -69,8 +80,10 @@ bool ProtocolSink::onOpen() { return event(OPEN, "open"); }
 bool ProtocolSink::onNumberOfFacets(std::uint64_t) { return event(OTHER, "count"); }
 bool ProtocolSink::onGroup(std::uint32_t) { return event(OTHER, "group"); }
 
-bool ProtocolSink::onFacets(Vertex3D const*, std::uint64_t numberOfVertices,
+bool ProtocolSink::onFacets(Vertex3D const* vertices, std::uint64_t numberOfVertices,
                             Stereolithography::ReferenceFacet const* list, std::uint64_t numberOfFacets) {
+    for (std::uint64_t i = 0; i < numberOfVertices; ++i)
+        checkPositions(vertices[i]);
     for (std::uint64_t i = 0; i < numberOfFacets; ++i) {
         for (std::uint64_t corner : {std::uint64_t(list[i].a), std::uint64_t(list[i].b), std::uint64_t(list[i].c)}) {
             if (corner >= numberOfVertices) {
@@ -88,7 +101,13 @@ bool ProtocolSink::onFacets(Vertex3D const*, std::uint64_t numberOfVertices,
 bool ProtocolSink::onFacets(Stereolithography::TinyFacet const*, std::uint64_t count) {
     return batch(count, "tiny facets");
 }
-bool ProtocolSink::onFacets(Facet const*, std::uint64_t count) { return batch(count, "facets"); }
+bool ProtocolSink::onFacets(Facet const* list, std::uint64_t count) {
+    for (std::uint64_t i = 0; i < count; ++i) {
+        for (FacetVertex const* corner : {&list[i].a, &list[i].b, &list[i].c})
+            checkPositions(corner->vertex);
+    }
+    return batch(count, "facets");
+}
 bool ProtocolSink::onHighPrecisionFacets(Stereolithography::FacetD const*, std::uint64_t count) {
     return batch(count, "precise facets");
 }
@@ -103,7 +122,15 @@ bool ProtocolSink::onFacetProgress(double fraction) {
     if (!(fraction >= 0.0 && fraction <= 1.0)) faults.push_back("progress " + std::to_string(fraction));
     return event(OTHER, "progress");
 }
-bool ProtocolSink::onBoundingBox(BoundingBox3D const&) { return event(BOX, "box"); }
+bool ProtocolSink::onBoundingBox(BoundingBox3D const& box) {
+    // An empty box may lie at the infinities, but a NaN bound would be an empty box only by accident.
+    bool nan = false;
+    for (Vector3D const& p : {box.getMinimum(), box.getMaximum()})
+        nan = nan || std::isnan(p.getX()) || std::isnan(p.getY()) || std::isnan(p.getZ());
+    if (finitePositions && (nan || (!box.isEmpty() && !(box.getMinimum().isFinite() && box.getMaximum().isFinite()))))
+        faults.push_back("a box that is not finite");
+    return event(BOX, "box");
+}
 bool ProtocolSink::onFaceId(std::uint32_t) { return event(OTHER, "face"); }
 bool ProtocolSink::onClose() { return event(CLOSE, "close"); }
 

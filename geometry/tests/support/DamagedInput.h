@@ -44,8 +44,9 @@ struct SinkException {};
 
 /// A facet sink that counts what it is given and checks the push protocol: nothing before
 /// `onOpen`, after `onClose` or after a refusal; batches of at most `maximumBatch` facets; indexed
-/// facets whose corners lie within their batch's vertices. After it threw, only the delivery of
-/// pending facets, `onBoundingBox` and `onClose` may follow.
+/// facets whose corners lie within their batch's vertices; positions and boxes that are finite,
+/// when asked. After it threw, only the delivery of pending facets, `onBoundingBox` and `onClose`
+/// may follow.
 class ProtocolSink : public FacetStream, public ColorFacetStream {
 public:
     /// Refuse (answer false) or throw SinkException at the event with this index, from 0; -1 never.
@@ -59,6 +60,9 @@ public:
     /// A refused `onBoundingBox` may be followed by `onClose` (the text pattern's ending on an
     /// exception, which ignores both answers).
     bool closesAfterRefusedBox = false;
+    /// Every position given and every box that is not empty must be finite (readers: a position that
+    /// is not finite would leave a hole where the facet is dropped).
+    bool finitePositions = false;
 
     std::vector<std::string> faults;
     /// The events received, by name, for the report of a fault.
@@ -92,6 +96,7 @@ private:
     enum Kind { OPEN, CLOSE, BATCH, BOX, OTHER };
     bool event(Kind kind, char const* name);
     bool batch(std::uint64_t count, char const* name);
+    void checkPositions(Vertex3D const& v);
     bool isOpen = false;
     bool refusedBox = false;
     std::uint64_t lastBatch = 0;

@@ -11,15 +11,36 @@
 // run with false; the end of the data is the normal end; any other exception delivers the pending
 // facets, sends `onBoundingBox` and `onClose` with their answers ignored and is thrown on, unless
 // that delivery is refused, which ends the run with false instead.
+//
+// A position that is not finite as the float a facet carries is refused: the containers drop such
+// a facet and a NaN grows no box, so it would leave a hole in the answers where it stands. `commit`
+// throws `ParseException` for it before the facet is counted or the box grown. Readers that `place`
+// their facets test each position with `isFinitePosition` where they read it, which gives a text
+// reader its line and tests a vertex that many facets share once; readers that push outside the
+// run do the same and end as for other damage.
 
 #include <geometry/FacetStream.h>
 #include <platform/math/BoundingBox3D.h>
 #include <platform/system/Exception.h>
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 
 namespace Velk::detail {
+
+/// Whether `value` stays finite as the float that a facet carries: below the midpoint between the
+/// largest float and 2^128, from where a conversion rounds to infinity. False for NaN.
+inline bool isFinitePosition(double value) noexcept { return std::fabs(value) < 0x1.ffffffp+127; }
+inline bool isFinitePosition(Vector3D const& p) noexcept {
+    return isFinitePosition(p.getX()) && isFinitePosition(p.getY()) && isFinitePosition(p.getZ());
+}
+inline bool isFinitePosition(Vertex3D const& v) noexcept {
+    return isFinitePosition(v.x) && isFinitePosition(v.y) && isFinitePosition(v.z);
+}
+inline bool hasFinitePositions(Facet const& f) noexcept {
+    return isFinitePosition(f.a.vertex) && isFinitePosition(f.b.vertex) && isFinitePosition(f.c.vertex);
+}
 
 class ReaderRun {
 public:
@@ -40,8 +61,10 @@ public:
     /// The next free place in the batch; `commit` counts it in. Deliver first when the batch is full.
     Facet& next() noexcept { return batch[pending]; }
     /// Counts the facet at `next()` in and grows the box by its corners; a full batch is delivered
-    /// with its progress report. False when the stream refused.
+    /// with its progress report. False when the stream refused; `ParseException` for a position
+    /// that is not finite.
     bool commit() {
+        if (!hasFinitePositions(batch[pending])) throw withTypeName(ParseException());
         Facet const& f = batch[pending++];
         grow(f.a.vertex);
         grow(f.b.vertex);
@@ -49,7 +72,7 @@ public:
         return pending < BATCH_SIZE || deliverWithProgress();
     }
     /// Counts the facet at `next()` in like `commit`, leaving the box to the reader, which grows it
-    /// by the positions as the file gives them.
+    /// by the positions as the file gives them and has tested them where it read them.
     bool place() { return ++pending < BATCH_SIZE || deliverWithProgress(); }
     /// Grows the reader's box.
     void growBox(Vector3D const& p) noexcept { box.add(p); }

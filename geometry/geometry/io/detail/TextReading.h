@@ -1,6 +1,6 @@
 #pragma once
-// What the line-based readers share: the line count, the fraction read, and the number rule of the
-// STL-like formats.
+// What the line-based readers share: the line count, the fraction read, the number rule of the
+// STL-like formats and the test of a position.
 
 #include <platform/io/TextInputStream.h>
 #include <platform/system/Exception.h>
@@ -75,6 +75,17 @@ inline Vector3D readSTLTriple(TextCursor& cursor) {
     double const y = readSTLNumber(cursor);
     double const z = readSTLNumber(cursor);
     return {x, y, z};
+}
+
+/// A corner position read on line `line`: every number form stays a number, but one that is not
+/// finite as a facet's float ("nan", "inf", "1e39") would leave a hole and is malformed.
+inline double checkPosition(double value, std::uint32_t line) {
+    if (!isFinitePosition(value)) throw withTypeName(ParseException(line));
+    return value;
+}
+inline Vector3D checkPosition(Vector3D const& p, std::uint32_t line) {
+    if (!isFinitePosition(p)) throw withTypeName(ParseException(line));
+    return p;
 }
 
 }  // namespace Velk::detail
