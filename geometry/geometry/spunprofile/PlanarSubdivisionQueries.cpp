@@ -136,10 +136,10 @@ std::list<std::shared_ptr<Boundary2D>> PlanarSubdivision::findIntersection(
     return {};
 }
 
-PlanarSubdivision::Topology PlanarSubdivision::getTopology() const {
+PlanarSubdivision::Counts PlanarSubdivision::getCounts() const {
     settle();
     detail::Arrangement const& arrangement = outlinesOf(*state);
-    Topology t;
+    Counts t;
     for (auto const& list : arrangement.around)
         t.vertices += list.empty() ? 0 : 1;
     t.edges = static_cast<int>(arrangement.edges.size());

@@ -331,7 +331,11 @@ TEST(SpunProfile, CornersNotFiniteOrFarAwayDoNoHarm) {
     box.add({10, 10, 30});
     profile.setBoundingBox(box);
     auto const start = std::chrono::steady_clock::now();
-    profile.onFacets(facets.data(), facets.size());
+    {
+        test::ExpectedChecks checks;
+        profile.onFacets(facets.data(), facets.size());
+        EXPECT_TRUE(checks.saw("root->containsPoint(orgIC.getA()) && root->containsPoint(orgIC.getB())"));
+    }
     profile.onClose();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     Settings run;
