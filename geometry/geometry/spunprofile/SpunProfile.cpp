@@ -28,10 +28,6 @@ constexpr std::size_t MOST_PIECES = 4096;
 /// pieces and the snapping of near-twin coordinates shrink to that distance, and the arrangement can no
 /// longer tell noise from shape; such a profile is refused rather than computed wrongly.
 constexpr double MINIMUM_TOLERANCE = 1e-5;
-/// A unit in the last place of a 32-bit float, relative to its magnitude (at most).
-constexpr double FLOAT_ULP = 1.0 / 8388608.0;
-/// Coordinates remembered for snapping; past this, new values are used as they come.
-constexpr std::size_t MOST_USED = 262144;
 
 bool onClosedSegment(Vector2D const& a, Vector2D const& b, Vector2D const& x) {
     return (a - x).getSquareModulus() <= 0 || (b - x).getSquareModulus() <= 0 || Vector2D::dot(a - x, x - b) >= 0;
@@ -93,19 +89,20 @@ struct SpunProfile::ImagePoint {
     Vector2D image;
 };
 
-/// What one subdivision's input needs beside it: the coordinates in use, and scratch for cutting images.
+/// What one subdivision's input needs beside it: the lattice of its coordinates, and scratch for
+/// cutting images.
 struct SpunProfile::Snaps {
-    explicit Snaps(double reach) : x(reach, MOST_USED), y(reach, MOST_USED) {}
-    detail::CoordinateSnap x;
-    detail::CoordinateSnap y;
+    /// A lattice no coarser than a tenth of the tolerance, so that nothing moves by more than a
+    /// twentieth of it, and at least twice the subdivision's snapping distance, so that two lattice
+    /// points are never a borderline case for it.
+    explicit Snaps(double tolerance) : lattice(0.1 * tolerance, 2 * PlanarSubdivision::minDist) {}
+    detail::CoordinateSnap lattice;
     std::vector<ImagePoint> accepted;
     std::vector<ImagePoint> pending;
-    /// Radii below this are on the axis.
-    double onAxis = 0;
 };
 
 SpunProfile::SpunProfile()
-    : m_segmentsToAdd(std::make_shared<std::vector<Segment>>()), m_snaps(std::make_shared<Snaps>(0.1 * m_tolerance)) {}
+    : m_segmentsToAdd(std::make_shared<std::vector<Segment>>()), m_snaps(std::make_shared<Snaps>(m_tolerance)) {}
 
 SpunProfile::SpunProfile(Vector3D const& origin, Vector3D const& axis, double tolerance, bool completeProfile,
                          bool avoidHyperbolas)
@@ -115,7 +112,7 @@ SpunProfile::SpunProfile(Vector3D const& origin, Vector3D const& axis, double to
       m_completeProfile(completeProfile),
       m_avoidHyperbolas(avoidHyperbolas),
       m_segmentsToAdd(std::make_shared<std::vector<Segment>>()),
-      m_snaps(std::make_shared<Snaps>(0.1 * m_tolerance)) {
+      m_snaps(std::make_shared<Snaps>(m_tolerance)) {
     VELK_CHECK_TEXT(std::fabs(m_axis.getModulus() - 1) < 1e-6, "m_axis.isNormalized()");
     VELK_CHECK(0 < m_tolerance);
 }
@@ -133,7 +130,7 @@ bool SpunProfile::leftOf(Vector2D const& a, Vector2D const& b) noexcept { return
 
 void SpunProfile::setBoundingBox(BoundingBox3D const& box) {
     ps.reset();
-    m_snaps = std::make_shared<Snaps>(0.1 * m_tolerance);
+    m_snaps = std::make_shared<Snaps>(m_tolerance);
     if (box.isEmpty() || !(m_tolerance >= MINIMUM_TOLERANCE) || !m_axis.isFinite() || !m_axis.isProper() ||
         !m_origin.isFinite())
         return;
@@ -152,18 +149,7 @@ void SpunProfile::setBoundingBox(BoundingBox3D const& box) {
     end = end + Vector2D(1, 1);
     if (!begin.isFinite() || !end.isFinite()) return;
     ps = std::make_shared<PlanarSubdivision>(Region(begin, end), m_tolerance, true);
-    // 32-bit corners are rounded by up to a unit in the last place of the largest coordinate. Near-twin
-    // coordinates within that are one, as long as that moves nothing by more than half the tolerance;
-    // a corner meant to lie on the axis goes onto it in any case, or the part would not touch the axis
-    // and the material between its surface and the axis would be lost.
-    double largest = 0;
-    for (int i = 0; i < 8; ++i)
-        for (int k = 0; k < 3; ++k)
-            largest = std::max(largest, std::fabs(box.getCorner(i)[k]));
-    double const reach = std::max(0.1 * m_tolerance, std::min(largest * FLOAT_ULP, 0.5 * m_tolerance));
-    m_snaps = std::make_shared<Snaps>(reach);
-    m_snaps->y.snap(0.0);
-    m_snaps->onAxis = std::max(reach, 4 * largest * FLOAT_ULP);
+    m_snaps = std::make_shared<Snaps>(m_tolerance);
 }
 
 bool SpunProfile::onFacets(Facet const* facets, std::uint64_t count) {
@@ -294,9 +280,9 @@ void SpunProfile::addRawSegment(Vector2D const& a0, Vector2D const& b0) {
     VELK_CHECK(0 <= a0.getY() && 0 <= b0.getY());
     if (!a0.isFinite() || !b0.isFinite()) return;
     // 32-bit corners carry noise of about minDist; near-twin coordinates become one.
-    auto radius = [&](double y) { return y < m_snaps->onAxis ? 0.0 : m_snaps->y.snap(y); };
-    Vector2D const a(m_snaps->x.snap(a0.getX()), radius(a0.getY()));
-    Vector2D const b(m_snaps->x.snap(b0.getX()), radius(b0.getY()));
+    detail::CoordinateSnap const& lattice = m_snaps->lattice;
+    Vector2D const a(lattice.snap(a0.getX()), lattice.snap(a0.getY()));
+    Vector2D const b(lattice.snap(b0.getX()), lattice.snap(b0.getY()));
     if (a == b) return;
     m_segmentsToAdd->push_back(leftOf(a, b) ? Segment{a, b} : Segment{b, a});
 }

@@ -2,6 +2,7 @@
 
 #include <geometry/spunprofile/PlanarSubdivision.h>
 #include <geometry/spunprofile/SpunProfile.h>
+#include <geometry/spunprofile/detail/CoordinateSnap.h>
 #include <platform/system/Exception.h>
 #include <support/Checks.h>
 #include <support/Meshes.h>
@@ -198,6 +199,59 @@ TEST(SpunProfile, TheSameInputGivesTheSameBytes) {
     ASSERT_EQ(first.size(), second.size());
     for (auto a = first.begin(), b = second.begin(); a != first.end(); ++a, ++b)
         EXPECT_TRUE((*a)->entities == (*b)->entities);
+}
+
+TEST(SpunProfile, FacetsInAnyOrderGiveTheSameBytes) {
+    // Neighbouring points of an edge's image lie within a tenth of the tolerance of one another, so
+    // their snapping must not depend on which came first.
+    std::mt19937 rng(11);
+    for (int round = 0; round < 3; ++round) {
+        std::vector<Point> const outline = randomOutline(rng, round == 2);
+        Settings run;
+        run.at = randomPlacement(rng);
+        run.complete = round != 1;
+        std::vector<Facet> facets = revolve(outline, 40, run.at);
+        auto const first = spin(facets, run);
+        std::shuffle(facets.begin(), facets.end(), rng);
+        run.batch = 977;
+        auto const second = spin(facets, run);
+        ASSERT_EQ(first.size(), second.size()) << round;
+        for (auto a = first.begin(), b = second.begin(); a != first.end(); ++a, ++b)
+            EXPECT_TRUE((*a)->entities == (*b)->entities) << round;
+    }
+}
+
+TEST(SpunProfile, CoordinatesSnapAlikeHoweverManyCameBefore) {
+    detail::CoordinateSnap const lattice(1e-4, 2 * PlanarSubdivision::minDist);
+    EXPECT_EQ(lattice.getSpacing(), 1.0 / 16384);
+    // Near-twins a hair apart become one after any number of other values, and whole multiples stay.
+    Vector2D const twins(12.3456789, 12.3456789 + 3e-7);
+    for (int k = 0; k < 300000; ++k)
+        (void)lattice.snap(k * 1.000001e-3);
+    EXPECT_EQ(lattice.snap(twins.getX()), lattice.snap(twins.getY()));
+    EXPECT_LE(std::fabs(lattice.snap(twins.getX()) - twins.getX()), 0.5 / 16384);
+    EXPECT_EQ(lattice.snap(30.0), 30.0);
+    EXPECT_EQ(lattice.snap(-1.5), -1.5);
+    // Below the finest tolerance served, the spacing stays clear of the subdivision's snapping distance.
+    EXPECT_GE(detail::CoordinateSnap(1e-7, 2 * PlanarSubdivision::minDist).getSpacing(),
+              2 * PlanarSubdivision::minDist);
+}
+
+TEST(SpunProfile, FarFromTheOriginNothingMovesByMoreThanTheTolerance) {
+    // Ten metres out, a unit in the last place of a 32-bit corner is about the tolerance. A bore of
+    // twice the tolerance must stay open, the axis must not swallow it.
+    std::vector<Point> const outline = {{0, 0.002}, {0, 5}, {20, 5}, {20, 0.002}};
+    Settings run;
+    Vector3D const w = Vector3D(0.2, -0.3, 0.93).getNormalized();
+    Vector3D const u = Vector3D::cross(w, Vector3D(0, 0, 1)).getNormalized();
+    run.at = {Vector3D(6000.3, -7000.1, 5000.7), u, Vector3D::cross(w, u), w};
+    auto const profiles = spin(revolve(outline, 24, run.at), run);
+    ASSERT_EQ(profiles.size(), 1u);
+    double lowest = std::numeric_limits<double>::infinity();
+    for (auto const& e : profiles.front()->entities)
+        lowest = std::min(lowest, e.start.getY());
+    EXPECT_GT(lowest, 0.002 - 1.25 * run.tolerance);
+    EXPECT_LT(lowest, 0.002 + 1.25 * run.tolerance);
 }
 
 TEST(SpunProfile, NarrowRecessSurvivesALargeBatch) {
