@@ -400,13 +400,15 @@ PlanarSubdivision::Intersections PlanarSubdivision::intersectSegmentArcSimple(Ve
 
 bool PlanarSubdivision::arcContainsPoint(Vector2D const& a, Vector2D const& b, Vector2D const& c, Vector2D const& p,
                                          double tolSq, bool radiusCheck) noexcept {
-    VELK_CHECK(std::abs((a - c).getModulus() - (b - c).getModulus()) < 1e-6);
+    VELK_CHECK_TEXT(std::abs((a - c).getModulus() - (b - c).getModulus()) < 1e-6,
+                    "abs((a - c).getModulus() - (b - c).getModulus()) < 1e-6");
     if ((a - p).getSquareModulus() <= tolSq || (b - p).getSquareModulus() <= tolSq) return true;
     if (radiusCheck) {
         double const r = (a - c).getModulus(), t = std::sqrt(tolSq), d = (p - c).getSquareModulus();
         if (d > (r + t) * (r + t) || (r - t) * (r - t) > d) return false;
     }
-    VELK_CHECK(radiusCheck || std::abs((a - c).getModulus() - (p - c).getModulus()) < minDist);
+    VELK_CHECK_TEXT(radiusCheck || std::abs((a - c).getModulus() - (p - c).getModulus()) < minDist,
+                    "radiusCheck || abs((a - c).getModulus() - (p - c).getModulus()) < minDist");
     return Vector2D::cross(a - b, p - a) >= 0;
 }
 

@@ -177,7 +177,8 @@ public:
     std::vector<std::vector<std::pair<R<Segment>, bool>>> getBoundaries(
         std::vector<std::pair<const void*, bool>> const& badSideBases,
         std::vector<std::pair<const void*, bool>> const& spreadingBases) const;
-    /// Whether p lies in the unbounded face (points on a segment do not).
+    /// Whether p lies in the unbounded face (points on a segment do not). The queries from a point
+    /// throw NullPointerException when the point lies outside the region or on its upper or right edge.
     bool inExteriorFace(Vector2D const& p) const;
     /// The first point at which the straight probe from p to q meets a segment (of tag `base` when
     /// that is not null).

@@ -597,6 +597,28 @@ TEST(PlanarSubdivision, SegmentsAndCurvesReportMisuse) {
     }
 }
 
+TEST(PlanarSubdivision, QueriesFromOutsideTheRegionThrow) {
+    PlanarSubdivision ps(Region({0, 0}, {10, 10}), 0.001, true);
+    ps.addSegment({1, 1}, {9, 1}, NONE, true);
+    Vector2D x;
+    for (Vector2D const& p : {Vector2D(-1, 5), Vector2D(10, 5), Vector2D(5, 10)}) {
+        test::ExpectedChecks checks;
+        EXPECT_THROW(ps.inExteriorFace(p), NullPointerException);
+        EXPECT_THROW(ps.findFirstIntersectionWithLineSegment(p, {5, 0}, x, nullptr), NullPointerException);
+        EXPECT_THROW(ps.findFirstIntersectionWithHalfLine(p, {0, -1}, x, nullptr), NullPointerException);
+        EXPECT_THROW(ps.findFirstIntersectionWithArc(p, {5, 0}, {5, 5}, x, nullptr), NullPointerException);
+        EXPECT_TRUE(checks.saw("object", "util/utility/SafePointer"));
+    }
+    EXPECT_TRUE(ps.inExteriorFace({0, 0}));
+    EXPECT_TRUE(ps.findFirstIntersectionWithHalfLine({5, 9}, {0, -1}, x, nullptr));
+    EXPECT_EQ(x, Vector2D(5, 1));
+    {
+        test::ExpectedChecks checks;
+        EXPECT_TRUE(ps.findFirstIntersectionWithHalfLine({5, 9}, {0, -2}, x, nullptr));
+        EXPECT_TRUE(checks.saw("Math::isImproper(abs(dir.getModulus() - 1))"));
+    }
+}
+
 TEST(PlanarSubdivision, HandedOutElementsStayValidAndCopiesAreIndependent) {
     int const t = 0;
     void const* T = &t;
