@@ -72,9 +72,11 @@ bool holds(Curve const& k, Vector2D const& p, double snap) {
     return k.arc ? onArc(k, p, snap) && distancePointCurve(k, p) <= 4 * snap : onSegment(k, p, snap);
 }
 
+}  // namespace
+
 struct CellGrid {
-    double minX, minY, side;
-    int nx, ny;
+    double minX = 0, minY = 0, side = 1;
+    int nx = 1, ny = 1;
 
     int column(double x) const { return std::clamp(static_cast<int>((x - minX) / side), 0, nx - 1); }
     int row(double y) const { return std::clamp(static_cast<int>((y - minY) / side), 0, ny - 1); }
@@ -102,14 +104,28 @@ struct CellGrid {
     }
 };
 
-}  // namespace
+/// The curves near each cell: every curve is listed in each cell it passes, grown by the snapping
+/// distance, so that a point's own cell lists every curve within that distance of it.
+struct CurveCells {
+    CellGrid grid;
+    std::vector<std::pair<std::int64_t, int>> byCell;
+    std::unordered_map<std::int64_t, std::pair<std::size_t, std::size_t>> range;
+
+    /// The range of `byCell` that lists the curves of the cell holding p.
+    std::pair<std::size_t, std::size_t> near(Vector2D const& p) const {
+        auto const it = range.find(static_cast<std::int64_t>(grid.row(p.getY())) * grid.nx + grid.column(p.getX()));
+        return it == range.end() ? std::pair<std::size_t, std::size_t>{0, 0} : it->second;
+    }
+};
 
 void Arrangement::build(std::vector<Curve> const& curves) {
     vertices.clear();
     edges.clear();
     collectPoints(curves);
-    findMeetings(curves);
+    CurveCells cells;
+    findMeetings(curves, cells);
     mergePoints();
+    splitAtNearbyVertices(curves, cells);
     cutEdges(curves);
     orderAroundVertices();
     traceCycles();
@@ -128,7 +144,7 @@ void Arrangement::collectPoints(std::vector<Curve> const& curves) {
     }
 }
 
-void Arrangement::findMeetings(std::vector<Curve> const& curves) {
+void Arrangement::findMeetings(std::vector<Curve> const& curves, CurveCells& cells) {
     if (curves.size() < 2) return;
     Box2 all = boxOf(curves[0]);
     double extent = 0;
@@ -148,9 +164,12 @@ void Arrangement::findMeetings(std::vector<Curve> const& curves) {
     std::vector<std::pair<std::int64_t, int>> cellCurve;
     for (std::size_t i = 0; i < curves.size(); ++i)
         grid.cellsOf(curves[i], snap, [&](std::int64_t cell) { cellCurve.push_back({cell, static_cast<int>(i)}); });
-    std::vector<std::pair<std::int64_t, int>> byCell = cellCurve;
+    cells.grid = grid;
+    std::vector<std::pair<std::int64_t, int>>& byCell = cells.byCell;
+    byCell = cellCurve;
     std::sort(byCell.begin(), byCell.end());
-    std::unordered_map<std::int64_t, std::pair<std::size_t, std::size_t>> range;
+    auto& range = cells.range;
+    range.clear();
     for (std::size_t k = 0; k < byCell.size();) {
         std::size_t e = k;
         while (e < byCell.size() && byCell[e].first == byCell[k].first)
@@ -219,6 +238,24 @@ void Arrangement::mergePoints() {
             cells[key(cx, cy)].push_back(found);
         }
         vertexOfPoint[k] = found;
+    }
+}
+
+void Arrangement::splitAtNearbyVertices(std::vector<Curve> const& curves, CurveCells const& cells) {
+    // A crossing or a merged point may come to lie within the snapping distance of a third curve, which
+    // then has to pass through it too: left beside it, the curve would make a sliver face whose
+    // corners order their edges by the noise of nearly parallel directions, and the faces around it
+    // would be traced wrongly.
+    if (curves.size() < 2) return;
+    std::vector<int> pointOfVertex(vertices.size(), -1);
+    for (std::size_t k = 0; k < points.size(); ++k)
+        if (pointOfVertex[vertexOfPoint[k]] < 0) pointOfVertex[vertexOfPoint[k]] = static_cast<int>(k);
+    for (std::size_t v = 0; v < vertices.size(); ++v) {
+        auto const [from, to] = cells.near(vertices[v]);
+        for (std::size_t k = from; k < to; ++k) {
+            int const j = cells.byCell[k].second;
+            if (distancePointCurve(curves[j], vertices[v]) <= snap) splits[j].push_back({0, pointOfVertex[v]});
+        }
     }
 }
 

@@ -271,6 +271,29 @@ TEST(PlanarSubdivision, OrdersNearlyHorizontalEdgesApart) {
     expectClosedCounterclockwise(profiles);
 }
 
+TEST(PlanarSubdivision, APointBesideAnotherCurveLiesOnIt) {
+    // From a fillet meeting a shoulder, snapped to a lattice: steep pieces one lattice step apart lie
+    // within minDist of each other, and the crossing of two of them lies within a hair of a third.
+    // Left beside it, that third piece made a sliver whose corners ordered their edges by noise, and
+    // all beyond the sliver, the shoulder included, was taken for the inside of a face and dropped.
+    PlanarSubdivision ps = makeSubdivision(
+        {line(29.999755859375, 11.96783447265625, 29.99981689453125, 11.974365234375),
+         line(29.9998779296875, 11.980712890625, 29.99993896484375, 11.98712158203125),
+         line(29.9998779296875, 11.98065185546875, 29.99993896484375, 11.9871826171875),
+         line(29.9998779296875, 11.98065185546875, 29.99993896484375, 11.98712158203125),
+         line(29.99981689453125, 11.97430419921875, 29.9998779296875, 11.98065185546875),
+         line(29.99993896484375, 11.98712158203125, 30, 11.9935302734375), line(30, 11.99993896484375, 30, 12),
+         line(30, 11.9935302734375, 30, 11.99993896484375), line(30, 12, 30, 20)},
+        true);
+    auto const profiles = ps.getProfiles();
+    ASSERT_EQ(profiles.size(), 1u);
+    bool shoulder = false;
+    for (auto const& e : profiles.front()->entities)
+        shoulder = shoulder || e.start == Vector2D(30, 20);
+    EXPECT_TRUE(shoulder);
+    expectClosedCounterclockwise(profiles);
+}
+
 TEST(PlanarSubdivision, CurvesAlongOneAnotherAreKeptOnce) {
     // Overlapping pieces of one line, one repeated, and arcs of one circle overlapping.
     PlanarSubdivision ps = makeSubdivision(

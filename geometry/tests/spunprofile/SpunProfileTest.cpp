@@ -201,9 +201,25 @@ TEST(SpunProfile, TheSameInputGivesTheSameBytes) {
         EXPECT_TRUE((*a)->entities == (*b)->entities);
 }
 
-TEST(SpunProfile, FacetsInAnyOrderGiveTheSameBytes) {
+/// The largest distance of a vertex of either outline from the other outline.
+double gapBetween(Boundary2D const& p, Boundary2D const& q) {
+    auto from = [](Boundary2D const& x, Boundary2D const& y) {
+        double worst = 0;
+        for (auto const& e : x.entities) {
+            double best = std::numeric_limits<double>::infinity();
+            for (auto const& f : y.entities)
+                best = std::min(best, PlanarSubdivision::distPointSegment(e.start, f.start, f.end));
+            worst = std::max(worst, best);
+        }
+        return worst;
+    };
+    return std::max(from(p, q), from(q, p));
+}
+
+TEST(SpunProfile, FacetsInAnyOrderGiveTheSameOutline) {
     // Neighbouring points of an edge's image lie within a tenth of the tolerance of one another, so
-    // their snapping must not depend on which came first.
+    // their snapping must not depend on which came first. What may still differ is where pieces
+    // within the subdivision's snapping distance of one another meet.
     std::mt19937 rng(11);
     for (int round = 0; round < 3; ++round) {
         std::vector<Point> const outline = randomOutline(rng, round == 2);
@@ -216,8 +232,10 @@ TEST(SpunProfile, FacetsInAnyOrderGiveTheSameBytes) {
         run.batch = 977;
         auto const second = spin(facets, run);
         ASSERT_EQ(first.size(), second.size()) << round;
-        for (auto a = first.begin(), b = second.begin(); a != first.end(); ++a, ++b)
-            EXPECT_TRUE((*a)->entities == (*b)->entities) << round;
+        for (auto a = first.begin(), b = second.begin(); a != first.end(); ++a, ++b) {
+            EXPECT_LT(gapBetween(**a, **b), 10 * PlanarSubdivision::minDist) << round;
+            EXPECT_NEAR((*a)->getSignedArea(), (*b)->getSignedArea(), 1e-4) << round;
+        }
     }
 }
 
