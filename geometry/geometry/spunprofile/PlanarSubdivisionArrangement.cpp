@@ -74,6 +74,38 @@ bool holds(Curve const& k, Vector2D const& p, double snap) {
 
 }  // namespace
 
+namespace {
+
+/// The range of x of the arc's points with y0 <= y <= y1: its extremes lie at its ends, where its
+/// circle crosses the band's edges, or at the circle's leftmost and rightmost points. False when no
+/// point of the arc lies in the band.
+bool arcInBand(Curve const& k, double y0, double y1, double& lo, double& hi) {
+    double const r = radiusOf(k);
+    bool found = false;
+    auto take = [&](Vector2D const& p) {
+        if (p.getY() < y0 || p.getY() > y1) return;
+        lo = found ? std::min(lo, p.getX()) : p.getX();
+        hi = found ? std::max(hi, p.getX()) : p.getX();
+        found = true;
+    };
+    take(k.a);
+    take(k.b);
+    // A little beyond its ends, so that rounding loses no point of the arc.
+    auto onArc = [&](Vector2D const& p) { return arcHoldsAngle(k, p, r > 0 ? 1e-9 : 0.0); };
+    for (Vector2D const& side : {Vector2D(r, 0), Vector2D(-r, 0)})
+        if (onArc(k.c + side)) take(k.c + side);
+    for (double y : {y0, y1}) {
+        double const dy = y - k.c.getY();
+        if (std::fabs(dy) > r) continue;
+        double const dx = std::sqrt(r * r - dy * dy);
+        for (Vector2D const& p : {Vector2D(k.c.getX() + dx, y), Vector2D(k.c.getX() - dx, y)})
+            if (onArc(p)) take(p);
+    }
+    return found;
+}
+
+}  // namespace
+
 struct CellGrid {
     double minX = 0, minY = 0, side = 1;
     int nx = 1, ny = 1;
@@ -81,13 +113,15 @@ struct CellGrid {
     int column(double x) const { return std::clamp(static_cast<int>((x - minX) / side), 0, nx - 1); }
     int row(double y) const { return std::clamp(static_cast<int>((y - minY) / side), 0, ny - 1); }
 
-    /// The cells a curve passes, grown by `snap`; a segment only those along it, row by row.
+    /// The cells a curve passes, grown by `snap`: row by row, those between the least and the greatest
+    /// x of the curve's points in the row.
     template <class Visit>
     void cellsOf(Curve const& k, double snap, Visit const& visit) const {
         Box2 const box = boxOf(k);
         int const r0 = row(box.minY - snap), r1 = row(box.maxY + snap);
         for (int j = r0; j <= r1; ++j) {
             double lo = box.minX, hi = box.maxX;
+            if (k.arc && !arcInBand(k, minY + j * side - snap, minY + (j + 1) * side + snap, lo, hi)) continue;
             if (!k.arc && k.a.getY() != k.b.getY()) {
                 double const y0 = minY + j * side - snap, y1 = minY + (j + 1) * side + snap;
                 double const dy = k.b.getY() - k.a.getY(), dx = k.b.getX() - k.a.getX();
