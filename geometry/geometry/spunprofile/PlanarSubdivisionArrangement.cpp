@@ -156,10 +156,12 @@ void Arrangement::build(std::vector<Curve> const& curves) {
     vertices.clear();
     edges.clear();
     collectPoints(curves);
-    CurveCells cells;
-    findMeetings(curves, cells);
-    mergePoints();
-    splitAtNearbyVertices(curves, cells);
+    {
+        CurveCells cells;
+        findMeetings(curves, cells);
+        mergePoints();
+        splitAtNearbyVertices(curves, cells);
+    }
     cutEdges(curves);
     orderAroundVertices();
     traceCycles();
@@ -280,11 +282,14 @@ void Arrangement::splitAtNearbyVertices(std::vector<Curve> const& curves, CurveC
     // then has to pass through it too: left beside it, the curve would make a sliver face whose
     // corners order their edges by the noise of nearly parallel directions, and the faces around it
     // would be traced wrongly.
+    // Every curve end was held against the curves near it already; a vertex placed at a crossing was not.
     if (curves.size() < 2) return;
     std::vector<int> pointOfVertex(vertices.size(), -1);
     for (std::size_t k = 0; k < points.size(); ++k)
         if (pointOfVertex[vertexOfPoint[k]] < 0) pointOfVertex[vertexOfPoint[k]] = static_cast<int>(k);
+    std::size_t const firstCrossing = 2 * curves.size();
     for (std::size_t v = 0; v < vertices.size(); ++v) {
+        if (static_cast<std::size_t>(pointOfVertex[v]) < firstCrossing) continue;
         auto const [from, to] = cells.near(vertices[v]);
         for (std::size_t k = from; k < to; ++k) {
             int const j = cells.byCell[k].second;

@@ -99,14 +99,14 @@ struct SpunProfile::ImagePoint {
     Vector2D image;
 };
 
-/// What one subdivision's input needs beside it: the lattice of its coordinates, and scratch for
-/// cutting images.
+/// What one subdivision's input needs beside it: the coordinates in use, and scratch for cutting images.
 struct SpunProfile::Snaps {
-    /// A lattice no coarser than a tenth of the tolerance, so that nothing moves by more than a
-    /// twentieth of it, and at least twice the subdivision's snapping distance, so that two lattice
-    /// points are never a borderline case for it.
-    explicit Snaps(double tolerance) : lattice(0.1 * tolerance, 2 * PlanarSubdivision::minDist) {}
-    detail::CoordinateSnap lattice;
+    /// Near-twin coordinates within a tenth of the tolerance are one, however far the part lies from
+    /// the origin: that moves nothing by more than a tenth of the tolerance. Radius 0 is in use from
+    /// the start, so that a corner meant to lie on the axis goes onto it.
+    explicit Snaps(double tolerance) : x(0.1 * tolerance), y(0.1 * tolerance) { y.snap(0.0); }
+    detail::CoordinateSnap x;
+    detail::CoordinateSnap y;
     std::vector<ImagePoint> accepted;
     std::vector<ImagePoint> pending;
 };
@@ -300,9 +300,8 @@ void SpunProfile::addRawSegment(Vector2D const& a0, Vector2D const& b0) {
     VELK_CHECK_TEXT(0 <= a0.getY() && 0 <= b0.getY(), "0 <= a.getY() && 0 <= b.getY()");
     if (!a0.isFinite() || !b0.isFinite()) return;
     // 32-bit corners carry noise of about minDist; near-twin coordinates become one.
-    detail::CoordinateSnap const& lattice = m_snaps->lattice;
-    Vector2D const a(lattice.snap(a0.getX()), lattice.snap(a0.getY()));
-    Vector2D const b(lattice.snap(b0.getX()), lattice.snap(b0.getY()));
+    Vector2D const a(m_snaps->x.snap(a0.getX()), m_snaps->y.snap(a0.getY()));
+    Vector2D const b(m_snaps->x.snap(b0.getX()), m_snaps->y.snap(b0.getY()));
     if (a == b) return;
     m_segmentsToAdd->push_back(leftOf(a, b) ? Segment{a, b} : Segment{b, a});
 }
