@@ -620,6 +620,15 @@ TEST(PlanarSubdivision, SegmentsAndCurvesReportMisuse) {
     }
 }
 
+TEST(PlanarSubdivision, ARegionNotSquareIsReportedAndUsedAllTheSame) {
+    test::ExpectedChecks checks;
+    PlanarSubdivision ps(Region({0, 0}, {10, 4}), 0.001, true);
+    EXPECT_TRUE(checks.saw("region.isSquare()", "geometry/geometry/spunprofile/PlanarSubdivision"));
+    addSquare(ps, 1, 3, nullptr);
+    EXPECT_FALSE(ps.inExteriorFace({2, 2}));
+    EXPECT_TRUE(ps.inExteriorFace({8, 2}));
+}
+
 TEST(PlanarSubdivision, QueriesFromOutsideTheRegionThrow) {
     PlanarSubdivision ps(Region({0, 0}, {10, 10}), 0.001, true);
     ps.addSegment({1, 1}, {9, 1}, NONE, true);
