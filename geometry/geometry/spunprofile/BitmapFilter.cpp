@@ -310,8 +310,8 @@ BitmapFilter::BitmapFilter(double xMin, double xMax, double yMin, double yMax)
 BitmapFilter::~BitmapFilter() = default;
 
 void BitmapFilter::add(Vector2D const* a, Vector2D const* b) {
-    VELK_CHECK(m_root->inside(*a));
-    VELK_CHECK(m_root->inside(*b));
+    VELK_CHECK_TEXT(m_root->inside(*a), "m_root.inside(a)");
+    VELK_CHECK_TEXT(m_root->inside(*b), "m_root.inside(b)");
     m_segments.push_back(std::make_unique<Segment>(Segment{a, b, static_cast<int>(m_segments.size())}));
     m_root->insert(m_segments.back().get(), m_nextId);
 }

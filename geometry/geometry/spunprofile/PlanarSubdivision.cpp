@@ -46,6 +46,7 @@ void settleRound(detail::SubdivisionState& s) {
     std::vector<bool> const topLevel = getTopLevel(arrangement, outer);
     s.settled = getSurvivors(arrangement, outer, topLevel, s.removeInnerSegments);
     s.outlinesReady = false;
+    ++s.changes;
     if (!s.removeInnerSegments) return;
     joinContinuations(s.settled, 0.01 * PlanarSubdivision::minDistSq);
     std::vector<int> cycles;
@@ -59,19 +60,101 @@ void settleRound(detail::SubdivisionState& s) {
 PlanarSubdivision::InputCurve::InputCurve(Vector2D const& a_, Vector2D const& b_, Vector2D const& center_,
                                           bool adjust) noexcept
     : a(a_), b(b_), center(center_), arc(true) {
-    if (adjust && !hasConsistentRadii() && a != b) {
-        double const r = ((b - center).getModulus() + (a - center).getModulus()) / 2;
-        center = getAdjustedCenter(r * r, a, b);
-    }
+    if (adjust && !hasConsistentRadii() && a != b) center = PlanarSubdivision::getAdjustedCenter(a, b, center);
+}
+
+Vector2D const& PlanarSubdivision::InputCurve::getCenter() const noexcept {
+    static Vector2D const zero;
+    VELK_CHECK_TEXT(arc, "!\"Straight line segment treated as circular arc!\"");
+    return arc ? center : zero;
 }
 
 bool PlanarSubdivision::InputCurve::hasConsistentRadii() const noexcept {
     return std::fabs((a - center).getModulus() - (b - center).getModulus()) < 1.4901161193847656e-08;
 }
 
+void PlanarSubdivision::InputCurve::adjustCenter() noexcept {
+    if (hasConsistentRadii()) return;
+    VELK_CHECK_TEXT(arc, "!\"Straight line segment treated as circular arc!\"");
+    if (arc) center = PlanarSubdivision::getAdjustedCenter(a, b, center);
+}
+
 double PlanarSubdivision::InputCurve::getSweep() const noexcept {
     VELK_CHECK_TEXT(arc, "!\"Straight line segment treated as circular arc!\"");
     return arc ? detail::sweepOf(a, b, center) : 0.0;
+}
+
+bool PlanarSubdivision::InputCurve::containsPoint(Vector2D const& x, double tolSq) const noexcept {
+    return arc ? arcContainsPoint(a, b, center, x, tolSq, true) : segmentContainsPoint(a, b, x, tolSq, true);
+}
+
+void PlanarSubdivision::InputCurve::setStart(Vector2D const& a_, bool canBeFarAway) noexcept {
+    VELK_CHECK_TEXT(canBeFarAway || containsPoint(a_, 4 * minDistSq),
+                    "canBeFarAway || containsPoint(_a, 4 * minDistSq)");
+    a = a_;
+}
+
+void PlanarSubdivision::InputCurve::setEnd(Vector2D const& b_, bool canBeFarAway) noexcept {
+    VELK_CHECK_TEXT(canBeFarAway || containsPoint(b_, 4 * minDistSq),
+                    "canBeFarAway || containsPoint(_b, 4 * minDistSq)");
+    b = b_;
+}
+
+Vector2D PlanarSubdivision::InputCurve::getDirectionAt(Vector2D const& p, bool forward) const noexcept {
+    if (arc) {
+        Vector2D const spoke = p - center;
+        return forward ? spoke.getPerpendicular() : -spoke.getPerpendicular();
+    }
+    if (forward) return p == b ? b - a : b - p;
+    return p == a ? a - b : a - p;
+}
+
+PlanarSubdivision::Segment::Segment(R<Vertex> start_, R<Vertex> end_) : start(start_), end(end_) {
+    VELK_CHECK(start->p != end->p);
+}
+
+PlanarSubdivision::Segment::Segment(R<Vertex> start_, R<Vertex> end_, Vector2D const& center_)
+    : center(center_), start(start_), end(end_), arc(true) {
+    VELK_CHECK(start->p != end->p);
+    VELK_CHECK(Math::isImproper((start->p - center).getModulus() - (end->p - center).getModulus()));
+}
+
+Vector2D PlanarSubdivision::Segment::getCenter() const {
+    VELK_CHECK_TEXT(arc, "!\"Straight line segment treated as circular arc!\"");
+    return arc ? center : Vector2D();
+}
+
+double PlanarSubdivision::Segment::getRadius() const {
+    VELK_CHECK_TEXT(arc, "!\"Straight line segment treated as circular arc!\"");
+    return arc ? (start->p - center).getModulus() : 0.0;
+}
+
+double PlanarSubdivision::Segment::getRadiusSq() const {
+    VELK_CHECK_TEXT(arc, "!\"Straight line segment treated as circular arc!\"");
+    return arc ? (start->p - center).getSquareModulus() : 0.0;
+}
+
+bool PlanarSubdivision::Segment::containsPoint(Vector2D const& p, double tolSq) const {
+    return arc ? arcContainsPoint(start->p, end->p, center, p, tolSq, true)
+               : segmentContainsPoint(start->p, end->p, p, tolSq, true);
+}
+
+Vector2D PlanarSubdivision::Segment::getStartDirection() const {
+    Vector2D const& p = start->p;
+    VELK_CHECK_TEXT(containsPoint(p), "containsPoint(p)");
+    return arc ? (p - center).getPerpendicular() : end->p - p;
+}
+
+Vector2D PlanarSubdivision::Segment::getEndDirection() const {
+    Vector2D const& p = end->p;
+    VELK_CHECK_TEXT(containsPoint(p), "containsPoint(p)");
+    return arc ? -(p - center).getPerpendicular() : start->p - p;
+}
+
+Vector2D PlanarSubdivision::Segment::getDirectionAt(Vector2D const& p, bool forward) const {
+    VELK_CHECK_TEXT(containsPoint(p), "containsPoint(p)");
+    if (arc) return forward ? (p - center).getPerpendicular() : -(p - center).getPerpendicular();
+    return forward ? end->p - start->p : start->p - end->p;
 }
 
 PlanarSubdivision::PlanarSubdivision(Region const& region, double tolerance, bool removeInnerSegments)
@@ -86,6 +169,9 @@ PlanarSubdivision::PlanarSubdivision(Region const& region, double tolerance, boo
     state->removeInnerSegments = removeInnerSegments;
 }
 
+// The copy has its own arrangement rather than sharing elements with its source: shared elements
+// would leave each subdivision's lists missing what the other adds, and the survivor's handles
+// dangling once one of them is destroyed.
 PlanarSubdivision::PlanarSubdivision(PlanarSubdivision const& other)
     : ReferenceCountable(other), state(std::make_unique<detail::SubdivisionState>(*other.state)) {}
 
@@ -102,6 +188,7 @@ void snapToArc(std::vector<detail::Curve> const& arcs, double tolerance, Vector2
         double const dA = distancePointArc(s, a), dB = distancePointArc(s, b);
         bool const atA = dB >= dA && dA < tolerance;
         if (!atA && !(dB < tolerance)) continue;
+        VELK_CHECK_TEXT(atA || dB < dA, "distB < distA");
         Vector2D& end = atA ? a : b;
         if (PlanarSubdivision::distPointSegment(s.a, a, b) < tolerance) {
             end = s.a;
@@ -135,7 +222,9 @@ bool someArcContainsSegment(std::vector<detail::Curve> const& arcs, double toler
 }  // namespace
 
 void PlanarSubdivision::addSegment(InputCurve& curve, std::pair<const void*, int> const& bases, bool orientation) {
-    VELK_CHECK(!bases.first || !state->removeInnerSegments);
+    VELK_CHECK_TEXT(!bases.first || !state->removeInnerSegments, "!bases.first || !removeInnerSegments");
+    VELK_CHECK_TEXT(state->contains(curve.getA()) && state->contains(curve.getB()),
+                    "root->containsPoint(orgIC.getA()) && root->containsPoint(orgIC.getB())");
     if (!curve.arc) {
         // With only outlines kept, a straight curve along an arc is that arc.
         if (state->removeInnerSegments && !state->arcs.empty()) {
@@ -146,7 +235,8 @@ void PlanarSubdivision::addSegment(InputCurve& curve, std::pair<const void*, int
         return;
     }
     double const sweep = curve.getSweep();
-    VELK_CHECK(0 <= sweep && sweep <= Math::PI + Math::getEpsilon());
+    VELK_CHECK_TEXT(0 <= sweep && sweep <= Math::PI + Math::getEpsilon(),
+                    "!orgIC.arc || (0 <= orgIC.getSweep() && orgIC.getSweep() <= Math::getPi() + Math::getEpsilon())");
     if (sweep <= Math::PI) {
         addCurve(curve.a, curve.b, curve.center, true, bases, orientation);
         return;
@@ -215,6 +305,7 @@ void PlanarSubdivision::thinComponents(double dist) {
     settle();
     detail::joinContinuations(state->settled, dist * dist);
     state->outlinesReady = false;
+    ++state->changes;
 }
 
 bool PlanarSubdivision::leftOf(Vector2D const& a, Vector2D const& b) noexcept {
@@ -259,8 +350,14 @@ std::pair<bool, std::pair<Vector2D, double>> PlanarSubdivision::intersectLineLin
     if (den == 0) return {false, {Vector2D(), 0.0}};
     double const t =
         ((c.getX() - a.getX()) * (d.getY() - c.getY()) - (c.getY() - a.getY()) * (d.getX() - c.getX())) / den;
-    if (a == c || a == d) return {true, {a, 0.0}};
-    if (b == c || b == d) return {true, {b, 1.0}};
+    if (a == c || a == d) {
+        VELK_CHECK(Math::isImproper(t));
+        return {true, {a, 0.0}};
+    }
+    if (b == c || b == d) {
+        VELK_CHECK(Math::isImproper(t - 1.0));
+        return {true, {b, 1.0}};
+    }
     return {true, {a + (b - a) * t, t}};
 }
 
@@ -274,6 +371,7 @@ PlanarSubdivision::Intersections PlanarSubdivision::intersectSegmentArcSimple(Ve
                                                                               Vector2D const& c) noexcept {
     Intersections result;
     double const r = (a - c).getModulus();
+    VELK_CHECK_TEXT(Math::isImproper(r - (b - c).getModulus()), "Math::isImproper(r - (q2 - c).getModulus())");
     detail::Curve const arc = detail::makeCurve(a, b, c, true);
     if (!(p1 - p2).isProper()) {
         if (std::fabs(r) < 1e-9) {
@@ -300,29 +398,36 @@ PlanarSubdivision::Intersections PlanarSubdivision::intersectSegmentArcSimple(Ve
     return result;
 }
 
-namespace {
-
-/// p on the arc (a, b, c): at an end within tolSq, else within sqrt(tolSq) of the circle when asked, and
-/// on the side of the chord where the arc lies.
-bool arcContainsPoint(Vector2D const& a, Vector2D const& b, Vector2D const& c, Vector2D const& p, double tolSq,
-                      bool radiusCheck) {
+bool PlanarSubdivision::arcContainsPoint(Vector2D const& a, Vector2D const& b, Vector2D const& c, Vector2D const& p,
+                                         double tolSq, bool radiusCheck) noexcept {
+    VELK_CHECK_TEXT(std::abs((a - c).getModulus() - (b - c).getModulus()) < 1e-6,
+                    "abs((a - c).getModulus() - (b - c).getModulus()) < 1e-6");
     if ((a - p).getSquareModulus() <= tolSq || (b - p).getSquareModulus() <= tolSq) return true;
     if (radiusCheck) {
         double const r = (a - c).getModulus(), t = std::sqrt(tolSq), d = (p - c).getSquareModulus();
         if (d > (r + t) * (r + t) || (r - t) * (r - t) > d) return false;
     }
+    VELK_CHECK_TEXT(radiusCheck || std::abs((a - c).getModulus() - (p - c).getModulus()) < minDist,
+                    "radiusCheck || abs((a - c).getModulus() - (p - c).getModulus()) < minDist");
     return Vector2D::cross(a - b, p - a) >= 0;
 }
 
-double distPointArc(Vector2D const& p, Vector2D const& a, Vector2D const& b, Vector2D const& c) {
+bool PlanarSubdivision::lineContainsPoint(Vector2D const& a, Vector2D const& b, Vector2D const& p,
+                                          double tolSq) noexcept {
+    Vector2D const d = b - a;
+    double const lengthSq = d.getSquareModulus();
+    if (lengthSq <= 1e-18) return ((a + b) * 0.5 - p).getSquareModulus() < 1e-18;
+    return (a + d * (Vector2D::dot(p - a, d) / lengthSq) - p).getSquareModulus() < tolSq;
+}
+
+double PlanarSubdivision::distPointArc(Vector2D const& p, Vector2D const& a, Vector2D const& b,
+                                       Vector2D const& c) noexcept {
     double const r = (a - c).getModulus();
-    if ((p - c).getSquareModulus() < PlanarSubdivision::minDistSq) return r;
+    if ((p - c).getSquareModulus() < minDistSq) return r;
     Vector2D const n = c + (p - c).getNormalized() * r;
     if (arcContainsPoint(a, b, c, n, 0, false)) return (n - p).getModulus();
     return std::min((a - p).getModulus(), (b - p).getModulus());
 }
-
-}  // namespace
 
 double PlanarSubdivision::distSegmentArc(Vector2D const& p, Vector2D const& q, Vector2D const& a, Vector2D const& b,
                                          Vector2D const& c) noexcept {
@@ -351,6 +456,8 @@ PlanarSubdivision::Intersections PlanarSubdivision::intersectArcArcSimple(Vector
                                                                           Vector2D const& c2) noexcept {
     Intersections result;
     double const r1 = (a1 - c1).getModulus(), r2 = (a2 - c2).getModulus();
+    VELK_CHECK_TEXT(Math::isImproper(r1 - (b1 - c1).getModulus()), "Math::isImproper(pr - (p2 - pc).getModulus())");
+    VELK_CHECK_TEXT(Math::isImproper(r2 - (b2 - c2).getModulus()), "Math::isImproper(qr - (q2 - qc).getModulus())");
     if (std::fabs(r1) < 1e-9) {
         bool const onOther =
             std::fabs(r2) < 1e-9 ? !(c1 - c2).isProper() : arcContainsPoint(a2, b2, c2, c1, 1e-18, true);
@@ -379,9 +486,215 @@ Vector2D PlanarSubdivision::getAdjustedCenter(double radiusSq, Vector2D const& a
     double const abDistSq = (a - b).getSquareModulus();
     VELK_CHECK(radiusSq >= 0);
     VELK_CHECK(abDistSq > 0);
+    VELK_CHECK(abDistSq * 0.25 <= radiusSq + minDistSq);
     double const h = std::sqrt(std::max(radiusSq - abDistSq / 4, 0.0));
     Vector2D const d = b - a;
     return (a + b) * 0.5 + Vector2D(-d.getY(), d.getX()).getNormalized() * h;
+}
+
+Vector2D PlanarSubdivision::getAdjustedCenter(Vector2D const& a, Vector2D const& b, Vector2D const& c) noexcept {
+    double const r = ((b - c).getModulus() + (a - c).getModulus()) / 2;
+    return getAdjustedCenter(r * r, a, b);
+}
+
+namespace {
+
+bool near(Vector2D const& u, Vector2D const& v) noexcept {
+    return (u - v).getSquareModulus() < PlanarSubdivision::minDistSq;
+}
+
+/// The foot of y on the line pq, and its parameter there.
+Vector2D footOn(Vector2D const& p, Vector2D const& q, Vector2D const& y, double* parameter = nullptr) noexcept {
+    Vector2D const d = q - p;
+    double const lengthSq = d.getSquareModulus();
+    double const t = lengthSq > 0 ? Vector2D::dot(y - p, d) / lengthSq : 0.0;
+    if (parameter) *parameter = t;
+    return p + d * t;
+}
+
+/// f strictly beyond one end of pq; a foot exactly at an end is inside.
+bool outside(Vector2D const& p, Vector2D const& q, Vector2D const& f) noexcept {
+    return (p - f).getSquareModulus() > 0 && (q - f).getSquareModulus() > 0 && Vector2D::dot(f - q, p - f) < 0;
+}
+
+/// Where an existing segment and an input segment meet: the existing one oriented along the input, and
+/// which ends lie on the other.
+struct SegmentMeeting {
+    Vector2D p, q, a, b, S, E;
+    bool sIn, eIn, aIn, bIn;
+
+    SegmentMeeting(Vector2D const& p_, Vector2D const& q_, Vector2D const& a_, Vector2D const& b_) noexcept
+        : p(p_), q(q_), a(a_), b(b_) {
+        bool const along = Vector2D::dot(q - p, b - a) > 0;
+        S = along ? p : q;
+        E = along ? q : p;
+        auto on = [](Vector2D const& u, Vector2D const& v, Vector2D const& y) {
+            return PlanarSubdivision::segmentContainsPoint(u, v, y, PlanarSubdivision::minDistSq, true);
+        };
+        sIn = on(a, b, S);
+        eIn = on(a, b, E);
+        aIn = on(S, E, a);
+        bIn = on(S, E, b);
+    }
+
+    /// b's foot on pq, at an end of pq when near one.
+    Vector2D footOfB() const noexcept {
+        Vector2D const f = footOn(p, q, b);
+        return near(f, E) ? E : near(f, S) ? S : f;
+    }
+    /// b's own end of pq when b lies at one, else b's foot.
+    Vector2D endNearB() const noexcept { return near(b, E) ? E : near(b, S) ? S : footOfB(); }
+
+    /// The meeting when the two run nearly parallel; false to go on to the general case.
+    bool alongside(Vector2D& x, bool& overlap) const noexcept {
+        Vector2D const w = b - a;
+        overlap = aIn && Vector2D::dot(E - a, w) > 1e-9;
+        if (sIn && bIn) {
+            x = !near(a, S) ? S : endNearB();
+            return true;
+        }
+        if (sIn && eIn) {
+            x = near(S, a) ? E : S;
+            return true;
+        }
+        if (!aIn || (!eIn && !bIn)) {
+            overlap = false;
+            return false;
+        }
+        x = eIn ? E : endNearB();
+        return true;
+    }
+
+    /// The crossing point of the lines when it lies on both segments; else false.
+    bool crossing(Vector2D& X, bool& overlap) const noexcept {
+        auto const lines = PlanarSubdivision::intersectLineLine(p, q, a, b);
+        if (lines.first) {
+            X = lines.second.first;
+        } else {
+            Vector2D const m = (a + b) * 0.5;
+            if (!((a - b).getSquareModulus() < PlanarSubdivision::minDistSq &&
+                  PlanarSubdivision::segmentContainsPoint(p, q, m, PlanarSubdivision::minDistSq, true)))
+                return false;
+            X = footOn(p, q, m);
+        }
+        if (outside(p, q, X) || !PlanarSubdivision::segmentContainsPoint(a, b, X, PlanarSubdivision::minDistSq, true))
+            return false;
+        if (aIn) overlap = true;
+        return true;
+    }
+
+    /// Without a proper crossing: an end of one on the other. False when there is none.
+    bool touching(Vector2D& X, bool& overlap, bool& done) const noexcept {
+        done = sIn || eIn;
+        if (done) {
+            X = sIn ? S : E;
+            return true;
+        }
+        if (!aIn && !bIn) return false;
+        double t = 0;
+        X = footOn(p, q, aIn ? a : b, &t);
+        overlap = overlap || aIn;
+        if (near(X, p)) X = p;
+        if (near(X, q)) X = q;
+        if (t < 0) X = p;
+        if (t > 1) X = q;
+        return true;
+    }
+
+    /// X moved onto an end nearby; with skipStart only onto an end that is not behind a.
+    Vector2D snapped(Vector2D const& X, bool skipStart) const noexcept {
+        double const abSq = (b - a).getSquareModulus();
+        if ((X - p).getSquareModulus() < (X - q).getSquareModulus() && near(X, p) &&
+            (!skipStart || abSq >= (p - b).getSquareModulus()))
+            return p;
+        if (near(X, q) && (!skipStart || abSq > (q - b).getSquareModulus())) return q;
+        if (sIn && abSq > (S - b).getSquareModulus()) return S;
+        if (eIn && abSq > (E - b).getSquareModulus()) return E;
+        return X;
+    }
+};
+
+}  // namespace
+
+bool PlanarSubdivision::intersectSegmentSegment(Vector2D const& p, Vector2D const& q, Vector2D const& a,
+                                                Vector2D const& b, Vector2D& x, bool& overlap,
+                                                bool skipStart) noexcept {
+    overlap = false;
+    SegmentMeeting const m(p, q, a, b);
+    Vector2D const w = b - a, se = m.E - m.S;
+    if (Vector2D::dot(w, se) / (w.getModulus() * se.getModulus()) > 0.9 && m.alongside(x, overlap)) return true;
+    Vector2D X;
+    if (!m.crossing(X, overlap)) {
+        bool done = false;
+        if (!m.touching(X, overlap, done)) return false;
+        if (done) {
+            x = X;
+            return true;
+        }
+    }
+    x = m.snapped(X, skipStart);
+    return true;
+}
+
+bool PlanarSubdivision::intersectSegmentSegment(Vector2D const& p, Vector2D const& q, Vector2D const& a,
+                                                Vector2D const& b) noexcept {
+    Vector2D x;
+    bool overlap = false;
+    return intersectSegmentSegment(p, q, a, b, x, overlap, false);
+}
+
+bool PlanarSubdivision::intersectSegmentArc(Vector2D const& p, Vector2D const& q, Vector2D const& a, Vector2D const& b,
+                                            Vector2D const& c, bool alongArc, bool skipStart, Vector2D& x) noexcept {
+    bool const along = Vector2D::dot(q - p, b - a) > 0;
+    Vector2D const S = along ? p : q, E = along ? q : p;
+    Vector2D const u = (E - S).getNormalized();
+    Vector2D const m = S + u * Vector2D::dot(c - S, u);
+    double const r = (a - c).getModulus();
+    VELK_CHECK_TEXT(std::abs(r - (b - c).getModulus()) < Math::getEpsilon(),
+                    "abs(r - (q2 - c).getModulus()) < Math::getEpsilon()");
+    double const gapSq = (m - c).getSquareModulus();
+    if (gapSq > (r + minDist) * (r + minDist)) return false;
+    double const h = std::sqrt(std::max(r * r - gapSq, 0.0));
+    Vector2D X1 = m + u * h, X2 = m - u * h;
+    if (!alongArc && h == 0) X1 = X2 = c + (X1 - c).getNormalized() * r;
+    Vector2D const R = alongArc ? a : p;
+    bool const oneFirst = (R - X2).getSquareModulus() > (R - X1).getSquareModulus();
+    auto snap = [&](Vector2D const& X) {
+        if (alongArc) return near(X, E) ? E : near(X, S) ? S : X;
+        return near(X, b) ? b : near(X, a) ? a : X;
+    };
+    Vector2D const first = snap(oneFirst ? X1 : X2), second = snap(oneFirst ? X2 : X1);
+    double const tolS = alongArc ? 0 : minDistSq, tolA = alongArc ? minDistSq : 0;
+    auto ok = [&](Vector2D const& X) {
+        return segmentContainsPoint(S, E, X, tolS, false) && arcContainsPoint(a, b, c, X, tolA, false);
+    };
+    if (ok(first)) {
+        x = ok(second) && skipStart && (first - R).getSquareModulus() < minDistSq ? second : first;
+        return true;
+    }
+    if (ok(second)) {
+        x = second;
+        return true;
+    }
+    // They only touch or graze: the traced curve's end that lies on the fixed one, put onto it.
+    if (alongArc) {
+        bool const atA = segmentContainsPoint(p, q, a, minDistSq, true);
+        if (!atA && !segmentContainsPoint(p, q, b, minDistSq, true)) return false;
+        x = footOn(p, q, atA ? a : b);
+        x = near(x, S) ? S : near(x, E) ? E : x;
+        return segmentContainsPoint(p, q, x, 0, false) && arcContainsPoint(a, b, c, x, 4 * minDistSq, true);
+    }
+    bool const atP = arcContainsPoint(a, b, c, p, minDistSq, true);
+    if (!atP && !arcContainsPoint(a, b, c, q, minDistSq, true)) return false;
+    x = c + ((atP ? p : q) - c).getNormalized() * r;
+    x = near(x, a) ? a : near(x, b) ? b : x;
+    return arcContainsPoint(a, b, c, x, 0, false) && segmentContainsPoint(S, E, x, 4 * minDistSq, true);
+}
+
+bool PlanarSubdivision::intersectSegmentArc(Vector2D const& p, Vector2D const& q, Vector2D const& a, Vector2D const& b,
+                                            Vector2D const& c) noexcept {
+    Vector2D x;
+    return intersectSegmentArc(p, q, a, b, c, true, false, x);
 }
 
 }  // namespace Velk

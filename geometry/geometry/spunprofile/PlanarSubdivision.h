@@ -14,6 +14,7 @@
 #include <platform/math/Region.h>
 #include <platform/math/Vector2D.h>
 #include <platform/system/Memory.h>
+#include <utility/SafePointer.h>
 
 #include <list>
 #include <memory>
@@ -36,6 +37,14 @@ public:
     /// The tag of `addSegment` that tags nothing.
     static std::pair<const void*, int> const emptyBases;
 
+    class Vertex;
+    class Segment;
+    class Face;
+    /// A handle to an element of the subdivision: null by default, counts nothing; use while null
+    /// throws NullPointerException. Elements handed out stay alive as long as the subdivision.
+    template <class T>
+    using R = SafePointer<T>;
+
     /// A curve to insert: the straight segment from `a` to `b`, or the arc from `a` counterclockwise to
     /// `b` about `center`.
     class VELK_GEOMETRY_EXPORT InputCurve {
@@ -46,14 +55,23 @@ public:
 
         Vector2D const& getA() const noexcept { return a; }
         Vector2D const& getB() const noexcept { return b; }
-        /// The centre of an arc; (0, 0) for a straight curve.
-        Vector2D const& getCenter() const noexcept { return center; }
+        /// The centre of an arc; (0, 0) for a straight curve, which is reported.
+        Vector2D const& getCenter() const noexcept;
         /// | |a - center| - |b - center| | below the square root of the machine epsilon.
         bool hasConsistentRadii() const noexcept;
+        /// Moves the centre of an arc whose ends are not equidistant from it onto the left of the chord,
+        /// equidistant from both. Reported for a straight curve, which stays as it is.
+        void adjustCenter() noexcept;
         /// The counterclockwise angle from a to b about the centre, in [0, 2 pi); 0 for a straight curve.
         double getSweep() const noexcept;
-        void setStart(Vector2D const& a_) noexcept { a = a_; }
-        void setEnd(Vector2D const& b_) noexcept { b = b_; }
+        /// x on the curve within tolSq (squared).
+        bool containsPoint(Vector2D const& x, double tolSq = minDistSq) const noexcept;
+        /// Moves the start (or the end) to a point that is expected to lie on the curve unless
+        /// `canBeFarAway`; the centre is not recomputed.
+        void setStart(Vector2D const& a_, bool canBeFarAway) noexcept;
+        void setEnd(Vector2D const& b_, bool canBeFarAway) noexcept;
+        /// The direction along the curve at p, forward (toward b) or backward; not normalised.
+        Vector2D getDirectionAt(Vector2D const& p, bool forward) const noexcept;
 
         Vector2D a;
         Vector2D b;
@@ -61,13 +79,58 @@ public:
         bool arc = false;
     };
 
-    /// Counts of the arrangement as it stands, for checks of its consistency.
-    struct Topology {
-        int vertices = 0;
-        int edges = 0;
-        /// Bounded faces and the unbounded one.
-        int faces = 0;
-        int components = 0;
+    /// A point where segments meet.
+    class VELK_GEOMETRY_EXPORT Vertex {
+    public:
+        explicit Vertex(Vector2D const& p_) noexcept : p(p_) {}
+        Vector2D p;
+        /// The segments that start or end here, counterclockwise around p.
+        std::vector<R<Segment>> segments;
+    };
+
+    /// An edge: a straight segment, or an arc counterclockwise from `start` to `end` about `center`. It
+    /// runs in the direction of the curve it came from and carries that curve's tag and orientation.
+    class VELK_GEOMETRY_EXPORT Segment {
+    public:
+        /// A straight segment.
+        Segment(R<Vertex> start_, R<Vertex> end_);
+        /// An arc; its ends are expected at one distance from the centre.
+        Segment(R<Vertex> start_, R<Vertex> end_, Vector2D const& center_);
+
+        /// The centre of an arc; (0, 0) for a straight segment, which is reported.
+        Vector2D getCenter() const;
+        /// The radius of an arc and its square; 0 for a straight segment, which is reported.
+        double getRadius() const;
+        double getRadiusSq() const;
+        /// p on the segment within tolSq (squared).
+        bool containsPoint(Vector2D const& p, double tolSq = minDistSq) const;
+        /// The direction in which the segment leaves its start, and its end; not normalised.
+        Vector2D getStartDirection() const;
+        Vector2D getEndDirection() const;
+        /// The direction along the segment at p, toward `end` when forward; not normalised.
+        Vector2D getDirectionAt(Vector2D const& p, bool forward) const;
+
+        /// (0, 0) for a straight segment.
+        Vector2D center;
+        /// The faces on the left and on the right going from `start` to `end`.
+        R<Face> leftFace;
+        R<Face> rightFace;
+        R<Vertex> start;
+        R<Vertex> end;
+        bool arc = false;
+        std::pair<const void*, int> bases{nullptr, 0};
+        bool orientation = false;
+    };
+
+    /// A face of the subdivision.
+    class VELK_GEOMETRY_EXPORT Face {
+    public:
+        /// The face's position among the faces, the unbounded face being 0; -1 when faces are not kept.
+        int indexInFaces = -1;
+        /// One segment of each component that lies inside the face as an island.
+        std::vector<R<Segment>> containedComponents;
+        /// One segment of the face's outer boundary; null for the unbounded face.
+        R<Segment> segment;
     };
 
     /// A subdivision of `region` (meant to be square). `tolerance` is the distance within which a
@@ -102,20 +165,6 @@ public:
     /// One closed counterclockwise outline per top-level component: the boundary of the unbounded face
     /// around it, loops that touch at a vertex and dangling edges included.
     std::list<std::shared_ptr<Boundary2D>> getProfiles() const;
-    /// A segment of the subdivision as it stands: it runs from `start` to `end` (an arc counterclockwise
-    /// about `center`), in the direction of the curve it came from, with that curve's tag and orientation.
-    struct BoundarySegment {
-        Vector2D start;
-        Vector2D end;
-        Vector2D center;
-        bool arc = false;
-        std::pair<const void*, int> bases{nullptr, 0};
-        bool orientation = true;
-    };
-    /// A closed chain: each segment with true when travelled from its start to its end.
-    using BoundaryChain = std::vector<std::pair<BoundarySegment, bool>>;
-    using SideBases = std::vector<std::pair<const void*, bool>>;
-
     /// The boundaries of the regions of faces that are not bad, for a subdivision without
     /// removeInnerSegments (empty otherwise). An entry (base, flag) points, across every segment tagged
     /// base, at the face on its right (start to end) when flag equals the segment's orientation, else
@@ -125,8 +174,11 @@ public:
     /// chains of the segments between it and bad faces, a chain starting with its first segment in
     /// (start, end) order travelled by that segment's orientation. A chain that cannot be closed is
     /// reported and comes back empty.
-    std::vector<BoundaryChain> getBoundaries(SideBases const& badSideBases, SideBases const& spreadingBases) const;
-    /// Whether p lies in the unbounded face (points on a segment do not).
+    std::vector<std::vector<std::pair<R<Segment>, bool>>> getBoundaries(
+        std::vector<std::pair<const void*, bool>> const& badSideBases,
+        std::vector<std::pair<const void*, bool>> const& spreadingBases) const;
+    /// Whether p lies in the unbounded face (points on a segment do not). The queries from a point
+    /// throw NullPointerException when the point lies outside the region or on its upper or right edge.
     bool inExteriorFace(Vector2D const& p) const;
     /// The first point at which the straight probe from p to q meets a segment (of tag `base` when
     /// that is not null).
@@ -141,7 +193,6 @@ public:
     /// Always empty.
     static std::list<std::shared_ptr<Boundary2D>> findIntersection(std::list<std::shared_ptr<Boundary2D>> const& a,
                                                                    std::list<std::shared_ptr<Boundary2D>> const& b);
-    Topology getTopology() const;
 
     /// a before b: smaller x, or equal x and smaller y.
     static bool leftOf(Vector2D const& a, Vector2D const& b) noexcept;
@@ -180,11 +231,49 @@ public:
     /// All points where two counterclockwise arcs meet (a touching pair gives its point twice).
     static Intersections intersectArcArcSimple(Vector2D const& a1, Vector2D const& b1, Vector2D const& c1,
                                                Vector2D const& a2, Vector2D const& b2, Vector2D const& c2) noexcept;
-    /// The centre on the left of the chord a to b at distance sqrt(radiusSq) from both.
-    static Vector2D getAdjustedCenter(double radiusSq, Vector2D const& a, Vector2D const& b) noexcept;
+    /// Whether the existing segment pq and the input segment ab, traced from a, meet, and where (x).
+    /// Meetings within `minDist` of an end of either snap to that end; `overlap` tells that ab starts on
+    /// pq and runs along it; with `skipStart` a meeting other than a is preferred where there is one.
+    static bool intersectSegmentSegment(Vector2D const& p, Vector2D const& q, Vector2D const& a, Vector2D const& b,
+                                        Vector2D& x, bool& overlap, bool skipStart) noexcept;
+    static bool intersectSegmentSegment(Vector2D const& p, Vector2D const& q, Vector2D const& a,
+                                        Vector2D const& b) noexcept;
+    /// Whether segment pq and the counterclockwise arc (a, b, c) meet, and where (x). With `alongArc` the
+    /// arc is traced from a past the fixed pq, else pq is traced from p past the fixed arc; meetings
+    /// within `minDist` of an end of the fixed curve snap to it. With `skipStart` a meeting other than
+    /// the traced curve's start is preferred where there is one.
+    static bool intersectSegmentArc(Vector2D const& p, Vector2D const& q, Vector2D const& a, Vector2D const& b,
+                                    Vector2D const& c, bool alongArc, bool skipStart, Vector2D& x) noexcept;
+    static bool intersectSegmentArc(Vector2D const& p, Vector2D const& q, Vector2D const& a, Vector2D const& b,
+                                    Vector2D const& c) noexcept;
 
 private:
     friend class SpunProfile;
+    /// Reads counts of the arrangement in the tests.
+    friend struct PlanarSubdivisionInspector;
+
+    /// Counts of the arrangement as it stands.
+    struct Counts {
+        int vertices = 0;
+        int edges = 0;
+        /// Bounded faces and the unbounded one.
+        int faces = 0;
+        int components = 0;
+    };
+    Counts getCounts() const;
+
+    /// The centre on the left of the chord a to b at distance sqrt(radiusSq) from both; the centre that
+    /// makes a and b equidistant at their mean distance from c.
+    static Vector2D getAdjustedCenter(double radiusSq, Vector2D const& a, Vector2D const& b) noexcept;
+    static Vector2D getAdjustedCenter(Vector2D const& a, Vector2D const& b, Vector2D const& c) noexcept;
+    /// p on the counterclockwise arc (a, b, c): at an end within tolSq, else on the arc's side of the
+    /// chord and, with radiusCheck, within sqrt(tolSq) of the circle.
+    static bool arcContainsPoint(Vector2D const& a, Vector2D const& b, Vector2D const& c, Vector2D const& p,
+                                 double tolSq, bool radiusCheck) noexcept;
+    /// p on the line through a and b, nearer than sqrt(tolSq); a line of two (nearly) equal points is its
+    /// midpoint.
+    static bool lineContainsPoint(Vector2D const& a, Vector2D const& b, Vector2D const& p, double tolSq) noexcept;
+    static double distPointArc(Vector2D const& p, Vector2D const& a, Vector2D const& b, Vector2D const& c) noexcept;
 
     /// Whether everything in the box is known to lie inside a bounded face for good.
     bool isEnclosed(Vector2D const& low, Vector2D const& high) const noexcept;

@@ -72,20 +72,56 @@ bool holds(Curve const& k, Vector2D const& p, double snap) {
     return k.arc ? onArc(k, p, snap) && distancePointCurve(k, p) <= 4 * snap : onSegment(k, p, snap);
 }
 
+}  // namespace
+
+namespace {
+
+/// The range of x of the arc's points with y0 <= y <= y1: its extremes lie at its ends, where its
+/// circle crosses the band's edges, or at the circle's leftmost and rightmost points. False when no
+/// point of the arc lies in the band.
+bool arcInBand(Curve const& k, double y0, double y1, double& lo, double& hi) {
+    double const r = radiusOf(k);
+    bool found = false;
+    auto take = [&](Vector2D const& p) {
+        if (p.getY() < y0 || p.getY() > y1) return;
+        lo = found ? std::min(lo, p.getX()) : p.getX();
+        hi = found ? std::max(hi, p.getX()) : p.getX();
+        found = true;
+    };
+    take(k.a);
+    take(k.b);
+    // A little beyond its ends, so that rounding loses no point of the arc.
+    auto onArc = [&](Vector2D const& p) { return arcHoldsAngle(k, p, r > 0 ? 1e-9 : 0.0); };
+    for (Vector2D const& side : {Vector2D(r, 0), Vector2D(-r, 0)})
+        if (onArc(k.c + side)) take(k.c + side);
+    for (double y : {y0, y1}) {
+        double const dy = y - k.c.getY();
+        if (std::fabs(dy) > r) continue;
+        double const dx = std::sqrt(r * r - dy * dy);
+        for (Vector2D const& p : {Vector2D(k.c.getX() + dx, y), Vector2D(k.c.getX() - dx, y)})
+            if (onArc(p)) take(p);
+    }
+    return found;
+}
+
+}  // namespace
+
 struct CellGrid {
-    double minX, minY, side;
-    int nx, ny;
+    double minX = 0, minY = 0, side = 1;
+    int nx = 1, ny = 1;
 
     int column(double x) const { return std::clamp(static_cast<int>((x - minX) / side), 0, nx - 1); }
     int row(double y) const { return std::clamp(static_cast<int>((y - minY) / side), 0, ny - 1); }
 
-    /// The cells a curve passes, grown by `snap`; a segment only those along it, row by row.
+    /// The cells a curve passes, grown by `snap`: row by row, those between the least and the greatest
+    /// x of the curve's points in the row.
     template <class Visit>
     void cellsOf(Curve const& k, double snap, Visit const& visit) const {
         Box2 const box = boxOf(k);
         int const r0 = row(box.minY - snap), r1 = row(box.maxY + snap);
         for (int j = r0; j <= r1; ++j) {
             double lo = box.minX, hi = box.maxX;
+            if (k.arc && !arcInBand(k, minY + j * side - snap, minY + (j + 1) * side + snap, lo, hi)) continue;
             if (!k.arc && k.a.getY() != k.b.getY()) {
                 double const y0 = minY + j * side - snap, y1 = minY + (j + 1) * side + snap;
                 double const dy = k.b.getY() - k.a.getY(), dx = k.b.getX() - k.a.getX();
@@ -102,14 +138,30 @@ struct CellGrid {
     }
 };
 
-}  // namespace
+/// The curves near each cell: every curve is listed in each cell it passes, grown by the snapping
+/// distance, so that a point's own cell lists every curve within that distance of it.
+struct CurveCells {
+    CellGrid grid;
+    std::vector<std::pair<std::int64_t, int>> byCell;
+    std::unordered_map<std::int64_t, std::pair<std::size_t, std::size_t>> range;
+
+    /// The range of `byCell` that lists the curves of the cell holding p.
+    std::pair<std::size_t, std::size_t> near(Vector2D const& p) const {
+        auto const it = range.find(static_cast<std::int64_t>(grid.row(p.getY())) * grid.nx + grid.column(p.getX()));
+        return it == range.end() ? std::pair<std::size_t, std::size_t>{0, 0} : it->second;
+    }
+};
 
 void Arrangement::build(std::vector<Curve> const& curves) {
     vertices.clear();
     edges.clear();
     collectPoints(curves);
-    findMeetings(curves);
-    mergePoints();
+    {
+        CurveCells cells;
+        findMeetings(curves, cells);
+        mergePoints();
+        splitAtNearbyVertices(curves, cells);
+    }
     cutEdges(curves);
     orderAroundVertices();
     traceCycles();
@@ -128,7 +180,7 @@ void Arrangement::collectPoints(std::vector<Curve> const& curves) {
     }
 }
 
-void Arrangement::findMeetings(std::vector<Curve> const& curves) {
+void Arrangement::findMeetings(std::vector<Curve> const& curves, CurveCells& cells) {
     if (curves.size() < 2) return;
     Box2 all = boxOf(curves[0]);
     double extent = 0;
@@ -148,9 +200,12 @@ void Arrangement::findMeetings(std::vector<Curve> const& curves) {
     std::vector<std::pair<std::int64_t, int>> cellCurve;
     for (std::size_t i = 0; i < curves.size(); ++i)
         grid.cellsOf(curves[i], snap, [&](std::int64_t cell) { cellCurve.push_back({cell, static_cast<int>(i)}); });
-    std::vector<std::pair<std::int64_t, int>> byCell = cellCurve;
+    cells.grid = grid;
+    std::vector<std::pair<std::int64_t, int>>& byCell = cells.byCell;
+    byCell = cellCurve;
     std::sort(byCell.begin(), byCell.end());
-    std::unordered_map<std::int64_t, std::pair<std::size_t, std::size_t>> range;
+    auto& range = cells.range;
+    range.clear();
     for (std::size_t k = 0; k < byCell.size();) {
         std::size_t e = k;
         while (e < byCell.size() && byCell[e].first == byCell[k].first)
@@ -219,6 +274,27 @@ void Arrangement::mergePoints() {
             cells[key(cx, cy)].push_back(found);
         }
         vertexOfPoint[k] = found;
+    }
+}
+
+void Arrangement::splitAtNearbyVertices(std::vector<Curve> const& curves, CurveCells const& cells) {
+    // A crossing or a merged point may come to lie within the snapping distance of a third curve, which
+    // then has to pass through it too: left beside it, the curve would make a sliver face whose
+    // corners order their edges by the noise of nearly parallel directions, and the faces around it
+    // would be traced wrongly.
+    // Every curve end was held against the curves near it already; a vertex placed at a crossing was not.
+    if (curves.size() < 2) return;
+    std::vector<int> pointOfVertex(vertices.size(), -1);
+    for (std::size_t k = 0; k < points.size(); ++k)
+        if (pointOfVertex[vertexOfPoint[k]] < 0) pointOfVertex[vertexOfPoint[k]] = static_cast<int>(k);
+    std::size_t const firstCrossing = 2 * curves.size();
+    for (std::size_t v = 0; v < vertices.size(); ++v) {
+        if (static_cast<std::size_t>(pointOfVertex[v]) < firstCrossing) continue;
+        auto const [from, to] = cells.near(vertices[v]);
+        for (std::size_t k = from; k < to; ++k) {
+            int const j = cells.byCell[k].second;
+            if (distancePointCurve(curves[j], vertices[v]) <= snap) splits[j].push_back({0, pointOfVertex[v]});
+        }
     }
 }
 

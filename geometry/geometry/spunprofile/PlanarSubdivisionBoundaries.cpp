@@ -59,8 +59,10 @@ struct Sides {
     int marked(std::size_t e, bool flag) const { return flag == a.edges[e].orientation ? right(e) : left(e); }
 };
 
-std::vector<bool> findBadFaces(Sides const& sides, PlanarSubdivision::SideBases const& bad,
-                               PlanarSubdivision::SideBases const& spreading) {
+using SideBases = std::vector<std::pair<const void*, bool>>;
+using Chain = std::vector<std::pair<PlanarSubdivision::R<PlanarSubdivision::Segment>, bool>>;
+
+std::vector<bool> findBadFaces(Sides const& sides, SideBases const& bad, SideBases const& spreading) {
     Arrangement const& a = sides.a;
     std::vector<bool> isBad(sides.map.count, false);
     std::deque<int> queue;
@@ -125,20 +127,15 @@ bool segmentBefore(Arrangement const& a, std::size_t l, std::size_t r) {
     return l < r;
 }
 
-PlanarSubdivision::BoundarySegment segmentOf(Arrangement const& a, std::size_t e) {
-    detail::Edge const& edge = a.edges[e];
-    return {a.vertices[edge.u], a.vertices[edge.v], edge.c, edge.arc, {edge.base, edge.baseIndex}, edge.orientation};
-}
-
-PlanarSubdivision::BoundaryChain chainFrom(Arrangement const& a, std::vector<std::size_t> const& bs,
-                                           std::vector<bool>& used, std::size_t k) {
-    PlanarSubdivision::BoundaryChain chain;
+Chain chainFrom(Arrangement const& a, std::vector<PlanarSubdivision::R<PlanarSubdivision::Segment>> const& segmentOf,
+                std::vector<std::size_t> const& bs, std::vector<bool>& used, std::size_t k) {
+    Chain chain;
     detail::Edge const& first = a.edges[bs[k]];
     bool const o = first.orientation;
     int const startV = o ? first.u : first.v;
     int cur = o ? first.v : first.u;
     used[k] = true;
-    chain.push_back({segmentOf(a, bs[k]), o});
+    chain.push_back({segmentOf[bs[k]], o});
     while (cur != startV) {
         std::size_t j = k + 1;
         while (j < bs.size() && (used[j] || (a.edges[bs[j]].u != cur && a.edges[bs[j]].v != cur)))
@@ -150,26 +147,77 @@ PlanarSubdivision::BoundaryChain chainFrom(Arrangement const& a, std::vector<std
         }
         used[j] = true;
         bool const forward = a.edges[bs[j]].u == cur;
-        chain.push_back({segmentOf(a, bs[j]), forward});
+        chain.push_back({segmentOf[bs[j]], forward});
         cur = forward ? a.edges[bs[j]].v : a.edges[bs[j]].u;
     }
     return chain;
 }
 
+/// The elements of the arrangement as handed out: vertices, segments with their faces, and faces with
+/// a segment of their outer boundary and one of each island.
+void handOut(detail::HandedOut& out, Arrangement const& a, FaceMap const& map) {
+    using PS = PlanarSubdivision;
+    std::vector<PS::R<PS::Vertex>> vertexOf;
+    for (Vector2D const& p : a.vertices) {
+        out.vertices.push_back(std::make_unique<PS::Vertex>(p));
+        vertexOf.push_back(out.vertices.back().get());
+    }
+    std::vector<PS::R<PS::Face>> faceOf;
+    for (int f = 0; f < map.count; ++f) {
+        out.faces.push_back(std::make_unique<PS::Face>());
+        out.faces.back()->indexInFaces = f;
+        faceOf.push_back(out.faces.back().get());
+    }
+    out.segmentOfEdge.clear();
+    for (std::size_t e = 0; e < a.edges.size(); ++e) {
+        detail::Edge const& edge = a.edges[e];
+        out.segments.push_back(edge.arc ? std::make_unique<PS::Segment>(vertexOf[edge.u], vertexOf[edge.v], edge.c)
+                                        : std::make_unique<PS::Segment>(vertexOf[edge.u], vertexOf[edge.v]));
+        PS::Segment& s = *out.segments.back();
+        s.bases = {edge.base, edge.baseIndex};
+        s.orientation = edge.orientation;
+        s.leftFace = faceOf[map.faceOfCycle[a.cycleOf[2 * e]]];
+        s.rightFace = faceOf[map.faceOfCycle[a.cycleOf[2 * e + 1]]];
+        out.segmentOfEdge.push_back(&s);
+    }
+    for (std::size_t v = 0; v < a.around.size(); ++v)
+        for (int h : a.around[v])
+            vertexOf[v]->segments.push_back(out.segmentOfEdge[h >> 1]);
+    std::vector<int> const outer = detail::getOuterCycles(a);
+    std::vector<bool> isOuter(a.cycleArea.size(), false);
+    for (int c : outer)
+        if (c >= 0) isOuter[c] = true;
+    for (std::size_t c = 0; c < a.cycleArea.size(); ++c) {
+        PS::R<PS::Segment> const s = out.segmentOfEdge[a.cycleFirst[c] >> 1];
+        PS::Face& face = *faceOf[map.faceOfCycle[c]];
+        if (isOuter[c]) {
+            face.containedComponents.push_back(s);
+        } else {
+            face.segment = s;
+        }
+    }
+}
+
 }  // namespace
 
-std::vector<PlanarSubdivision::BoundaryChain> PlanarSubdivision::getBoundaries(SideBases const& badSideBases,
-                                                                               SideBases const& spreadingBases) const {
+std::vector<std::vector<std::pair<PlanarSubdivision::R<PlanarSubdivision::Segment>, bool>>>
+PlanarSubdivision::getBoundaries(std::vector<std::pair<const void*, bool>> const& badSideBases,
+                                 std::vector<std::pair<const void*, bool>> const& spreadingBases) const {
     if (state->removeInnerSegments) return {};
     settle();
     detail::Arrangement a(minDist);
     a.build(state->settled);
     FaceMap const map = mapFaces(a);
+    detail::HandedOut& out = state->handedOut;
+    if (out.changes != state->changes) {
+        handOut(out, a, map);
+        out.changes = state->changes;
+    }
     Sides const sides{a, map};
     std::vector<bool> const isBad = findBadFaces(sides, badSideBases, spreadingBases);
     int regions = 0;
     std::vector<int> const region = findRegions(sides, isBad, regions);
-    std::vector<BoundaryChain> result;
+    std::vector<Chain> result;
     for (int r = 0; r < regions; ++r) {
         std::vector<std::size_t> bs;
         for (std::size_t e = 0; e < a.edges.size(); ++e)
@@ -177,7 +225,7 @@ std::vector<PlanarSubdivision::BoundaryChain> PlanarSubdivision::getBoundaries(S
         std::sort(bs.begin(), bs.end(), [&](std::size_t l, std::size_t r2) { return segmentBefore(a, l, r2); });
         std::vector<bool> used(bs.size(), false);
         for (std::size_t k = 0; k < bs.size(); ++k)
-            if (!used[k]) result.push_back(chainFrom(a, bs, used, k));
+            if (!used[k]) result.push_back(chainFrom(a, out.segmentOfEdge, bs, used, k));
     }
     return result;
 }

@@ -73,6 +73,11 @@ bool firstMeeting(detail::Curve const& probe, detail::Curve const& k, double sna
     return found;
 }
 
+/// Ends a query from a point outside the region, or on its upper or right edge: no cell holds it.
+void locate(detail::SubdivisionState const& s, Vector2D const& p) {
+    if (!s.contains(p)) (void)*SafePointer<detail::SubdivisionState const>();
+}
+
 }  // namespace
 
 std::list<std::shared_ptr<Boundary2D>> PlanarSubdivision::getProfiles() const {
@@ -91,6 +96,7 @@ std::list<std::shared_ptr<Boundary2D>> PlanarSubdivision::getProfiles() const {
 }
 
 bool PlanarSubdivision::inExteriorFace(Vector2D const& p) const {
+    locate(*state, p);
     settle();
     detail::Arrangement const& arrangement = outlinesOf(*state);
     for (detail::Curve const& k : state->settled)
@@ -103,6 +109,7 @@ bool PlanarSubdivision::inExteriorFace(Vector2D const& p) const {
 bool PlanarSubdivision::findFirstIntersectionWithLineSegment(Vector2D const& p, Vector2D const& q, Vector2D& x,
                                                              const void* const& base) const {
     VELK_CHECK((q - p).isProper());
+    locate(*state, p);
     settle();
     detail::Curve const probe = detail::makeCurve(p, q);
     double best = std::numeric_limits<double>::infinity();
@@ -114,7 +121,7 @@ bool PlanarSubdivision::findFirstIntersectionWithLineSegment(Vector2D const& p, 
 
 bool PlanarSubdivision::findFirstIntersectionWithHalfLine(Vector2D const& p, Vector2D const& dir, Vector2D& x,
                                                           const void* const& base) const {
-    VELK_CHECK(!Math::isProper(std::fabs(dir.getModulus() - 1)));
+    VELK_CHECK_TEXT(Math::isImproper(std::fabs(dir.getModulus() - 1)), "Math::isImproper(abs(dir.getModulus() - 1))");
     double const D = std::hypot(state->maxX - state->minX, state->maxY - state->minY);
     return findFirstIntersectionWithLineSegment(p, p + dir * D, x, base);
 }
@@ -122,6 +129,7 @@ bool PlanarSubdivision::findFirstIntersectionWithHalfLine(Vector2D const& p, Vec
 bool PlanarSubdivision::findFirstIntersectionWithArc(Vector2D const& p, Vector2D const& q, Vector2D const& center,
                                                      Vector2D& x, const void* const& base) const {
     VELK_CHECK((q - p).isProper());
+    locate(*state, p);
     settle();
     detail::Curve const probe = detail::makeCurve(p, q, center, true);
     double best = std::numeric_limits<double>::infinity();
@@ -136,10 +144,10 @@ std::list<std::shared_ptr<Boundary2D>> PlanarSubdivision::findIntersection(
     return {};
 }
 
-PlanarSubdivision::Topology PlanarSubdivision::getTopology() const {
+PlanarSubdivision::Counts PlanarSubdivision::getCounts() const {
     settle();
     detail::Arrangement const& arrangement = outlinesOf(*state);
-    Topology t;
+    Counts t;
     for (auto const& list : arrangement.around)
         t.vertices += list.empty() ? 0 : 1;
     t.edges = static_cast<int>(arrangement.edges.size());

@@ -28,10 +28,6 @@ constexpr std::size_t MOST_PIECES = 4096;
 /// pieces and the snapping of near-twin coordinates shrink to that distance, and the arrangement can no
 /// longer tell noise from shape; such a profile is refused rather than computed wrongly.
 constexpr double MINIMUM_TOLERANCE = 1e-5;
-/// A unit in the last place of a 32-bit float, relative to its magnitude (at most).
-constexpr double FLOAT_ULP = 1.0 / 8388608.0;
-/// Coordinates remembered for snapping; past this, new values are used as they come.
-constexpr std::size_t MOST_USED = 262144;
 
 bool onClosedSegment(Vector2D const& a, Vector2D const& b, Vector2D const& x) {
     return (a - x).getSquareModulus() <= 0 || (b - x).getSquareModulus() <= 0 || Vector2D::dot(a - x, x - b) >= 0;
@@ -63,8 +59,17 @@ TrianglePlane makePlane(Vector3D const& p0, Vector3D const& p1, Vector3D const& 
     Vector3D const axis3 = n.getNormalized();
     t.axis1 = (p1 - p0).getNormalized();
     t.axis2 = Vector3D::cross(t.axis1, axis3).getNormalized();
+    VELK_CHECK_TEXT(Math::isImproper(Vector3D::dot(t.axis1, t.axis2)), "Math::isImproper(dot(axis1, axis2))");
+    VELK_CHECK_TEXT(Math::isImproper(Vector3D::dot(t.axis1, axis3)), "Math::isImproper(dot(axis1, axis3))");
+    VELK_CHECK_TEXT(Math::isImproper(Vector3D::dot(t.axis2, axis3)), "Math::isImproper(dot(axis2, axis3))");
     for (int k = 0; k < 3; ++k)
         t.r[k] = t.toPlane(t.p[k]);
+    VELK_CHECK_TEXT((p0 - t.toSpace(t.r[0])).getSquareModulus() < 1e-7,
+                    "(p0 - (p0 + axis1 * rp0.getX() + axis2 * rp0.getY())).getSquareModulus() < 1e-7");
+    VELK_CHECK_TEXT((p1 - t.toSpace(t.r[1])).getSquareModulus() < 1e-7,
+                    "(p1 - (p0 + axis1 * rp1.getX() + axis2 * rp1.getY())).getSquareModulus() < 1e-7");
+    VELK_CHECK_TEXT((p2 - t.toSpace(t.r[2])).getSquareModulus() < 1e-7,
+                    "(p2 - (p0 + axis1 * rp2.getX() + axis2 * rp2.getY())).getSquareModulus() < 1e-7");
     double const d = Vector3D::dot(axis3, axis);
     if (Math::isProper(d)) {
         t.pierced = true;
@@ -82,6 +87,7 @@ TrianglePlane makePlane(Vector3D const& p0, Vector3D const& p1, Vector3D const& 
         Vector3D const originP = origin - axis3 * Vector3D::dot(origin - p0, axis3);
         t.lineOrigin = t.toPlane(originP);
         t.lineDirection = {Vector3D::dot(axisP, t.axis1), Vector3D::dot(axisP, t.axis2)};
+        VELK_CHECK_TEXT(t.lineDirection.isProper(), "!rAxisP.isImproper()");
     }
     return t;
 }
@@ -95,17 +101,18 @@ struct SpunProfile::ImagePoint {
 
 /// What one subdivision's input needs beside it: the coordinates in use, and scratch for cutting images.
 struct SpunProfile::Snaps {
-    explicit Snaps(double reach) : x(reach, MOST_USED), y(reach, MOST_USED) {}
+    /// Near-twin coordinates within a tenth of the tolerance are one, however far the part lies from
+    /// the origin: that moves nothing by more than a tenth of the tolerance. Radius 0 is in use from
+    /// the start, so that a corner meant to lie on the axis goes onto it.
+    explicit Snaps(double tolerance) : x(0.1 * tolerance), y(0.1 * tolerance) { y.snap(0.0); }
     detail::CoordinateSnap x;
     detail::CoordinateSnap y;
     std::vector<ImagePoint> accepted;
     std::vector<ImagePoint> pending;
-    /// Radii below this are on the axis.
-    double onAxis = 0;
 };
 
 SpunProfile::SpunProfile()
-    : m_segmentsToAdd(std::make_shared<std::vector<Segment>>()), m_snaps(std::make_shared<Snaps>(0.1 * m_tolerance)) {}
+    : m_segmentsToAdd(std::make_shared<std::vector<Segment>>()), m_snaps(std::make_shared<Snaps>(m_tolerance)) {}
 
 SpunProfile::SpunProfile(Vector3D const& origin, Vector3D const& axis, double tolerance, bool completeProfile,
                          bool avoidHyperbolas)
@@ -115,7 +122,7 @@ SpunProfile::SpunProfile(Vector3D const& origin, Vector3D const& axis, double to
       m_completeProfile(completeProfile),
       m_avoidHyperbolas(avoidHyperbolas),
       m_segmentsToAdd(std::make_shared<std::vector<Segment>>()),
-      m_snaps(std::make_shared<Snaps>(0.1 * m_tolerance)) {
+      m_snaps(std::make_shared<Snaps>(m_tolerance)) {
     VELK_CHECK_TEXT(std::fabs(m_axis.getModulus() - 1) < 1e-6, "m_axis.isNormalized()");
     VELK_CHECK(0 < m_tolerance);
 }
@@ -133,7 +140,7 @@ bool SpunProfile::leftOf(Vector2D const& a, Vector2D const& b) noexcept { return
 
 void SpunProfile::setBoundingBox(BoundingBox3D const& box) {
     ps.reset();
-    m_snaps = std::make_shared<Snaps>(0.1 * m_tolerance);
+    m_snaps = std::make_shared<Snaps>(m_tolerance);
     if (box.isEmpty() || !(m_tolerance >= MINIMUM_TOLERANCE) || !m_axis.isFinite() || !m_axis.isProper() ||
         !m_origin.isFinite())
         return;
@@ -148,22 +155,17 @@ void SpunProfile::setBoundingBox(BoundingBox3D const& box) {
     begin = Vector2D(begin.getX(), m_completeProfile ? -end.getY() : 0.0);
     double const w = end.getX() - begin.getX(), h = end.getY() - begin.getY();
     end = w > h ? Vector2D(end.getX(), begin.getY() + w) : Vector2D(begin.getX() + h, end.getY());
+    auto square = [&] {
+        Vector2D const size = end - begin;
+        return Math::isImproper(std::abs(size.getX() - size.getY()));
+    };
+    VELK_CHECK_TEXT(square(), "Math::isImproper(abs(region.getDimension().getX() - region.getDimension().getY()))");
     begin = begin - Vector2D(1, 1);
     end = end + Vector2D(1, 1);
+    VELK_CHECK_TEXT(square(), "Math::isImproper(abs(region.getDimension().getX() - region.getDimension().getY()))");
     if (!begin.isFinite() || !end.isFinite()) return;
     ps = std::make_shared<PlanarSubdivision>(Region(begin, end), m_tolerance, true);
-    // 32-bit corners are rounded by up to a unit in the last place of the largest coordinate. Near-twin
-    // coordinates within that are one, as long as that moves nothing by more than half the tolerance;
-    // a corner meant to lie on the axis goes onto it in any case, or the part would not touch the axis
-    // and the material between its surface and the axis would be lost.
-    double largest = 0;
-    for (int i = 0; i < 8; ++i)
-        for (int k = 0; k < 3; ++k)
-            largest = std::max(largest, std::fabs(box.getCorner(i)[k]));
-    double const reach = std::max(0.1 * m_tolerance, std::min(largest * FLOAT_ULP, 0.5 * m_tolerance));
-    m_snaps = std::make_shared<Snaps>(reach);
-    m_snaps->y.snap(0.0);
-    m_snaps->onAxis = std::max(reach, 4 * largest * FLOAT_ULP);
+    m_snaps = std::make_shared<Snaps>(m_tolerance);
 }
 
 bool SpunProfile::onFacets(Facet const* facets, std::uint64_t count) {
@@ -197,6 +199,7 @@ void SpunProfile::addTriangle(Vector3D const& p0, Vector3D const& p1, Vector3D c
     TrianglePlane const t = makePlane(p0, p1, p2, n, m_origin, m_axis);
     if (!t.axisAlongPlane) {
         // The axis stands across the plane: the image holds the rays from the piercing point.
+        VELK_CHECK_TEXT(t.pierced, "intersectionExists");
         if (t.piercedInside)
             for (Vector3D const& c : corners)
                 linearizeAndRotateSegment(t.piercing, c);
@@ -215,6 +218,9 @@ void SpunProfile::addTriangle(Vector3D const& p0, Vector3D const& p1, Vector3D c
         bool counts = c.first && onClosedSegment(t.r[k], t.r[j], x);
         if (counts && numberOfCuts > 0 && (x - cuts[0]).getSquareModulus() <= PlanarSubdivision::minDistSq)
             counts = false;
+        // A third cut can only be the second again, where L passes through a corner.
+        VELK_CHECK_TEXT(!counts || numberOfCuts < 2 || (cuts[1] - x).getSquareModulus() < 1e-8,
+                        "!i2Set || (ri2 - re).getSquareModulus() < 1e-8");
         if (!counts || numberOfCuts == 2) {
             linearizeAndRotateSegment(corners[k], corners[j]);
             continue;
@@ -291,12 +297,11 @@ void SpunProfile::linearizeAndRotateSegment(Vector3D const& P, Vector3D const& Q
 }
 
 void SpunProfile::addRawSegment(Vector2D const& a0, Vector2D const& b0) {
-    VELK_CHECK(0 <= a0.getY() && 0 <= b0.getY());
+    VELK_CHECK_TEXT(0 <= a0.getY() && 0 <= b0.getY(), "0 <= a.getY() && 0 <= b.getY()");
     if (!a0.isFinite() || !b0.isFinite()) return;
     // 32-bit corners carry noise of about minDist; near-twin coordinates become one.
-    auto radius = [&](double y) { return y < m_snaps->onAxis ? 0.0 : m_snaps->y.snap(y); };
-    Vector2D const a(m_snaps->x.snap(a0.getX()), radius(a0.getY()));
-    Vector2D const b(m_snaps->x.snap(b0.getX()), radius(b0.getY()));
+    Vector2D const a(m_snaps->x.snap(a0.getX()), m_snaps->y.snap(a0.getY()));
+    Vector2D const b(m_snaps->x.snap(b0.getX()), m_snaps->y.snap(b0.getY()));
     if (a == b) return;
     m_segmentsToAdd->push_back(leftOf(a, b) ? Segment{a, b} : Segment{b, a});
 }
@@ -376,11 +381,13 @@ void SpunProfile::addLineToPS(Vector2D const& S, Vector2D const& E) {
     Vector2D const x = X.second.first;
     if (X.first && onClosedSegment(S, E, x) && (S - x).getSquareModulus() > PlanarSubdivision::minDistSq &&
         (E - x).getSquareModulus() > PlanarSubdivision::minDistSq) {
+        VELK_CHECK_TEXT(S.getY() != 0 && E.getY() != 0, "s->start.getY() != 0 && s->end.getY() != 0");
         Vector2D const Z(x.getX(), 0);
         if (S.getY() <= 0) {
             add(mirror(S), Z);
             add(Z, E);
         } else {
+            VELK_CHECK_TEXT(E.getY() <= 0, "s->end.getY() <= 0");
             add(S, Z);
             add(Z, mirror(E));
         }
@@ -402,6 +409,7 @@ void SpunProfile::addArcToPS(Vector2D const& A, Vector2D const& B, Vector2D C) {
     double const r = (A - C).getModulus();
     auto const found =
         PlanarSubdivision::intersectSegmentArcSimple(Vector2D(C.getX() - r, 0), Vector2D(C.getX() + r, 0), A, B, C);
+    VELK_CHECK_TEXT(found.size() <= 2, "zeros.size() <= 2");
     std::vector<Vector2D> zeros;
     for (unsigned k = 0; k < found.size(); ++k)
         zeros.push_back(Vector2D(found.points[k].getX(), 0));
@@ -414,6 +422,9 @@ void SpunProfile::addArcToPS(Vector2D const& A, Vector2D const& B, Vector2D C) {
     if (!zeros.empty() && atEnd(zeros.back())) zeros.pop_back();
     if (!zeros.empty() && atEnd(zeros.front())) zeros.erase(zeros.begin());
     if (zeros.empty()) {
+        VELK_CHECK_TEXT(A.getY() * B.getY() >= 0 || Math::isImproper(A.getY()) || Math::isImproper(B.getY()),
+                        "start.getY() * end.getY() >= 0 || Math::isImproper(start.getY()) || "
+                        "Math::isImproper(end.getY())");
         bool below;
         if (std::fabs(A.getY()) < 1e-9 && std::fabs(B.getY()) < 1e-9) {
             // Both ends on the axis: the side is the side of the arc's middle, whatever the centre's.
@@ -432,6 +443,9 @@ void SpunProfile::addArcToPS(Vector2D const& A, Vector2D const& B, Vector2D C) {
     }
     if (zeros.size() == 1) {
         Vector2D const Z = zeros[0];
+        VELK_CHECK_TEXT(Math::isImproper(Z.getY()), "Math::isImproper(zero.getY())");
+        VELK_CHECK_TEXT(Math::isImproper((Z - C).getModulus() - r),
+                        "Math::isImproper((zero - center).getModulus() - radius)");
         if (Z.getX() > C.getX()) {
             add(mirror(Z), mirror(A), mirror(C));
             add(Z, B, C);
@@ -441,6 +455,7 @@ void SpunProfile::addArcToPS(Vector2D const& A, Vector2D const& B, Vector2D C) {
         }
         return;
     }
+    VELK_CHECK_TEXT(zeros.size() == 2, "zeros.size() == 2");
     bool const firstFirst = PlanarSubdivision::leftTurn(A, zeros[0], zeros[1]);
     Vector2D const Zs = firstFirst ? zeros[0] : zeros[1], Ze = firstFirst ? zeros[1] : zeros[0];
     if (Zs.getX() > C.getX()) {

@@ -2,17 +2,30 @@
 // arrangement, against a brute-force raster of the same curves.
 
 #include <geometry/spunprofile/PlanarSubdivision.h>
+#include <platform/system/Exception.h>
 #include <support/Checks.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <deque>
+#include <memory>
 #include <random>
 #include <vector>
 
 namespace Velk {
+
+/// Reads what the public interface does not show.
+struct PlanarSubdivisionInspector {
+    static auto counts(PlanarSubdivision const& ps) { return ps.getCounts(); }
+    static Vector2D adjustedCenter(double radiusSq, Vector2D const& a, Vector2D const& b) {
+        return PlanarSubdivision::getAdjustedCenter(radiusSq, a, b);
+    }
+};
+
 namespace {
+
+auto counts(PlanarSubdivision const& ps) { return PlanarSubdivisionInspector::counts(ps); }
 
 constexpr double PI = 3.141592653589793;
 auto const NONE = PlanarSubdivision::emptyBases;
@@ -197,7 +210,7 @@ TEST(PlanarSubdivision, KeepsOnlyWhatBoundsTheOutside) {
     PlanarSubdivision ps = makeSubdivision(
         {line(0, 0, 4, 0), line(4, 0, 4, 4), line(4, 4, 0, 4), line(0, 4, 0, 0), line(0, 0, 4, 4), line(1, 2, 2, 3)},
         true);
-    PlanarSubdivision::Topology const t = ps.getTopology();
+    auto const t = counts(ps);
     EXPECT_EQ(t.edges, 4);
     EXPECT_EQ(t.components, 1);
     ASSERT_EQ(ps.getProfiles().size(), 1u);
@@ -258,13 +271,36 @@ TEST(PlanarSubdivision, OrdersNearlyHorizontalEdgesApart) {
     expectClosedCounterclockwise(profiles);
 }
 
+TEST(PlanarSubdivision, APointBesideAnotherCurveLiesOnIt) {
+    // From a fillet meeting a shoulder, snapped to a lattice: steep pieces one lattice step apart lie
+    // within minDist of each other, and the crossing of two of them lies within a hair of a third.
+    // Left beside it, that third piece made a sliver whose corners ordered their edges by noise, and
+    // all beyond the sliver, the shoulder included, was taken for the inside of a face and dropped.
+    PlanarSubdivision ps = makeSubdivision(
+        {line(29.999755859375, 11.96783447265625, 29.99981689453125, 11.974365234375),
+         line(29.9998779296875, 11.980712890625, 29.99993896484375, 11.98712158203125),
+         line(29.9998779296875, 11.98065185546875, 29.99993896484375, 11.9871826171875),
+         line(29.9998779296875, 11.98065185546875, 29.99993896484375, 11.98712158203125),
+         line(29.99981689453125, 11.97430419921875, 29.9998779296875, 11.98065185546875),
+         line(29.99993896484375, 11.98712158203125, 30, 11.9935302734375), line(30, 11.99993896484375, 30, 12),
+         line(30, 11.9935302734375, 30, 11.99993896484375), line(30, 12, 30, 20)},
+        true);
+    auto const profiles = ps.getProfiles();
+    ASSERT_EQ(profiles.size(), 1u);
+    bool shoulder = false;
+    for (auto const& e : profiles.front()->entities)
+        shoulder = shoulder || e.start == Vector2D(30, 20);
+    EXPECT_TRUE(shoulder);
+    expectClosedCounterclockwise(profiles);
+}
+
 TEST(PlanarSubdivision, CurvesAlongOneAnotherAreKeptOnce) {
     // Overlapping pieces of one line, one repeated, and arcs of one circle overlapping.
     PlanarSubdivision ps = makeSubdivision(
         {line(0, 0, 6, 0), line(2, 0, 9, 0), line(2, 0, 9, 0), line(9, 0, 9, 3), line(9, 3, 0, 3), line(0, 3, 0, 0),
          arcAt(4, 3, 2, 0, PI), arcAt(4, 3, 2, PI / 2, PI), arcAt(4, 3, 2, PI / 4, 3 * PI / 4)},
         false);
-    PlanarSubdivision::Topology const t = ps.getTopology();
+    auto const t = counts(ps);
     EXPECT_EQ(t.vertices - t.edges + t.faces, 1 + t.components);
     EXPECT_EQ(t.faces, 3);
     EXPECT_NEAR(totalArea(ps.getProfiles()), 27 + 2 * PI, 1e-9);
@@ -276,7 +312,7 @@ TEST(PlanarSubdivision, RandomLinesAndArcsAgreeWithARaster) {
         std::vector<TestCurve> const curves = randomArrangement(rng);
         PlanarSubdivision const full = makeSubdivision(curves, false);
         PlanarSubdivision const outline = makeSubdivision(curves, true);
-        PlanarSubdivision::Topology const t = full.getTopology();
+        auto const t = counts(full);
         EXPECT_EQ(t.vertices - t.edges + t.faces, 1 + t.components) << "round " << round;
 
         Raster const raster(curves, -45, 45, 180);
@@ -304,11 +340,11 @@ TEST(PlanarSubdivision, StraightCurvesSnapToArcsWithinTheTolerance) {
     // A short chord of the arc lies along it and adds nothing.
     ps.addSegment(Vector2D(2 * std::cos(1.0), 5 + 2 * std::sin(1.0)),
                   Vector2D(2 * std::cos(1.01), 5 + 2 * std::sin(1.01)), NONE, true);
-    EXPECT_EQ(ps.getTopology().edges, 1);
+    EXPECT_EQ(counts(ps).edges, 1);
     // An end within the tolerance of the arc's end goes there; one near the circle goes onto it.
     ps.addSegment(Vector2D(2.0005, 5), Vector2D(4, 5), NONE, true);
     ps.addSegment(Vector2D(0, 7.0004), Vector2D(0, 9), NONE, true);
-    PlanarSubdivision::Topology const t = ps.getTopology();
+    auto const t = counts(ps);
     EXPECT_EQ(t.components, 1);
     EXPECT_EQ(t.edges, 4);
 }
@@ -330,15 +366,18 @@ TEST(PlanarSubdivision, GeometryOfSegmentsAndArcs) {
     EXPECT_NEAR(once.points[0].getY(), std::sqrt(0.75), 1e-12);
     EXPECT_EQ(PS::intersectArcArcSimple({0, -1}, {0, 1}, {0, 0}, {2, 1}, {2, -1}, {2, 0}).size(), 2u);
     EXPECT_EQ(PS::intersectSegmentArcSimple({-2, 0.5}, {2, 0.5}, {1, 0}, {-1, 0}, {0, 0}).size(), 2u);
-    EXPECT_EQ(PS::getAdjustedCenter(1, {1, 0}, {0, 1}), Vector2D(0, 0));
+    EXPECT_EQ(PlanarSubdivisionInspector::adjustedCenter(1, {1, 0}, {0, 1}), Vector2D(0, 0));
+    EXPECT_EQ(PlanarSubdivisionInspector::adjustedCenter(1, {0, 1}, {1, 0}), Vector2D(1, 1));
 }
 
 TEST(PlanarSubdivision, IgnoresCurvesOutsideItsRegionOrNotFinite) {
     double const inf = std::numeric_limits<double>::infinity();
     PlanarSubdivision ps(Region({0, 0}, {10, 10}), 0.001, true);
-    ps.addSegment({1, 1}, {11, 1}, NONE, true);
-    ps.addSegment({1, 1}, {inf, 1}, NONE, true);
-    ps.addSegment({1, 1}, {std::nan(""), 1}, NONE, true);
+    for (Vector2D const& end : {Vector2D(11, 1), Vector2D(inf, 1), Vector2D(std::nan(""), 1), Vector2D(1, 10)}) {
+        test::ExpectedChecks checks;
+        ps.addSegment({1, 1}, end, NONE, true);
+        EXPECT_TRUE(checks.saw("root->containsPoint(orgIC.getA()) && root->containsPoint(orgIC.getB())"));
+    }
     ps.addSegment({1, 1}, {1 + 1e-7, 1}, NONE, true);
     EXPECT_TRUE(ps.getProfiles().empty());
 }
@@ -367,7 +406,9 @@ TEST(PlanarSubdivision, ArcsBeyondAHalfTurnAndMirrorImages) {
     {
         test::ExpectedChecks checks;
         ps.addSegment(wide, NONE, true);
-        EXPECT_TRUE(checks.saw("0 <= sweep && sweep <= Math::PI + Math::getEpsilon()"));
+        EXPECT_TRUE(checks.saw(
+            "!orgIC.arc || (0 <= orgIC.getSweep() && orgIC.getSweep() <= Math::getPi() + Math::getEpsilon())",
+            "geometry/geometry/spunprofile/PlanarSubdivision"));
     }
     ps.addSegment(Vector2D(1, 1), Vector2D(2, 1), NONE, true);
     ps.addSegment(Vector2D(2, 1), Vector2D(2, 0), NONE, true);
@@ -395,10 +436,13 @@ void addSquare(PlanarSubdivision& ps, double low, double high, void const* tag) 
         ps.addSegment(c[k], c[(k + 1) % 4], {tag, 0}, true);
 }
 
-double chainArea(PlanarSubdivision::BoundaryChain const& chain) {
+using Chain = std::vector<std::pair<PlanarSubdivision::R<PlanarSubdivision::Segment>, bool>>;
+using SideBases = std::vector<std::pair<const void*, bool>>;
+
+double chainArea(Chain const& chain) {
     double twice = 0;
     for (auto const& [s, forward] : chain) {
-        Vector2D const a = forward ? s.start : s.end, b = forward ? s.end : s.start;
+        Vector2D const a = forward ? s->start->p : s->end->p, b = forward ? s->end->p : s->start->p;
         twice += Vector2D::cross(a, b);
     }
     return twice / 2;
@@ -411,7 +455,7 @@ TEST(PlanarSubdivision, BoundariesOfRegionsNotMarkedBad) {
     struct Case {
         char const* why;
         bool nested;
-        PlanarSubdivision::SideBases bad, spreading;
+        SideBases bad, spreading;
         std::vector<double> areas;
     };
     for (Case const& c : {
@@ -444,6 +488,202 @@ TEST(PlanarSubdivision, BoundariesOfRegionsNotMarkedBad) {
     PlanarSubdivision outlineOnly(Region({-10, -10}, {10, 10}), 0.001, true);
     addSquare(outlineOnly, 0, 4, nullptr);
     EXPECT_TRUE(outlineOnly.getBoundaries({{nullptr, true}}, {}).empty());
+}
+
+}  // namespace
+}  // namespace Velk
+
+namespace Velk {
+namespace {
+
+using PS = PlanarSubdivision;
+
+TEST(PlanarSubdivision, MeetingsOfAnExistingSegmentWithAnInputSegment) {
+    struct Case {
+        char const* why;
+        Vector2D p, q, a, b;
+        bool found;
+        Vector2D x;
+        bool overlap;
+    };
+    for (Case const& c : {
+             Case{"plain crossing", {0, 0}, {2, 0}, {1, -1}, {1, 1}, true, {1, 0}, false},
+             Case{"starts on it and runs along it", {0, 0}, {4, 0}, {1, 0}, {6, 0}, true, {4, 0}, true},
+             Case{"runs onto it: its near end", {0, 0}, {4, 0}, {-1, 0}, {2, 0}, true, {0, 0}, false},
+             Case{"ends on its interior", {0, 0}, {4, 0}, {2, 2}, {2, 0}, true, {2, 0}, false},
+             Case{"crossing within minDist of an end goes there",
+                  {0, 0},
+                  {2, 0},
+                  {1e-7, -1},
+                  {1e-7, 1},
+                  true,
+                  {0, 0},
+                  false},
+             Case{"parallel apart", {0, 0}, {1, 0}, {0, 1}, {1, 1}, false, {}, false},
+             Case{"beyond its end", {0, 0}, {1, 0}, {2, -1}, {2, 1}, false, {}, false},
+         }) {
+        Vector2D x;
+        bool overlap = !c.overlap;
+        EXPECT_EQ(PS::intersectSegmentSegment(c.p, c.q, c.a, c.b, x, overlap, false), c.found) << c.why;
+        EXPECT_EQ(PS::intersectSegmentSegment(c.p, c.q, c.a, c.b), c.found) << c.why;
+        if (!c.found) continue;
+        EXPECT_EQ(x, c.x) << c.why;
+        EXPECT_EQ(overlap, c.overlap) << c.why;
+    }
+}
+
+TEST(PlanarSubdivision, MeetingsOfASegmentWithAnArc) {
+    // The upper half of the unit circle, counterclockwise from (1, 0).
+    Vector2D const a(1, 0), b(-1, 0), c(0, 0);
+    double const h = std::sqrt(0.75);
+    struct Case {
+        char const* why;
+        Vector2D p, q;
+        bool alongArc;
+        bool found;
+        Vector2D x;
+    };
+    for (Case const& k : {
+             Case{"arc traced: the first crossing from its start", {-2, 0.5}, {2, 0.5}, true, true, {h, 0.5}},
+             Case{"segment traced: the first crossing from its start", {-2, 0.5}, {2, 0.5}, false, true, {-h, 0.5}},
+             Case{"tangent segment touches the top", {-2, 1}, {2, 1}, false, true, {0, 1}},
+             Case{"grazing the arc's start meets it there", {1 + 5e-7, -1}, {1 + 5e-7, 1}, false, true, {1, 0}},
+             Case{"passes above", {-2, 2}, {2, 2}, false, false, {}},
+             Case{"crosses the circle only below the chord", {-2, -0.5}, {2, -0.5}, true, false, {}},
+         }) {
+        Vector2D x;
+        EXPECT_EQ(PS::intersectSegmentArc(k.p, k.q, a, b, c, k.alongArc, false, x), k.found) << k.why;
+        if (k.alongArc) {
+            EXPECT_EQ(PS::intersectSegmentArc(k.p, k.q, a, b, c), k.found) << k.why;
+        }
+        if (!k.found) continue;
+        EXPECT_NEAR(x.getX(), k.x.getX(), 1e-12) << k.why;
+        EXPECT_NEAR(x.getY(), k.x.getY(), 1e-12) << k.why;
+    }
+    // Asked to skip the traced curve's start, a second crossing is taken instead.
+    Vector2D x;
+    EXPECT_TRUE(PS::intersectSegmentArc({-h, 0.5}, {2, 0.5}, a, b, c, false, true, x));
+    EXPECT_NEAR(x.getX(), h, 1e-12);
+}
+
+TEST(PlanarSubdivision, SegmentsAndCurvesReportMisuse) {
+    PS::Vertex v0({0, 0}), v1({2, 0}), a({1, 0}), b({0, 1});
+    PS::Segment const line(&v0, &v1), arc(&a, &b, {0, 0});
+    EXPECT_EQ(arc.getStartDirection(), Vector2D(0, 1));
+    EXPECT_EQ(arc.getEndDirection(), Vector2D(1, 0));
+    EXPECT_EQ(arc.getDirectionAt({0, 1}, true), Vector2D(-1, 0));
+    EXPECT_DOUBLE_EQ(arc.getRadiusSq(), 1.0);
+    EXPECT_TRUE(arc.containsPoint({std::sqrt(0.5), std::sqrt(0.5)}));
+    EXPECT_FALSE(arc.containsPoint({-std::sqrt(0.5), -std::sqrt(0.5)}));
+    EXPECT_EQ(line.getEndDirection(), Vector2D(-2, 0));
+    char const* const straight = "!\"Straight line segment treated as circular arc!\"";
+    {
+        test::ExpectedChecks checks;
+        EXPECT_EQ(line.getCenter(), Vector2D());
+        EXPECT_EQ(line.getRadius(), 0.0);
+        EXPECT_TRUE(checks.saw(straight, "geometry/geometry/spunprofile/PlanarSubdivision"));
+    }
+    {
+        test::ExpectedChecks checks;
+        EXPECT_EQ(line.getDirectionAt({1, 1}, true), Vector2D(2, 0));
+        EXPECT_TRUE(checks.saw("containsPoint(p)"));
+    }
+    PS::InputCurve curve({0, 0}, {2, 0});
+    EXPECT_EQ(curve.getDirectionAt({2, 0}, true), Vector2D(2, 0));
+    EXPECT_EQ(curve.getDirectionAt({1, 0}, false), Vector2D(-1, 0));
+    {
+        test::ExpectedChecks checks;
+        EXPECT_EQ(curve.getCenter(), Vector2D());
+        EXPECT_EQ(curve.getSweep(), 0.0);
+        curve.adjustCenter();
+        curve.setStart({1, 1}, false);
+        EXPECT_TRUE(checks.saw(straight));
+        EXPECT_TRUE(checks.saw("canBeFarAway || containsPoint(_a, 4 * minDistSq)"));
+    }
+    curve.setEnd({5, 5}, true);
+    EXPECT_EQ(curve.getB(), Vector2D(5, 5));
+    // An arc whose centre is off moves it onto the left of its chord, at the mean distance.
+    PS::InputCurve bent({1, 0}, {0, 1}, {0.1, 0}, false);
+    bent.adjustCenter();
+    EXPECT_TRUE(bent.hasConsistentRadii());
+    EXPECT_NEAR(PS::InputCurve({1, 0}, {0, 1}, {0, 0}, false).getSweep(), PI / 2, 1e-15);
+    EXPECT_NEAR(PS::InputCurve({0, 1}, {1, 0}, {0, 0}, false).getSweep(), 3 * PI / 2, 1e-15);
+
+    PS::R<PS::Segment> none;
+    EXPECT_FALSE(none.isValid());
+    EXPECT_FALSE(none);
+    EXPECT_TRUE(none == PS::R<PS::Segment>());
+    {
+        test::ExpectedChecks checks;
+        EXPECT_THROW((void)none->arc, NullPointerException);
+        EXPECT_TRUE(checks.saw("object", "util/utility/SafePointer"));
+    }
+}
+
+TEST(PlanarSubdivision, ARegionNotSquareIsReportedAndUsedAllTheSame) {
+    test::ExpectedChecks checks;
+    PlanarSubdivision ps(Region({0, 0}, {10, 4}), 0.001, true);
+    EXPECT_TRUE(checks.saw("region.isSquare()", "geometry/geometry/spunprofile/PlanarSubdivision"));
+    addSquare(ps, 1, 3, nullptr);
+    EXPECT_FALSE(ps.inExteriorFace({2, 2}));
+    EXPECT_TRUE(ps.inExteriorFace({8, 2}));
+}
+
+TEST(PlanarSubdivision, QueriesFromOutsideTheRegionThrow) {
+    PlanarSubdivision ps(Region({0, 0}, {10, 10}), 0.001, true);
+    ps.addSegment({1, 1}, {9, 1}, NONE, true);
+    Vector2D x;
+    for (Vector2D const& p : {Vector2D(-1, 5), Vector2D(10, 5), Vector2D(5, 10)}) {
+        test::ExpectedChecks checks;
+        EXPECT_THROW(ps.inExteriorFace(p), NullPointerException);
+        EXPECT_THROW(ps.findFirstIntersectionWithLineSegment(p, {5, 0}, x, nullptr), NullPointerException);
+        EXPECT_THROW(ps.findFirstIntersectionWithHalfLine(p, {0, -1}, x, nullptr), NullPointerException);
+        EXPECT_THROW(ps.findFirstIntersectionWithArc(p, {5, 0}, {5, 5}, x, nullptr), NullPointerException);
+        EXPECT_TRUE(checks.saw("object", "util/utility/SafePointer"));
+    }
+    EXPECT_TRUE(ps.inExteriorFace({0, 0}));
+    EXPECT_TRUE(ps.findFirstIntersectionWithHalfLine({5, 9}, {0, -1}, x, nullptr));
+    EXPECT_EQ(x, Vector2D(5, 1));
+    {
+        test::ExpectedChecks checks;
+        EXPECT_TRUE(ps.findFirstIntersectionWithHalfLine({5, 9}, {0, -2}, x, nullptr));
+        EXPECT_TRUE(checks.saw("Math::isImproper(abs(dir.getModulus() - 1))"));
+    }
+}
+
+TEST(PlanarSubdivision, HandedOutElementsStayValidAndCopiesAreIndependent) {
+    int const t = 0;
+    void const* T = &t;
+    auto source = std::make_unique<PlanarSubdivision>(Region({-10, -10}, {10, 10}), 0.001, false);
+    addSquare(*source, 0, 4, T);
+    auto const chains = source->getBoundaries({{T, true}}, {});
+    ASSERT_EQ(chains.size(), 1u);
+    PS::R<PS::Segment> const side = chains[0][0].first;
+    // The square runs counterclockwise: its inside lies on the left of every side.
+    EXPECT_EQ(side->rightFace->indexInFaces, 0);
+    EXPECT_FALSE(side->rightFace->segment);
+    EXPECT_EQ(side->rightFace->containedComponents.size(), 1u);
+    EXPECT_EQ(side->leftFace->indexInFaces, 1);
+    EXPECT_TRUE(side->leftFace->segment);
+    EXPECT_EQ(side->start->segments.size(), 2u);
+    EXPECT_EQ(side->bases.first, T);
+
+    PlanarSubdivision copy(*source);
+    copy.addSegment({0, 0}, {4, 4}, {T, 0}, true);
+    EXPECT_EQ(counts(copy).faces, 3);
+    EXPECT_EQ(counts(*source).faces, 2);
+    auto const copied = copy.getBoundaries({{T, true}}, {});
+    ASSERT_EQ(copied.size(), 1u);
+    EXPECT_NE(copied[0][0].first, side);
+
+    // Settling anew and destroying the source leave what was handed out intact.
+    addSquare(*source, 5, 7, T);
+    EXPECT_EQ(source->getBoundaries({{T, true}}, {}).size(), 2u);
+    EXPECT_EQ(side->start->p, Vector2D(0, 0));
+    source.reset();
+    // The diagonal's right side, the lower triangle, is bad in the copy.
+    EXPECT_EQ(chainArea(copied[0]), 8.0);
+    EXPECT_EQ(copy.getBoundaries({{T, true}}, {}).size(), 1u);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <geometry/spunprofile/PlanarSubdivision.h>
 #include <geometry/spunprofile/SpunProfile.h>
+#include <geometry/spunprofile/detail/CoordinateSnap.h>
 #include <platform/system/Exception.h>
 #include <support/Checks.h>
 #include <support/Meshes.h>
@@ -200,6 +201,38 @@ TEST(SpunProfile, TheSameInputGivesTheSameBytes) {
         EXPECT_TRUE((*a)->entities == (*b)->entities);
 }
 
+TEST(SpunProfile, CoordinatesSnapAlikeHoweverManyCameBefore) {
+    detail::CoordinateSnap snap(1e-4);
+    double const corner = 12.3456789, near = corner + 0.95e-4, beyond = corner + 1.8e-4;
+    EXPECT_EQ(snap.snap(corner), corner);
+    EXPECT_EQ(snap.snap(near), corner);
+    // A value in use nearer to `near` than the corner came later: `near` keeps its answer, also once
+    // many other values have come between.
+    EXPECT_EQ(snap.snap(beyond), beyond);
+    for (int k = 0; k < 300000; ++k)
+        (void)snap.snap(100 + k * 1.000001e-3);
+    EXPECT_EQ(snap.snap(near), corner);
+    // Near-twins still become one after so many values.
+    EXPECT_EQ(snap.snap(700.0000001), snap.snap(700.0000004));
+}
+
+TEST(SpunProfile, FarFromTheOriginNothingMovesByMoreThanTheTolerance) {
+    // Ten metres out, a unit in the last place of a 32-bit corner is about the tolerance. A bore of
+    // twice the tolerance must stay open, the axis must not swallow it.
+    std::vector<Point> const outline = {{0, 0.002}, {0, 5}, {20, 5}, {20, 0.002}};
+    Settings run;
+    Vector3D const w = Vector3D(0.2, -0.3, 0.93).getNormalized();
+    Vector3D const u = Vector3D::cross(w, Vector3D(0, 0, 1)).getNormalized();
+    run.at = {Vector3D(6000.3, -7000.1, 5000.7), u, Vector3D::cross(w, u), w};
+    auto const profiles = spin(revolve(outline, 24, run.at), run);
+    ASSERT_EQ(profiles.size(), 1u);
+    double lowest = std::numeric_limits<double>::infinity();
+    for (auto const& e : profiles.front()->entities)
+        lowest = std::min(lowest, e.start.getY());
+    EXPECT_GT(lowest, 0.002 - 1.25 * run.tolerance);
+    EXPECT_LT(lowest, 0.002 + 1.25 * run.tolerance);
+}
+
 TEST(SpunProfile, NarrowRecessSurvivesALargeBatch) {
     // A slit narrower than the filter's cells, all in one batch that the filter orders.
     std::vector<Point> const outline = {{0, 0}, {0, 10}, {15, 10}, {15, 6}, {15.15, 6}, {15.15, 10}, {30, 10}, {30, 0}};
@@ -331,7 +364,11 @@ TEST(SpunProfile, CornersNotFiniteOrFarAwayDoNoHarm) {
     box.add({10, 10, 30});
     profile.setBoundingBox(box);
     auto const start = std::chrono::steady_clock::now();
-    profile.onFacets(facets.data(), facets.size());
+    {
+        test::ExpectedChecks checks;
+        profile.onFacets(facets.data(), facets.size());
+        EXPECT_TRUE(checks.saw("root->containsPoint(orgIC.getA()) && root->containsPoint(orgIC.getB())"));
+    }
     profile.onClose();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     Settings run;

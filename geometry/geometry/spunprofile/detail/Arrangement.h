@@ -11,6 +11,8 @@
 
 namespace Velk::detail {
 
+struct CurveCells;
+
 struct Edge {
     int u = 0;
     int v = 0;
@@ -60,10 +62,11 @@ private:
     };
 
     void collectPoints(std::vector<Curve> const& curves);
-    void findMeetings(std::vector<Curve> const& curves);
+    void findMeetings(std::vector<Curve> const& curves, CurveCells& cells);
     void meet(std::vector<Curve> const& curves, int i, int j);
     void addSplit(std::vector<Curve> const& curves, int i, Vector2D const& p);
     void mergePoints();
+    void splitAtNearbyVertices(std::vector<Curve> const& curves, CurveCells const& cells);
     void cutEdges(std::vector<Curve> const& curves);
     void orderAroundVertices();
     void traceCycles();

@@ -1,7 +1,9 @@
 #pragma once
-// Values in use along one coordinate: a new value within `reach` of one in use takes that value,
-// the nearest one when there are two. Values are kept in buckets as wide as the reach, so a bucket
-// holds at most one, and a lookup reads three buckets.
+// Values in use along one coordinate: a new value within `reach` of one in use takes that value, else
+// it comes into use itself. Values in use lie more than the reach apart, so buckets as wide as the
+// reach hold one each and a lookup reads three. Where two values in use are within reach, the one
+// that came into use first is taken: a value that came later cannot change the answer for a value
+// met before, so a corner shared by facets lands in one place however much comes between.
 
 #include <cmath>
 #include <cstdint>
@@ -13,15 +15,9 @@ namespace Velk::detail {
 
 class CoordinateSnap {
 public:
-    /// At most `capacity` values are remembered; later new values are returned as they are.
-    CoordinateSnap(double reach_, std::size_t capacity_) : reach(reach_), capacity(capacity_) {}
+    explicit CoordinateSnap(double reach_) : reach(reach_) {}
 
-    void clear() {
-        used.clear();
-        recents.assign(RECENT, Recent{});
-    }
-    /// `value` or the value in use nearest to it within the reach. A value met again recently gets the
-    /// answer it got then, so that a corner shared by facets lands in one place.
+    /// `value`, or the value in use within the reach that came into use first.
     double snap(double value) {
         if (!(reach > 0) || !std::isfinite(value)) return value;
         std::uint64_t bits;
@@ -40,30 +36,30 @@ private:
         double result = 0;
         bool used = false;
     };
+    struct Used {
+        double value;
+        std::uint64_t order;
+    };
 
     double lookUp(double value) {
         double const scaled = std::floor(value / reach);
         if (!(std::fabs(scaled) < 9e15)) return value;
         auto const bucket = static_cast<std::int64_t>(scaled);
-        double best = value, bestGap = reach;
-        bool found = false;
+        Used const* best = nullptr;
         for (std::int64_t k = bucket - 1; k <= bucket + 1; ++k) {
             auto const it = used.find(k);
-            if (it == used.end()) continue;
-            double const gap = std::fabs(it->second - value);
-            if (gap > reach || (found && gap >= bestGap)) continue;
-            best = it->second;
-            bestGap = gap;
-            found = true;
+            if (it == used.end() || std::fabs(it->second.value - value) > reach) continue;
+            if (!best || it->second.order < best->order) best = &it->second;
         }
-        if (!found && used.size() < capacity) used.emplace(bucket, value);
-        return best;
+        if (best) return best->value;
+        used.emplace(bucket, Used{value, count++});
+        return value;
     }
 
     std::vector<Recent> recents = std::vector<Recent>(RECENT);
     double reach;
-    std::size_t capacity;
-    std::unordered_map<std::int64_t, double> used;
+    std::uint64_t count = 0;
+    std::unordered_map<std::int64_t, Used> used;
 };
 
 }  // namespace Velk::detail

@@ -3,16 +3,33 @@
 // with removeInnerSegments, only those that bound the unbounded face), the curves added since, the
 // axis closures made so far, and a grid of what is known to be enclosed.
 
+#include <geometry/spunprofile/PlanarSubdivision.h>
 #include <geometry/spunprofile/detail/Arrangement.h>
 #include <geometry/spunprofile/detail/CurveSet.h>
 #include <geometry/spunprofile/detail/Enclosure.h>
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <utility>
 #include <vector>
 
 namespace Velk::detail {
+
+/// The elements handed out to callers, every one ever made: they stay valid as long as the
+/// subdivision, however often it settles anew. A copy of a subdivision hands out its own.
+struct HandedOut {
+    std::vector<std::unique_ptr<PlanarSubdivision::Vertex>> vertices;
+    std::vector<std::unique_ptr<PlanarSubdivision::Segment>> segments;
+    std::vector<std::unique_ptr<PlanarSubdivision::Face>> faces;
+    /// The elements of the arrangement as it stood at `changes`, by the arrangement's numbers.
+    std::uint64_t changes = ~std::uint64_t(0);
+    std::vector<PlanarSubdivision::R<PlanarSubdivision::Segment>> segmentOfEdge;
+
+    HandedOut() = default;
+    HandedOut(HandedOut const&) noexcept {}
+    HandedOut& operator=(HandedOut const&) = delete;
+};
 
 struct SubdivisionState {
     double minX = 0, minY = 0, maxX = 0, maxY = 0;
@@ -27,6 +44,10 @@ struct SubdivisionState {
     /// Curves inserted before, exactly as given: a repeat adds nothing.
     CurveSet inserted;
     Enclosure enclosure;
+
+    /// Counts every change of `settled`.
+    std::uint64_t changes = 0;
+    HandedOut handedOut;
 
     /// The arrangement of `settled` with its outlines, built on demand.
     bool outlinesReady = false;
