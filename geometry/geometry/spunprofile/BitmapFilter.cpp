@@ -147,7 +147,7 @@ public:
         if (!m_children.empty()) return false;
         double const w = xMax - xMin, h = yMax - yMin;
         if (std::max(w, h) <= CELL_SIZE) return true;
-        long columns, rows;
+        long columns = 0, rows = 0;
         if (h > w) {
             long const n = roundHalfAway(2 * h / w);
             columns = n < 4 ? 2 : 1;
@@ -189,8 +189,8 @@ public:
             stack.pop_back();
             if (!c->intersects(ea, eb)) continue;
             if (!c->m_children.empty()) {
-                for (auto it = c->m_children.rbegin(); it != c->m_children.rend(); ++it)
-                    stack.push_back(it->get());
+                for (std::size_t k = c->m_children.size(); k-- > 0;)
+                    stack.push_back(c->m_children[k].get());
                 continue;
             }
             if (side == LEFT || side == RIGHT || side == BOTTOM || side == TOP) {
@@ -240,8 +240,8 @@ public:
             Vector2D const* end = c->firstEndInside();
             if (end != nullptr) {
                 c->splitAt(*end, nextId);
-                for (auto it = c->m_children.rbegin(); it != c->m_children.rend(); ++it)
-                    if ((*it)->m_visibleSides != INSIDE) stack.push_back(it->get());
+                for (std::size_t k = c->m_children.size(); k-- > 0;)
+                    if (c->m_children[k]->m_visibleSides != INSIDE) stack.push_back(c->m_children[k].get());
                 continue;
             }
             c->selectFromSides(visible);
@@ -281,13 +281,13 @@ public:
                 continue;
             }
             Depth const d{depth(*s, lo), depth(*s, hi)};
-            bool enters = front.empty() || visible.count(s) > 0;
+            bool enters = front.empty() || visible.contains(s);
             for (std::size_t k = 0; !enters && k < front.size(); ++k)
                 enters = inFront(d, front[k].second);
             if (!enters) continue;
             std::erase_if(front, [&](auto const& e) { return hides(d, e.second); });
             if (std::none_of(front.begin(), front.end(), [&](auto const& e) { return e.first == s; }))
-                front.push_back({s, d});
+                front.emplace_back(s, d);
         }
         for (auto const& e : front)
             visible.insert(e.first);

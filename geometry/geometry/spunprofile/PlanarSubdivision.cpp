@@ -520,48 +520,48 @@ bool outside(Vector2D const& p, Vector2D const& q, Vector2D const& f) noexcept {
 /// Where an existing segment and an input segment meet: the existing one oriented along the input, and
 /// which ends lie on the other.
 struct SegmentMeeting {
-    Vector2D p, q, a, b, S, E;
+    Vector2D p, q, a, b, s, e;
     bool sIn, eIn, aIn, bIn;
 
     SegmentMeeting(Vector2D const& p_, Vector2D const& q_, Vector2D const& a_, Vector2D const& b_) noexcept
         : p(p_), q(q_), a(a_), b(b_) {
         bool const along = Vector2D::dot(q - p, b - a) > 0;
-        S = along ? p : q;
-        E = along ? q : p;
+        s = along ? p : q;
+        e = along ? q : p;
         auto on = [](Vector2D const& u, Vector2D const& v, Vector2D const& y) {
             return PlanarSubdivision::segmentContainsPoint(u, v, y, PlanarSubdivision::minDistSq, true);
         };
-        sIn = on(a, b, S);
-        eIn = on(a, b, E);
-        aIn = on(S, E, a);
-        bIn = on(S, E, b);
+        sIn = on(a, b, s);
+        eIn = on(a, b, e);
+        aIn = on(s, e, a);
+        bIn = on(s, e, b);
     }
 
     /// b's foot on pq, at an end of pq when near one.
     Vector2D footOfB() const noexcept {
         Vector2D const f = footOn(p, q, b);
-        return near(f, E) ? E : near(f, S) ? S : f;
+        return near(f, e) ? e : near(f, s) ? s : f;
     }
     /// b's own end of pq when b lies at one, else b's foot.
-    Vector2D endNearB() const noexcept { return near(b, E) ? E : near(b, S) ? S : footOfB(); }
+    Vector2D endNearB() const noexcept { return near(b, e) ? e : near(b, s) ? s : footOfB(); }
 
     /// The meeting when the two run nearly parallel; false to go on to the general case.
     bool alongside(Vector2D& x, bool& overlap) const noexcept {
         Vector2D const w = b - a;
-        overlap = aIn && Vector2D::dot(E - a, w) > 1e-9;
+        overlap = aIn && Vector2D::dot(e - a, w) > 1e-9;
         if (sIn && bIn) {
-            x = !near(a, S) ? S : endNearB();
+            x = !near(a, s) ? s : endNearB();
             return true;
         }
         if (sIn && eIn) {
-            x = near(S, a) ? E : S;
+            x = near(s, a) ? e : s;
             return true;
         }
         if (!aIn || (!eIn && !bIn)) {
             overlap = false;
             return false;
         }
-        x = eIn ? E : endNearB();
+        x = eIn ? e : endNearB();
         return true;
     }
 
@@ -587,7 +587,7 @@ struct SegmentMeeting {
     bool touching(Vector2D& X, bool& overlap, bool& done) const noexcept {
         done = sIn || eIn;
         if (done) {
-            X = sIn ? S : E;
+            X = sIn ? s : e;
             return true;
         }
         if (!aIn && !bIn) return false;
@@ -608,8 +608,8 @@ struct SegmentMeeting {
             (!skipStart || abSq >= (p - b).getSquareModulus()))
             return p;
         if (near(X, q) && (!skipStart || abSq > (q - b).getSquareModulus())) return q;
-        if (sIn && abSq > (S - b).getSquareModulus()) return S;
-        if (eIn && abSq > (E - b).getSquareModulus()) return E;
+        if (sIn && abSq > (s - b).getSquareModulus()) return s;
+        if (eIn && abSq > (e - b).getSquareModulus()) return e;
         return X;
     }
 };
@@ -621,7 +621,7 @@ bool PlanarSubdivision::intersectSegmentSegment(Vector2D const& p, Vector2D cons
                                                 bool skipStart) noexcept {
     overlap = false;
     SegmentMeeting const m(p, q, a, b);
-    Vector2D const w = b - a, se = m.E - m.S;
+    Vector2D const w = b - a, se = m.e - m.s;
     if (Vector2D::dot(w, se) / (w.getModulus() * se.getModulus()) > 0.9 && m.alongside(x, overlap)) return true;
     Vector2D X;
     if (!m.crossing(X, overlap)) {
@@ -643,6 +643,9 @@ bool PlanarSubdivision::intersectSegmentSegment(Vector2D const& p, Vector2D cons
     return intersectSegmentSegment(p, q, a, b, x, overlap, false);
 }
 
+// The candidates, their snapping and the grazing fallback read as one rule in this order; apart they
+// would hide which case decides.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 bool PlanarSubdivision::intersectSegmentArc(Vector2D const& p, Vector2D const& q, Vector2D const& a, Vector2D const& b,
                                             Vector2D const& c, bool alongArc, bool skipStart, Vector2D& x) noexcept {
     bool const along = Vector2D::dot(q - p, b - a) > 0;

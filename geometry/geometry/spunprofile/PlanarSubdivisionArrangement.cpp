@@ -199,7 +199,7 @@ void Arrangement::findMeetings(std::vector<Curve> const& curves, CurveCells& cel
                         std::max(1, static_cast<int>((all.maxY - all.minY + 4 * snap) / side) + 1)};
     std::vector<std::pair<std::int64_t, int>> cellCurve;
     for (std::size_t i = 0; i < curves.size(); ++i)
-        grid.cellsOf(curves[i], snap, [&](std::int64_t cell) { cellCurve.push_back({cell, static_cast<int>(i)}); });
+        grid.cellsOf(curves[i], snap, [&](std::int64_t cell) { cellCurve.emplace_back(cell, static_cast<int>(i)); });
     cells.grid = grid;
     std::vector<std::pair<std::int64_t, int>>& byCell = cells.byCell;
     byCell = cellCurve;

@@ -160,13 +160,13 @@ void handOut(detail::HandedOut& out, Arrangement const& a, FaceMap const& map) {
     std::vector<PS::R<PS::Vertex>> vertexOf;
     for (Vector2D const& p : a.vertices) {
         out.vertices.push_back(std::make_unique<PS::Vertex>(p));
-        vertexOf.push_back(out.vertices.back().get());
+        vertexOf.emplace_back(out.vertices.back().get());
     }
     std::vector<PS::R<PS::Face>> faceOf;
     for (int f = 0; f < map.count; ++f) {
         out.faces.push_back(std::make_unique<PS::Face>());
         out.faces.back()->indexInFaces = f;
-        faceOf.push_back(out.faces.back().get());
+        faceOf.emplace_back(out.faces.back().get());
     }
     out.segmentOfEdge.clear();
     for (std::size_t e = 0; e < a.edges.size(); ++e) {
@@ -178,7 +178,7 @@ void handOut(detail::HandedOut& out, Arrangement const& a, FaceMap const& map) {
         s.orientation = edge.orientation;
         s.leftFace = faceOf[map.faceOfCycle[a.cycleOf[2 * e]]];
         s.rightFace = faceOf[map.faceOfCycle[a.cycleOf[2 * e + 1]]];
-        out.segmentOfEdge.push_back(&s);
+        out.segmentOfEdge.emplace_back(&s);
     }
     for (std::size_t v = 0; v < a.around.size(); ++v)
         for (int h : a.around[v])

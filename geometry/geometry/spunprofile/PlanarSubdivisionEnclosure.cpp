@@ -33,7 +33,7 @@ void crossingsAt(Piece const& p, double y, std::vector<std::pair<double, int>>& 
         bool const up = sy <= y && y < ey, down = ey <= y && y < sy;
         if (!up && !down) return;
         double const x = p.s.getX() + (y - sy) * (p.e.getX() - p.s.getX()) / (ey - sy);
-        out.push_back({x, up ? 1 : -1});
+        out.emplace_back(x, up ? 1 : -1);
         return;
     }
     double const r = (p.s - p.c).getModulus(), dy = y - p.c.getY();
@@ -45,7 +45,7 @@ void crossingsAt(Piece const& p, double y, std::vector<std::pair<double, int>>& 
         Vector2D const q(x, y);
         if (sweepOf(start, q, p.c) > sweep) continue;
         int const sign = (x > p.c.getX()) == p.ccw ? 1 : -1;
-        out.push_back({x, sign});
+        out.emplace_back(x, sign);
     }
 }
 
@@ -110,6 +110,7 @@ void Enclosure::build(Arrangement const& arrangement, std::vector<int> const& cy
     ny = static_cast<int>((all.maxY - minY) / side) + 2;
     std::vector<std::uint8_t> const rows = scanRows(pieces, minX, minY, side, nx, ny);
     std::vector<Piece> transposed;
+    transposed.reserve(pieces.size());
     for (Piece const& p : pieces)
         transposed.push_back(p.transposed());
     std::vector<std::uint8_t> const columns = scanRows(transposed, minY, minX, side, ny, nx);

@@ -60,8 +60,7 @@ bool firstMeeting(detail::Curve const& probe, detail::Curve const& k, double sna
     detail::Arrangement meeting(snap);
     meeting.build({probe, k});
     bool found = false;
-    for (std::size_t v = 0; v < meeting.vertices.size(); ++v) {
-        Vector2D const& p = meeting.vertices[v];
+    for (auto& p : meeting.vertices) {
         if (detail::distancePointCurve(k, p) > snap || detail::distancePointCurve(probe, p) > snap) continue;
         double const t = detail::parameterOf(probe, p);
         if (t < best) {

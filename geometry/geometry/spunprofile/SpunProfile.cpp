@@ -412,7 +412,7 @@ void SpunProfile::addArcToPS(Vector2D const& A, Vector2D const& B, Vector2D C) {
     VELK_CHECK_TEXT(found.size() <= 2, "zeros.size() <= 2");
     std::vector<Vector2D> zeros;
     for (unsigned k = 0; k < found.size(); ++k)
-        zeros.push_back(Vector2D(found.points[k].getX(), 0));
+        zeros.emplace_back(found.points[k].getX(), 0);
     if (zeros.size() == 2 && !(zeros[0] - zeros[1]).isProper()) zeros.clear();
     if (zeros.size() == 1 && std::fabs(C.getX() - zeros[0].getX()) < 1e-9) zeros.clear();
     auto atEnd = [&](Vector2D const& z) {
@@ -425,7 +425,7 @@ void SpunProfile::addArcToPS(Vector2D const& A, Vector2D const& B, Vector2D C) {
         VELK_CHECK_TEXT(A.getY() * B.getY() >= 0 || Math::isImproper(A.getY()) || Math::isImproper(B.getY()),
                         "start.getY() * end.getY() >= 0 || Math::isImproper(start.getY()) || "
                         "Math::isImproper(end.getY())");
-        bool below;
+        bool below = false;
         if (std::fabs(A.getY()) < 1e-9 && std::fabs(B.getY()) < 1e-9) {
             // Both ends on the axis: the side is the side of the arc's middle, whatever the centre's.
             double const a0 = std::atan2(A.getY() - C.getY(), A.getX() - C.getX());

@@ -89,7 +89,7 @@ private:
     void linearizeAndRotateSegment(Vector3D const& p, Vector3D const& q);
     void addRawSegment(Vector2D const& a, Vector2D const& b);
     void addArcToPS(Vector2D const& a, Vector2D const& b, Vector2D center);
-    void addLineToPS(Vector2D const& a, Vector2D const& b);
+    void addLineToPS(Vector2D const& S, Vector2D const& E);
     static bool leftOf(Vector2D const& a, Vector2D const& b) noexcept;
 
     std::shared_ptr<PlanarSubdivision> ps;

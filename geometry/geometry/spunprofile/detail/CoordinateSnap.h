@@ -20,7 +20,7 @@ public:
     /// `value`, or the value in use within the reach that came into use first.
     double snap(double value) {
         if (!(reach > 0) || !std::isfinite(value)) return value;
-        std::uint64_t bits;
+        std::uint64_t bits = 0;
         std::memcpy(&bits, &value, sizeof bits);
         Recent& recent = recents[(bits ^ (bits >> 29) ^ (bits >> 41)) & (RECENT - 1)];
         if (recent.used && recent.value == value) return recent.result;

@@ -52,7 +52,7 @@ private:
     static std::size_t hashOf(Key const& key) {
         std::uint64_t h = key.arc ? 0x51ED27u : 0x9E3779B9u;
         for (double d : key.v) {
-            std::uint64_t bits;
+            std::uint64_t bits = 0;
             std::memcpy(&bits, &d, sizeof bits);
             if (d == 0) bits = 0;
             h = (h ^ bits) * 0x100000001B3ull;
