@@ -183,6 +183,7 @@ FixedBoxedFacetContainer& FixedBoxedFacetContainer::operator=(FixedBoxedFacetCon
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         if (other.boxes[i]) boxes[i] = new Box(*other.boxes[i]);
     }
+    updateHints();
     return *this;
 }
 
@@ -217,6 +218,19 @@ void FixedBoxedFacetContainer::prepare() {
     gridSize = DP(static_cast<int>(std::trunc(inverseBoxWidth * dx + 1)),
                   static_cast<int>(std::trunc(inverseBoxWidth * dy + 1)));
     boxes.assign(static_cast<std::size_t>(gridSize.x) * static_cast<std::size_t>(gridSize.y), Reference<Box>());
+    updateHints();
+}
+
+void FixedBoxedFacetContainer::updateHints() {
+    facetHints.assign(boxes.size(), nullptr);
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        if (boxes[i]) facetHints[i] = boxes[i]->facets.data();
+    }
+}
+
+FixedBoxedFacetContainer::Box const* FixedBoxedFacetContainer::getCell(std::size_t index) const noexcept {
+    detail::prefetch(facetHints[index]);
+    return boxes[index].getPointer();
 }
 
 FixedBoxedFacetContainer::DP FixedBoxedFacetContainer::getDP(Vector2D const& p) const noexcept {
@@ -238,7 +252,7 @@ FixedBoxedFacetContainer::Box const* FixedBoxedFacetContainer::findBox(Vector2D 
     // A plain pointer: a query must not pay for counting a reference in and out.
     DP const dp = getDP(p);
     if (!isBoxed(dp)) return nullptr;
-    Box const* const cell = boxes[static_cast<std::size_t>(getIndex(dp))].getPointer();
+    Box const* const cell = getCell(static_cast<std::size_t>(getIndex(dp)));
     return cell != nullptr && cell->hasFacets() ? cell : nullptr;
 }
 
@@ -275,6 +289,7 @@ void FixedBoxedFacetContainer::store(int index, Facet const& facet) {
     Reference<Box>& cell = boxes[static_cast<std::size_t>(index)];
     if (!cell) cell = new Box();
     cell->addFacet(facet);
+    facetHints[static_cast<std::size_t>(index)] = cell->facets.data();
 }
 
 bool FixedBoxedFacetContainer::isWithinGrid(Vector3Df const& low, Vector3Df const& high) const noexcept {
@@ -330,6 +345,7 @@ bool FixedBoxedFacetContainer::fileSpanningFacet(Facet const& f, Vector3Df const
 
 void FixedBoxedFacetContainer::clear() {
     boxes.clear();
+    facetHints.clear();
     outsiders.clear();
     gridSize = DP();
     reach = 0;
@@ -367,6 +383,7 @@ void FixedBoxedFacetContainer::sort(bool highestFirst) {
     for (Reference<Box> const& cell : boxes) {
         if (cell) cell->sort(highestFirst, order, scratch);
     }
+    updateHints();
 }
 
 void FixedBoxedFacetContainer::sort(std::vector<SortPair>& pairs) {
@@ -379,6 +396,7 @@ void FixedBoxedFacetContainer::optimize(bool removeEmpty) {
         cell->optimize();
         if (removeEmpty && !cell->hasFacets()) cell.release();
     }
+    updateHints();
 }
 
 void FixedBoxedFacetContainer::expandTo(DP const&) {}

@@ -208,6 +208,9 @@ private:
     void fileFacet(Facet const& facet);
     bool fileSpanningFacet(Facet const& facet, Vector3Df const& low, Vector3Df const& high);
     void store(int index, Facet const& facet);
+    void updateHints();
+    /// The Box at a valid cell index, with the prefetch of its facets begun.
+    Box const* getCell(std::size_t index) const noexcept;
     Box const* findBox(Vector2D const& p) const noexcept;
     bool isWithinGrid(Vector3Df const& low, Vector3Df const& high) const noexcept;
     void searchOutward(DP const& center, Closest& closest) const;
@@ -236,6 +239,10 @@ private:
     /// Stored facets that reach beyond the grid; the nearest-point search looks at them wherever it
     /// starts, since their nearest point may lie in no cell they were filed into.
     std::vector<Facet> outsiders;
+    /// Where each cell's facets lay when the container last changed them, so that a query can ask
+    /// for them while it reads the cell's Box rather than after. Only prefetched, never read: a
+    /// Box changed from outside leaves a stale hint, which costs time and nothing else.
+    std::vector<Facet const*> facetHints;
 };
 
 }  // namespace Velk
