@@ -113,6 +113,19 @@ public:
         bool highestFirst = false;
         /// The box of every position stored, for pruning the nearest-point search.
         Vector3Df minimum, maximum;
+        /// A run of the facets in sorted order and the box of its positions. Sorted by height, the
+        /// runs lie apart in z, so a cell that holds a top and a bottom far apart is near a point
+        /// only where one of its runs is.
+        struct Band {
+            Vector3Df minimum, maximum;
+            std::uint32_t end = 0;
+        };
+        static constexpr std::uint32_t MAXIMUM_BANDS = 4;
+        Band bands[MAXIMUM_BANDS];
+        /// The bands cover the facets under `bounds`.
+        std::uint32_t numberOfBands = 0;
+        /// Whether the bands cover every stored facet, none having come after the last sort.
+        bool hasBands() const noexcept { return numberOfBands > 0 && bounds.size() == facets.size(); }
     };
 
     FixedBoxedFacetContainer();
@@ -217,6 +230,9 @@ private:
     void scanForClosest(Box const& cell, DP const& dp, Closest& closest) const;
     Region getSlab(DP const& dp) const noexcept;
     float getCellDistance(Box const& cell, DP const& dp, Vector3Df const& p) const noexcept;
+    /// The cell's region widened for rounding where every facet lies in every cell it overlaps; the
+    /// whole plane otherwise.
+    Region getAnswerRegion(DP const& dp) const noexcept;
     void scanForClosest(std::vector<Facet> const& facets, Closest& closest) const;
     void considerBoxed(Facet const& facet, Closest& closest) const;
     void consider(Facet const& facet, Closest& closest) const;
