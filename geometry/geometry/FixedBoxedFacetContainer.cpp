@@ -76,14 +76,24 @@ void FixedBoxedFacetContainer::Box::sort(bool highestFirst_, std::vector<SortPai
         order[i] = SortPair{highestFirst_ ? -z : z, static_cast<std::uint32_t>(i)};
     }
     FixedBoxedFacetContainer::sort(order);
-    // The bounds are taken while each facet passes on its way to its place.
+    // The bounds and the bands are taken while each facet passes on its way to its place.
     frame = detail::getFrame(minimum, maximum);
     bounds.resize(facets.size());
     scratch.resize(facets.size());
-    for (std::size_t i = 0; i < order.size(); ++i) {
+    auto const size = static_cast<std::uint32_t>(facets.size());
+    numberOfBands = std::min(MAXIMUM_BANDS, size);
+    for (std::uint32_t k = 0; k < numberOfBands; ++k)
+        bands[k].end = static_cast<std::uint32_t>(std::uint64_t(size) * (k + 1) / numberOfBands);
+    for (std::uint32_t i = 0, k = 0; i < size; ++i) {
         Facet const& f = facets[order[i].value];
+        Vector3Df const low = detail::getFacetMinimum(f), high = detail::getFacetMaximum(f);
         scratch[i] = f;
-        bounds[i] = detail::getBounds(frame, detail::getFacetMinimum(f), detail::getFacetMaximum(f));
+        bounds[i] = detail::getBounds(frame, low, high);
+        Band& band = bands[k];
+        bool const first = i == (k == 0 ? 0 : bands[k - 1].end);
+        band.minimum = first ? low : Vector3Df::getMinimum(band.minimum, low);
+        band.maximum = first ? high : Vector3Df::getMaximum(band.maximum, high);
+        if (i + 1 == band.end) ++k;
     }
     std::copy(scratch.begin(), scratch.end(), facets.begin());
     highestFirst = highestFirst_;
@@ -183,6 +193,7 @@ FixedBoxedFacetContainer& FixedBoxedFacetContainer::operator=(FixedBoxedFacetCon
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         if (other.boxes[i]) boxes[i] = new Box(*other.boxes[i]);
     }
+    updateHints();
     return *this;
 }
 
@@ -217,6 +228,19 @@ void FixedBoxedFacetContainer::prepare() {
     gridSize = DP(static_cast<int>(std::trunc(inverseBoxWidth * dx + 1)),
                   static_cast<int>(std::trunc(inverseBoxWidth * dy + 1)));
     boxes.assign(static_cast<std::size_t>(gridSize.x) * static_cast<std::size_t>(gridSize.y), Reference<Box>());
+    updateHints();
+}
+
+void FixedBoxedFacetContainer::updateHints() {
+    facetHints.assign(boxes.size(), nullptr);
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        if (boxes[i]) facetHints[i] = boxes[i]->facets.data();
+    }
+}
+
+FixedBoxedFacetContainer::Box const* FixedBoxedFacetContainer::getCell(std::size_t index) const noexcept {
+    detail::prefetch(facetHints[index]);
+    return boxes[index].getPointer();
 }
 
 FixedBoxedFacetContainer::DP FixedBoxedFacetContainer::getDP(Vector2D const& p) const noexcept {
@@ -238,7 +262,7 @@ FixedBoxedFacetContainer::Box const* FixedBoxedFacetContainer::findBox(Vector2D 
     // A plain pointer: a query must not pay for counting a reference in and out.
     DP const dp = getDP(p);
     if (!isBoxed(dp)) return nullptr;
-    Box const* const cell = boxes[static_cast<std::size_t>(getIndex(dp))].getPointer();
+    Box const* const cell = getCell(static_cast<std::size_t>(getIndex(dp)));
     return cell != nullptr && cell->hasFacets() ? cell : nullptr;
 }
 
@@ -275,6 +299,7 @@ void FixedBoxedFacetContainer::store(int index, Facet const& facet) {
     Reference<Box>& cell = boxes[static_cast<std::size_t>(index)];
     if (!cell) cell = new Box();
     cell->addFacet(facet);
+    facetHints[static_cast<std::size_t>(index)] = cell->facets.data();
 }
 
 bool FixedBoxedFacetContainer::isWithinGrid(Vector3Df const& low, Vector3Df const& high) const noexcept {
@@ -330,6 +355,7 @@ bool FixedBoxedFacetContainer::fileSpanningFacet(Facet const& f, Vector3Df const
 
 void FixedBoxedFacetContainer::clear() {
     boxes.clear();
+    facetHints.clear();
     outsiders.clear();
     gridSize = DP();
     reach = 0;
@@ -364,9 +390,14 @@ void FixedBoxedFacetContainer::sort(bool highestFirst) {
     sortMode = highestFirst ? HIGHEST_FIRST : LOWEST_FIRST;
     std::vector<SortPair> order;
     std::vector<Facet> scratch;
-    for (Reference<Box> const& cell : boxes) {
-        if (cell) cell->sort(highestFirst, order, scratch);
+    // The cells lie apart in memory: ask for the next cell's Box and the start of its facets while
+    // this one is sorted.
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        if (i + 2 < boxes.size()) detail::prefetch(boxes[i + 2].getPointer());
+        if (i + 1 < boxes.size()) detail::prefetch(facetHints[i + 1]);
+        if (boxes[i]) boxes[i]->sort(highestFirst, order, scratch);
     }
+    updateHints();
 }
 
 void FixedBoxedFacetContainer::sort(std::vector<SortPair>& pairs) {
@@ -379,6 +410,7 @@ void FixedBoxedFacetContainer::optimize(bool removeEmpty) {
         cell->optimize();
         if (removeEmpty && !cell->hasFacets()) cell.release();
     }
+    updateHints();
 }
 
 void FixedBoxedFacetContainer::expandTo(DP const&) {}
@@ -477,28 +509,47 @@ struct FixedBoxedFacetContainer::Closest {
 void FixedBoxedFacetContainer::scanForClosest(Box const& cell, DP const& dp, Closest& closest) const {
     std::size_t i = 0;
     if (cell.isIndexed()) {
+        // The bands nearest first; a band no nearer than the best distance is passed over whole.
+        struct Run {
+            float distance;
+            std::uint32_t band;
+        };
+        Run runs[Box::MAXIMUM_BANDS];
+        std::uint32_t count = 0;
+        Region const region = getAnswerRegion(dp);
         detail::PointQuery query(cell.frame, closest.point);
         if (filedIntoEveryCell) query.clip(cell.frame, getSlab(dp));
-        // In the first cell, the facet nearest by its bounds first, so that the rest are mostly
-        // passed over; later cells start from the distance found.
-        bool const seeding = !closest.found;
-        std::size_t seed = cell.bounds.size();
-        float nearest = closest.best;
-        for (std::size_t k = 0; seeding && k < cell.bounds.size(); ++k) {
-            float const d = query.getSquareDistance(cell.bounds[k]);
-            if (d < nearest) {
-                nearest = d;
-                seed = k;
+        for (std::uint32_t k = 0; k < cell.numberOfBands; ++k) {
+            Box::Band const& band = cell.bands[k];
+            float const d = detail::getSquareDistance(closest.point, band.minimum, band.maximum, region);
+            if (!(d < closest.best)) continue;
+            std::uint32_t j = count++;
+            for (; j > 0 && d < runs[j - 1].distance; --j)
+                runs[j] = runs[j - 1];
+            runs[j] = Run{d, k};
+        }
+        for (std::uint32_t r = 0; r < count && runs[r].distance < closest.best; ++r) {
+            Box::Band const& band = cell.bands[runs[r].band];
+            std::size_t const begin = runs[r].band == 0 ? 0 : cell.bands[runs[r].band - 1].end;
+            // The first band scanned starts from its facet nearest by the bounds, so that the rest
+            // are mostly passed over; later ones start from the distance found.
+            if (!closest.found) {
+                std::size_t seed = band.end;
+                float nearest = closest.best;
+                for (std::size_t k = begin; k < band.end; ++k) {
+                    float const d = query.getSquareDistance(cell.bounds[k]);
+                    if (d < nearest) {
+                        nearest = d;
+                        seed = k;
+                    }
+                }
+                if (seed != band.end) consider(cell.facets[seed], closest);
+            }
+            for (std::size_t k = begin; k < band.end; ++k) {
+                if (query.getSquareDistance(cell.bounds[k]) < closest.best) consider(cell.facets[k], closest);
             }
         }
-        if (seeding && seed == cell.bounds.size()) {
-            i = seed;  // No facet of the cell can be nearer than the best distance.
-        } else if (seeding) {
-            consider(cell.facets[seed], closest);
-        }
-        for (; i < cell.bounds.size(); ++i) {
-            if (i != seed && query.getSquareDistance(cell.bounds[i]) < closest.best) consider(cell.facets[i], closest);
-        }
+        i = cell.bounds.size();
     }
     for (; i < cell.facets.size(); ++i)
         considerBoxed(cell.facets[i], closest);
@@ -514,16 +565,19 @@ Region FixedBoxedFacetContainer::getSlab(DP const& dp) const noexcept {
     return Region(region.getBegin() - Vector2D(slack, slack), region.getEnd() + Vector2D(slack, slack));
 }
 
+Region FixedBoxedFacetContainer::getAnswerRegion(DP const& dp) const noexcept {
+    if (filedIntoEveryCell) return getSlab(dp);
+    double const inf = std::numeric_limits<double>::infinity();
+    return Region(Vector2D(-inf, -inf), Vector2D(inf, inf));
+}
+
 float FixedBoxedFacetContainer::getCellDistance(Box const& cell, DP const& dp, Vector3Df const& p) const noexcept {
-    Vector3Df low = cell.minimum, high = cell.maximum;
-    if (filedIntoEveryCell) {
-        Region const slab = getSlab(dp);
-        low = Vector3Df(std::max(low.getX(), static_cast<float>(slab.getBegin().getX())),
-                        std::max(low.getY(), static_cast<float>(slab.getBegin().getY())), low.getZ());
-        high = Vector3Df(std::min(high.getX(), static_cast<float>(slab.getEnd().getX())),
-                         std::min(high.getY(), static_cast<float>(slab.getEnd().getY())), high.getZ());
-    }
-    return detail::getSquareDistance(p, low, high);
+    Region const region = getAnswerRegion(dp);
+    if (!cell.hasBands()) return detail::getSquareDistance(p, cell.minimum, cell.maximum, region);
+    float d = std::numeric_limits<float>::infinity();
+    for (std::uint32_t k = 0; k < cell.numberOfBands; ++k)
+        d = std::min(d, detail::getSquareDistance(p, cell.bands[k].minimum, cell.bands[k].maximum, region));
+    return d;
 }
 
 void FixedBoxedFacetContainer::scanForClosest(std::vector<Facet> const& facets, Closest& closest) const {

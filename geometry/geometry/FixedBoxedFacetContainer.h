@@ -113,6 +113,19 @@ public:
         bool highestFirst = false;
         /// The box of every position stored, for pruning the nearest-point search.
         Vector3Df minimum, maximum;
+        /// A run of the facets in sorted order and the box of its positions. Sorted by height, the
+        /// runs lie apart in z, so a cell that holds a top and a bottom far apart is near a point
+        /// only where one of its runs is.
+        struct Band {
+            Vector3Df minimum, maximum;
+            std::uint32_t end = 0;
+        };
+        static constexpr std::uint32_t MAXIMUM_BANDS = 4;
+        Band bands[MAXIMUM_BANDS];
+        /// The bands cover the facets under `bounds`.
+        std::uint32_t numberOfBands = 0;
+        /// Whether the bands cover every stored facet, none having come after the last sort.
+        bool hasBands() const noexcept { return numberOfBands > 0 && bounds.size() == facets.size(); }
     };
 
     FixedBoxedFacetContainer();
@@ -208,12 +221,18 @@ private:
     void fileFacet(Facet const& facet);
     bool fileSpanningFacet(Facet const& facet, Vector3Df const& low, Vector3Df const& high);
     void store(int index, Facet const& facet);
+    void updateHints();
+    /// The Box at a valid cell index, with the prefetch of its facets begun.
+    Box const* getCell(std::size_t index) const noexcept;
     Box const* findBox(Vector2D const& p) const noexcept;
     bool isWithinGrid(Vector3Df const& low, Vector3Df const& high) const noexcept;
     void searchOutward(DP const& center, Closest& closest) const;
     void scanForClosest(Box const& cell, DP const& dp, Closest& closest) const;
     Region getSlab(DP const& dp) const noexcept;
     float getCellDistance(Box const& cell, DP const& dp, Vector3Df const& p) const noexcept;
+    /// The cell's region widened for rounding where every facet lies in every cell it overlaps; the
+    /// whole plane otherwise.
+    Region getAnswerRegion(DP const& dp) const noexcept;
     void scanForClosest(std::vector<Facet> const& facets, Closest& closest) const;
     void considerBoxed(Facet const& facet, Closest& closest) const;
     void consider(Facet const& facet, Closest& closest) const;
@@ -236,6 +255,10 @@ private:
     /// Stored facets that reach beyond the grid; the nearest-point search looks at them wherever it
     /// starts, since their nearest point may lie in no cell they were filed into.
     std::vector<Facet> outsiders;
+    /// Where each cell's facets lay when the container last changed them, so that a query can ask
+    /// for them while it reads the cell's Box rather than after. Only prefetched, never read: a
+    /// Box changed from outside leaves a stale hint, which costs time and nothing else.
+    std::vector<Facet const*> facetHints;
 };
 
 }  // namespace Velk

@@ -461,6 +461,46 @@ TEST(FixedBoxedFacetContainer, QueriesStayRightInCellsUnsortedOrFilledAfterSorti
     }
 }
 
+TEST(FixedBoxedFacetContainer, QueriesSeeFacetsAddedToABoxFromOutsideAfterSorting) {
+    // A stack of flat facets 10 apart in one cell, a single high one three cells on; sorted. Then
+    // facets go into the far cell's Box from outside, often enough that its vector moves: one
+    // nearer the point above the stack than the stack is, and one on top. The bounds and bands
+    // the sort left must not let the queries pass them over.
+    Grid grid;
+    grid.setBox(BoundingBox3D(Vector3D(0, 0, 0), Vector3D(10, 1, 40)));
+    grid.setBoxWidth(1);
+    grid.setDuplicateFacets(true);
+    grid.prepare();
+    double const w = grid.getBoxWidth();
+    auto const at = [w](int cell, double u, double z) { return Vector3D((cell + u) * w, u * w, z); };
+    auto const flat = [&](int cell, double z) {
+        return test::makeFacet(at(cell, 0.1, z), Vector3D((cell + 0.6) * w, 0.1 * w, z),
+                               Vector3D((cell + 0.1) * w, 0.6 * w, z));
+    };
+    std::vector<Facet> facets = {flat(4, 40)};
+    for (double z : {0, 10, 20, 30, 40})
+        facets.push_back(flat(1, z));
+    ASSERT_TRUE(grid.onFacets(facets.data(), facets.size()));
+    grid.sort(true);
+    Reference<Grid::Box> const box = grid.getBox(grid.getDP(Vector2D(at(4, 0.2, 0).getX(), at(4, 0.2, 0).getY())));
+    ASSERT_TRUE(box);
+    auto const add = [&box](Facet const& f) {
+        box->addFacet({Grid::toVertex(Stereolithography::getVertexA(f)),
+                       Grid::toVertex(Stereolithography::getVertexB(f)),
+                       Grid::toVertex(Stereolithography::getVertexC(f))});
+    };
+    Facet const near = flat(4, 5);
+    for (int k = 0; k < 50; ++k) {
+        add(near);
+        add(flat(4, 50));
+    }
+    Vector3D const p = at(1, 0.2, 5);
+    EXPECT_NEAR((grid.getClosest(p).first - p).getModulus(), bruteDistance({near}, p), 1e-5);
+    EXPECT_EQ(grid.getMaximumZ(Vector2D(at(4, 0.2, 0).getX(), at(4, 0.2, 0).getY())).getValue(), 50.0f);
+    Vector3D normal;
+    EXPECT_EQ(grid.sample(at(4, 0.2, 0), normal), 50.0f);
+}
+
 TEST(FixedBoxedFacetContainer, SortedCellsOfFlatOrSingleFacetsAnswer) {
     // A cell whose facets have no extent along an axis sorts into bounds without units along it.
     struct Case {

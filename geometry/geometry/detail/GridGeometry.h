@@ -7,6 +7,7 @@
 // corners, so they stay within the facet's z range.
 
 #include <geometry/FixedBoxedFacetContainer.h>
+#include <platform/math/Region.h>
 
 #include <algorithm>
 #include <cmath>
@@ -126,6 +127,15 @@ inline float getSquareDistance(Vector3Df const& p, Vector3Df const& low, Vector3
     float const dy = gap(p.getY(), low.getY(), high.getY());
     float const dz = gap(p.getZ(), low.getZ(), high.getZ());
     return dx * dx + dy * dy + dz * dz;
+}
+
+/// The squared distance from `p` to the part over `reach` of the box from `low` to `high`.
+inline float getSquareDistance(Vector3Df const& p, Vector3Df low, Vector3Df high, Region const& reach) noexcept {
+    low = Vector3Df(std::max(low.getX(), static_cast<float>(reach.getBegin().getX())),
+                    std::max(low.getY(), static_cast<float>(reach.getBegin().getY())), low.getZ());
+    high = Vector3Df(std::min(high.getX(), static_cast<float>(reach.getEnd().getX())),
+                     std::min(high.getY(), static_cast<float>(reach.getEnd().getY())), high.getZ());
+    return getSquareDistance(p, low, high);
 }
 
 inline Vector3Df getFacetMinimum(GridFacet const& f) noexcept {
