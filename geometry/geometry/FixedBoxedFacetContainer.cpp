@@ -170,6 +170,7 @@ Range<float> FixedBoxedFacetContainer::Box::getZRange() const { return Range<flo
 
 FixedBoxedFacetContainer::FixedBoxedFacetContainer() = default;
 
+// NOLINTNEXTLINE(readability-redundant-member-init): GCC asks copy constructors to name the base they start from.
 FixedBoxedFacetContainer::FixedBoxedFacetContainer(FixedBoxedFacetContainer const& other) : FacetContainerInterface() {
     *this = other;
 }
@@ -506,6 +507,8 @@ struct FixedBoxedFacetContainer::Closest {
     bool isCloseEnough() const noexcept { return best < CLOSE_ENOUGH * CLOSE_ENOUGH; }
 };
 
+// The banded and the plain scan share their per-facet test inline, which the nearest-point search pays for.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 void FixedBoxedFacetContainer::scanForClosest(Box const& cell, DP const& dp, Closest& closest) const {
     std::size_t i = 0;
     if (cell.isIndexed()) {

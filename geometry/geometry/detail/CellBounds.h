@@ -86,7 +86,7 @@ struct UnitSpan {
 /// A point against a cell's bounds, for the nearest-point search.
 struct PointQuery {
     UnitSpan span[3];
-    float unitSquare[3];
+    float unitSquare[3]{};
     /// The part of each facet's box in x and y that counts, in units; all of it unless clipped.
     int clipLow[2] = {-1, -1};
     int clipHigh[2] = {256, 256};

@@ -83,11 +83,11 @@ void BinarySTLReader::readHeader(unsigned char const* head, std::uint64_t length
 
 bool BinarySTLReader::convert(unsigned char const* records, std::uint64_t count, Facet* facets, double effectiveScale,
                               BoundingBox3D& box) const {
-    auto const value = [this](unsigned char const* record, int i) {
+    auto const value = [this](unsigned char const* record, std::size_t i) {
         unsigned char const* p = record + 4 * i;
         return static_cast<double>(bigEndian ? detail::getFloatBE(p) : detail::getFloatLE(p));
     };
-    auto const position = [&](unsigned char const* record, int i) {
+    auto const position = [&](unsigned char const* record, std::size_t i) {
         return Vector3D(value(record, i) * effectiveScale, value(record, i + 1) * effectiveScale,
                         value(record, i + 2) * effectiveScale);
     };
@@ -100,7 +100,7 @@ bool BinarySTLReader::convert(unsigned char const* records, std::uint64_t count,
         Vector3D const corners[6] = {position(first, 3),  position(first, 6),  position(first, 9),
                                      position(second, 3), position(second, 6), position(second, 9)};
         Vector3D normals[2];
-        for (int k = 0; k < 2; ++k) {
+        for (std::size_t k = 0; k < 2; ++k) {
             Vector3D const &a = corners[3 * k], &b = corners[3 * k + 1], &c = corners[3 * k + 2];
             unsigned char const* record = k == 0 ? first : second;
             normals[k] = recalculateNormals ? Vector3D::cross(b - a, c - a)
@@ -110,7 +110,7 @@ bool BinarySTLReader::convert(unsigned char const* records, std::uint64_t count,
                                    c.getY() + c.getZ());
         }
         detail::normalizePair(normals[0], normals[1]);
-        for (int k = 0; k < (pair ? 2 : 1); ++k) {
+        for (std::size_t k = 0; k < (pair ? 2u : 1u); ++k) {
             box.add(corners[3 * k]);
             box.add(corners[3 * k + 1]);
             box.add(corners[3 * k + 2]);

@@ -23,7 +23,7 @@ Vector3D getNormalDirection(Facet const& f) {
 void putRecord(unsigned char* out, Facet const& f, Vector3D const& unitNormal, std::uint16_t attribute) {
     Vertex3D const normal = Stereolithography::getAsVertex(unitNormal);
     Vertex3D const corners[4] = {normal, f.a.vertex, f.b.vertex, f.c.vertex};
-    for (int i = 0; i < 4; ++i) {
+    for (std::size_t i = 0; i < 4; ++i) {
         detail::putFloatLE(out + 12 * i, corners[i].x);
         detail::putFloatLE(out + 12 * i + 4, corners[i].y);
         detail::putFloatLE(out + 12 * i + 8, corners[i].z);
@@ -44,6 +44,7 @@ std::uint16_t getAttribute(Stereolithography::ColorFacet const& f) {
 
 void putHead(unsigned char* head, std::string const& text, std::uint64_t count) {
     std::memset(head, ' ', 80);
+    // NOLINTNEXTLINE(bugprone-not-null-terminated-result): the head is 80 bytes padded with spaces, not a string.
     std::memcpy(head, text.data(), std::min<std::size_t>(text.size(), 80));
     detail::putUInt32LE(head + 80, count > 0xFFFFFFFF ? 0 : static_cast<std::uint32_t>(count));
 }

@@ -71,8 +71,8 @@ private:
     bool writeHead(std::uint64_t count);
     bool ensureHead();
     template <class Record>
-    bool writeRecords(Record const* records, std::uint64_t count);
-    bool writeBuffer(std::uint64_t records);
+    bool writeRecords(Record const* batch, std::uint64_t count);
+    bool writeBuffer(std::uint64_t n);
 
     bool aborting = false;
     bool strict = false;

@@ -417,7 +417,7 @@ void Parser::readAsciiCorners(TextCursor& c, std::uint32_t* corners, std::uint32
 
 bool Parser::readAsciiFace(Element const& element) {
     TextCursor c = nextRecord();
-    std::uint32_t corners[4];
+    std::uint32_t corners[4]{};
     std::uint32_t count = 0;
     if (!element.hasCornerList()) {
         readAsciiCorners(c, corners, count);
@@ -480,7 +480,7 @@ std::uint32_t Parser::getUnsigned(Type type, unsigned char const* p) const {
     std::int64_t value = 0;
     switch (type) {
         case Type::INT8:
-            value = static_cast<std::int8_t>(p[0]);
+            value = static_cast<std::int8_t>(p[0]);  // NOLINT(bugprone-signed-char-misuse): int8 is signed
             break;
         case Type::UINT8:
             value = p[0];
@@ -535,7 +535,7 @@ void Parser::readBinaryVertex(Element const& element, std::size_t fixedSize) {
 }
 
 bool Parser::readBinaryFace(Element const& element) {
-    std::uint32_t corners[4];
+    std::uint32_t corners[4]{};
     std::uint32_t count = 0;
     for (Property const& p : element.properties) {
         if (p.name == VERTEX_INDICES && p.list) {

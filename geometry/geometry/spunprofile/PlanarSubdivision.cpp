@@ -391,8 +391,15 @@ PlanarSubdivision::Intersections PlanarSubdivision::intersectSegmentArcSimple(Ve
     Vector2D const m = P + u * Vector2D::dot(c - P, u);
     double const gapSq = (m - c).getSquareModulus();
     if (gapSq > r * r) return result;
-    double const h = std::sqrt(r * r - gapSq);
-    for (Vector2D const& x : {m + u * h, m - u * h}) {
+    double const diff = r * r - gapSq;
+    VELK_CHECK(diff >= 0);
+    double const h = std::sqrt(diff);
+    Vector2D const x1 = m + u * h, x2 = m - u * h;
+    VELK_CHECK_TEXT(std::abs(r - (x1 - c).getModulus()) < 1e-6, "abs(r - (x1 - c).getModulus()) < 1e-6");
+    VELK_CHECK_TEXT(std::abs(r - (x2 - c).getModulus()) < 1e-6, "abs(r - (x2 - c).getModulus()) < 1e-6");
+    VELK_CHECK_TEXT(lineContainsPoint(p1, p2, x1, minDistSq), "lineContainsPoint(p1, p2, x1)");
+    VELK_CHECK_TEXT(lineContainsPoint(p1, p2, x2, minDistSq), "lineContainsPoint(p1, p2, x2)");
+    for (Vector2D const& x : {x1, x2}) {
         if (segmentContainsPoint(P, Q, x, 0, false) && detail::arcHoldsAngle(arc, x, 0)) result.add(x);
     }
     return result;
@@ -473,6 +480,7 @@ PlanarSubdivision::Intersections PlanarSubdivision::intersectArcArcSimple(Vector
     if (d.getSquareModulus() > (r1 + r2) * (r1 + r2) || !d.isProper() || r2 > D + r1 || r1 > D + r2) return result;
     Vector2D const n = d / D;
     double const t = (D * D + r2 * r2 - r1 * r1) / (2 * D);
+    VELK_CHECK_TEXT(r2 * r2 - t * t > -Math::getEpsilon(), "qrSq - Math::sqr(qcmLen) > -Math::getEpsilon()");
     double const h = std::sqrt(std::max(r2 * r2 - t * t, 0.0));
     Vector2D const m = c2 + n * t;
     for (Vector2D const& x : {Vector2D(m.getX() + n.getY() * h, m.getY() - n.getX() * h),

@@ -13,6 +13,7 @@
 #include <geometry/spunprofile/detail/CoordinateSnap.h>
 #include <platform/system/Debug.h>
 #include <platform/system/Exception.h>
+#include <utility/SafePointer.h>
 
 #include <algorithm>
 #include <cmath>
@@ -111,8 +112,7 @@ struct SpunProfile::Snaps {
     std::vector<ImagePoint> pending;
 };
 
-SpunProfile::SpunProfile()
-    : m_segmentsToAdd(std::make_shared<std::vector<Segment>>()), m_snaps(std::make_shared<Snaps>(m_tolerance)) {}
+SpunProfile::SpunProfile() : m_snaps(std::make_shared<Snaps>(m_tolerance)) {}
 
 SpunProfile::SpunProfile(Vector3D const& origin, Vector3D const& axis, double tolerance, bool completeProfile,
                          bool avoidHyperbolas)
@@ -121,7 +121,6 @@ SpunProfile::SpunProfile(Vector3D const& origin, Vector3D const& axis, double to
       m_tolerance(tolerance),
       m_completeProfile(completeProfile),
       m_avoidHyperbolas(avoidHyperbolas),
-      m_segmentsToAdd(std::make_shared<std::vector<Segment>>()),
       m_snaps(std::make_shared<Snaps>(m_tolerance)) {
     VELK_CHECK_TEXT(std::fabs(m_axis.getModulus() - 1) < 1e-6, "m_axis.isNormalized()");
     VELK_CHECK(0 < m_tolerance);
@@ -303,24 +302,22 @@ void SpunProfile::addRawSegment(Vector2D const& a0, Vector2D const& b0) {
     Vector2D const a(m_snaps->x.snap(a0.getX()), m_snaps->y.snap(a0.getY()));
     Vector2D const b(m_snaps->x.snap(b0.getX()), m_snaps->y.snap(b0.getY()));
     if (a == b) return;
-    m_segmentsToAdd->push_back(leftOf(a, b) ? Segment{a, b} : Segment{b, a});
+    m_segmentsToAdd.push_back(leftOf(a, b) ? Segment{a, b} : Segment{b, a});
 }
 
 void SpunProfile::addSegmentsToAdd() {
-    std::vector<Segment>& queue = *m_segmentsToAdd;
+    std::vector<Segment>& queue = m_segmentsToAdd;
     if (queue.empty()) return;
-    if (!ps) {
-        VELK_CHECK_TEXT(ps, "object");
-        throw withTypeName(NullPointerException());
-    }
+    // Without a subdivision the checked pointer reports "object" and throws NullPointerException.
+    PlanarSubdivision& subdivision = *SafePointer<PlanarSubdivision>(ps.get());
     // The filter only decides the order: what it sees from outside goes first, as it most likely
     // bounds the rest; the rest follows, as the filter's grid can miss narrow recesses.
     std::size_t visible = 0;
     std::vector<int> const order = detail::BitmapFilter::getInsertionOrder(queue.data(), queue.size(), visible);
     for (std::size_t k = 0; k < order.size(); ++k) {
-        if (k == visible && visible > 0) ps->settle();
+        if (k == visible && visible > 0) subdivision.settle();
         PlanarSubdivision::InputCurve curve(queue[order[k]].a, queue[order[k]].b);
-        ps->addSegment(curve, PlanarSubdivision::emptyBases, true);
+        subdivision.addSegment(curve, PlanarSubdivision::emptyBases, true);
     }
     queue.clear();
 }

@@ -98,7 +98,8 @@ private:
     double m_tolerance = 0.001;
     bool m_completeProfile = true;
     bool m_avoidHyperbolas = true;
-    std::shared_ptr<std::vector<Segment>> m_segmentsToAdd;
+    /// Segments of the current batch not yet inserted; a copy holds its own.
+    std::vector<Segment> m_segmentsToAdd;
     /// Axial and radial coordinates in use: a new one within a tenth of the tolerance takes their value.
     std::shared_ptr<Snaps> m_snaps;
 };

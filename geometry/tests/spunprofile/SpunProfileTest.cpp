@@ -346,6 +346,7 @@ TEST(SpunProfile, WithoutAUsableBoxThereIsNoSubdivision) {
         EXPECT_TRUE(profile.getProfiles().empty()) << c.why;
         std::vector<Facet> const facets = test::makeBox({0.2, 0.2, 0.2}, {0.8, 0.8, 0.8});
         EXPECT_THROW(profile.onFacets(facets.data(), facets.size()), NullPointerException) << c.why;
+        EXPECT_TRUE(checks.saw("object", "util/utility/SafePointer")) << c.why;
     }
 }
 
