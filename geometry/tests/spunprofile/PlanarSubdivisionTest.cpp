@@ -7,8 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__linux__)
+#include <pthread.h>
+#endif
+
 #include <cmath>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <random>
 #include <vector>
@@ -382,21 +387,46 @@ TEST(PlanarSubdivision, IgnoresCurvesOutsideItsRegionOrNotFinite) {
     EXPECT_TRUE(ps.getProfiles().empty());
 }
 
+/// Runs `body` on a thread with a stack of `bytes` where the system lets a test choose it (Linux), else
+/// on the calling thread.
+void runOnSmallStack(std::size_t bytes, std::function<void()> const& body) {
+#if defined(__linux__)
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, bytes), 0);
+    pthread_t thread;
+    auto const run = [](void* argument) -> void* {
+        (*static_cast<std::function<void()> const*>(argument))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&body)), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+#else
+    (void)bytes;
+    body();
+#endif
+}
+
 TEST(PlanarSubdivision, LongOutlinesNeedNoDeepStack) {
-    // A saw-tooth of 10000 teeth closed below: one outline, walked without recursion.
-    std::vector<TestCurve> curves;
-    int const teeth = 10000;
-    double const w = 80.0 / teeth;
-    for (int k = 0; k < teeth; ++k)
-        curves.push_back(line(-40 + k * w, 1, -40 + (k + 0.5) * w, 2)),
+    // A saw-tooth of 20000 teeth closed below: one outline of 40003 edges, built and walked on a stack
+    // of 1 MiB, which a recursion as deep as the outline would overflow.
+    runOnSmallStack(std::size_t(1) << 20, [] {
+        std::vector<TestCurve> curves;
+        int const teeth = 20000;
+        double const w = 80.0 / teeth;
+        for (int k = 0; k < teeth; ++k) {
+            curves.push_back(line(-40 + k * w, 1, -40 + (k + 0.5) * w, 2));
             curves.push_back(line(-40 + (k + 0.5) * w, 2, -40 + (k + 1) * w, 1));
-    curves.push_back(line(40, 1, 40, 0));
-    curves.push_back(line(40, 0, -40, 0));
-    curves.push_back(line(-40, 0, -40, 1));
-    PlanarSubdivision ps = makeSubdivision(curves, true);
-    auto const profiles = ps.getProfiles();
-    ASSERT_EQ(profiles.size(), 1u);
-    EXPECT_NEAR(profiles.front()->getSignedArea(), 80 + 40, 1e-6);
+        }
+        curves.push_back(line(40, 1, 40, 0));
+        curves.push_back(line(40, 0, -40, 0));
+        curves.push_back(line(-40, 0, -40, 1));
+        PlanarSubdivision ps = makeSubdivision(curves, true);
+        auto const profiles = ps.getProfiles();
+        ASSERT_EQ(profiles.size(), 1u);
+        EXPECT_NEAR(profiles.front()->getSignedArea(), 80 + 40, 1e-6);
+    });
 }
 
 TEST(PlanarSubdivision, ArcsBeyondAHalfTurnAndMirrorImages) {
