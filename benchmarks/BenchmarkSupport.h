@@ -1,16 +1,22 @@
 #pragma once
-// What the benchmarks share: a closed bumpy ball of any size, and the peak of the memory that the
-// program holds while a benchmark runs, from counting every allocation.
+// What the benchmarks share: a closed bumpy ball of any size, a temporary file name, a push of facets
+// in batches, and the peak of the memory that the program holds while a benchmark runs, from counting
+// every allocation.
 
+#include <geometry/FacetStream.h>
 #include <geometry/Stereolithography.h>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <new>
+#include <string>
 #include <vector>
 
 #if __has_include(<sys/resource.h>)
@@ -18,6 +24,19 @@
 #endif
 
 namespace Velk::benchmarks {
+
+/// A file of the temporary folder for a benchmark of `count` facets.
+inline std::filesystem::path getPath(char const* name, std::int64_t count) {
+    return std::filesystem::temp_directory_path() / ("velk-benchmark-" + std::to_string(count) + name);
+}
+
+/// Pushes the facets through `stream` in batches of 910; false when the stream refused any event.
+inline bool push(std::vector<Facet> const& facets, FacetStream& stream) {
+    bool ok = stream.onOpen() && stream.onNumberOfFacets(facets.size());
+    for (std::size_t at = 0; ok && at < facets.size(); at += 910)
+        ok = stream.onFacets(&facets[at], std::min<std::size_t>(910, facets.size() - at));
+    return stream.onClose() && ok;
+}
 
 /// Bytes held through `operator new` now, and the most held since the last `resetPeak`. Storage
 /// taken with `malloc` or `realloc` directly is not counted: the resident peak of the process,

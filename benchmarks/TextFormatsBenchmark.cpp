@@ -19,22 +19,11 @@
 #include "BenchmarkSupport.h"
 
 using namespace Velk;
+using benchmarks::getPath;
 using benchmarks::HeldMemory;
+using benchmarks::push;
 
 namespace {
-
-std::filesystem::path getPath(char const* name, std::int64_t count) {
-    return std::filesystem::temp_directory_path() / ("velk-benchmark-" + std::to_string(count) + name);
-}
-
-/// Pushes the facets through `stream` in batches of 910.
-bool push(std::vector<Facet> const& facets, FacetStream& stream) {
-    bool ok = stream.onOpen() && stream.onNumberOfFacets(facets.size());
-    for (std::size_t at = 0; ok && at < facets.size(); at += 910) {
-        ok = stream.onFacets(&facets[at], std::min<std::size_t>(910, facets.size() - at));
-    }
-    return stream.onClose() && ok;
-}
 
 std::vector<Facet> makeFacets(benchmark::State const& state) {
     return benchmarks::makeBall(benchmarks::getBallSize(state.range(0)));
