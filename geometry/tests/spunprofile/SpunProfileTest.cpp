@@ -540,6 +540,9 @@ TEST(SpunProfile, FoldsExistingProfilesIntoTheHalfPlane) {
         double area;
     };
     E const circle = E::getArc({2, 0}, {2, 0}, {0, 0}, false);
+    // Touching the axis at its top: the computed meeting lies 8e-8 from the centre's x.
+    Vector2D const low(3.5314493899616011, -7.2527994479750202), start(-2.0412764398527656, -11.8947631120149);
+    double const lowArea = PI * (start - low).getSquareModulus();
     for (Case const& c : {
              Case{"full circle about the axis", {circle}, false, 2 * PI},
              Case{"full circle, complete", {circle}, true, 4 * PI},
@@ -548,6 +551,7 @@ TEST(SpunProfile, FoldsExistingProfilesIntoTheHalfPlane) {
                   {E::getArc({1, -1}, {1, 1}, {1, 0}, false), E::getLine({1, 1}, {1, -1})},
                   false,
                   PI / 4},
+             Case{"circle below touching the axis", {E::getArc(start, start, low, false)}, false, lowArea},
              Case{"triangle across the axis",
                   {E::getLine({0, -1}, {4, 3}), E::getLine({4, 3}, {4, 0}), E::getLine({4, 0}, {0, -1})},
                   false,
@@ -555,8 +559,8 @@ TEST(SpunProfile, FoldsExistingProfilesIntoTheHalfPlane) {
          }) {
         SpunProfile profile(Vector3D(), Vector3D(0, 0, 1), 0.001, c.complete, true);
         BoundingBox3D box;
-        box.add({-5, -5, -5});
-        box.add({5, 5, 5});
+        box.add({-20, -20, -20});
+        box.add({20, 20, 20});
         profile.setBoundingBox(box);
         Boundary2D outline;
         for (E const& e : c.entities)
@@ -564,6 +568,24 @@ TEST(SpunProfile, FoldsExistingProfilesIntoTheHalfPlane) {
         profile.addProfile(outline);
         profile.onClose();
         EXPECT_NEAR(totalArea(profile.getProfiles()), c.area, 1e-6) << c.why;
+    }
+}
+
+// Known fault, left disabled: a circle touching the axis, with its mirror image for a complete profile,
+// comes out as an outline there and back with no area, in either sense.
+TEST(SpunProfile, DISABLED_CircleTouchingTheAxisKeepsItsAreaInACompleteProfile) {
+    Vector2D const low(3.5314493899616011, -7.2527994479750202), start(-2.0412764398527656, -11.8947631120149);
+    for (bool clockwise : {false, true}) {
+        SpunProfile profile(Vector3D(), Vector3D(0, 0, 1), 0.001, true, true);
+        BoundingBox3D box;
+        box.add({-20, -20, -20});
+        box.add({20, 20, 20});
+        profile.setBoundingBox(box);
+        Boundary2D outline;
+        outline.add(Boundary2D::Entity::getArc(start, start, low, clockwise));
+        profile.addProfile(outline);
+        profile.onClose();
+        EXPECT_NEAR(totalArea(profile.getProfiles()), 2 * PI * (start - low).getSquareModulus(), 1e-6) << clockwise;
     }
 }
 
