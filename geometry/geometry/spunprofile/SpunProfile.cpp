@@ -83,12 +83,13 @@ TrianglePlane makePlane(Vector3D const& p0, Vector3D const& p1, Vector3D const& 
                           (left(x, t.r[1], t.r[0]) && left(x, t.r[2], t.r[1]) && left(x, t.r[0], t.r[2]));
     }
     Vector3D const axisP = axis - axis3 * Vector3D::dot(axis, axis3);
-    t.axisAlongPlane = axisP.isProper();
-    if (t.axisAlongPlane) {
+    if (axisP.isProper()) {
         Vector3D const originP = origin - axis3 * Vector3D::dot(origin - p0, axis3);
         t.lineOrigin = t.toPlane(originP);
         t.lineDirection = {Vector3D::dot(axisP, t.axis1), Vector3D::dot(axisP, t.axis2)};
-        VELK_CHECK_TEXT(t.lineDirection.isProper(), "!rAxisP.isImproper()");
+        // A direction whose components in space reach the tolerance may have none that do in the plane's
+        // own frame: such an axis stands across the plane as far as the plane can tell.
+        t.axisAlongPlane = t.lineDirection.isProper();
     }
     return t;
 }

@@ -2,6 +2,7 @@
 // arrangement, against a brute-force raster of the same curves.
 
 #include <geometry/spunprofile/PlanarSubdivision.h>
+#include <geometry/spunprofile/SpunProfile.h>
 #include <platform/system/Exception.h>
 #include <support/Checks.h>
 
@@ -11,11 +12,14 @@
 #include <pthread.h>
 #endif
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace Velk {
@@ -140,19 +144,21 @@ void expectClosedCounterclockwise(std::list<std::shared_ptr<Boundary2D>> const& 
     }
 }
 
+/// A raster cannot tell a narrow gap from a joint: whether a curve ends near another but not on it.
+bool anyEndNearAnother(std::vector<TestCurve> const& curves) {
+    for (std::size_t i = 0; i < curves.size(); ++i)
+        for (std::size_t j = 0; j < curves.size(); ++j)
+            for (Vector2D const& e : {curves[i].a, curves[i].b})
+                if (i != j && distanceTo(curves[j], e) > 1e-6 && distanceTo(curves[j], e) < 3) return true;
+    return false;
+}
+
 /// Random lines and arcs away from the axis: some tangent, concentric, overlapping or crossing.
 std::vector<TestCurve> randomArrangement(std::mt19937& rng) {
     std::uniform_real_distribution<double> coordinate(-30, 30), radius(1, 12), angle(0, 2 * PI), sweep(0.2, PI);
     std::vector<TestCurve> curves;
     int const count = 4 + static_cast<int>(rng() % 10);
-    // A raster cannot tell a narrow gap from a joint: redraw what ends near another curve but not on it.
-    auto endsNearOthers = [&]() {
-        for (std::size_t i = 0; i < curves.size(); ++i)
-            for (std::size_t j = 0; j < curves.size(); ++j)
-                for (Vector2D const& e : {curves[i].a, curves[i].b})
-                    if (i != j && distanceTo(curves[j], e) > 1e-6 && distanceTo(curves[j], e) < 3) return true;
-        return false;
-    };
+    auto endsNearOthers = [&]() { return anyEndNearAnother(curves); };
     for (int k = 0; k < count; ++k) {
         std::size_t const before = curves.size();
         switch (rng() % 6) {
@@ -311,29 +317,272 @@ TEST(PlanarSubdivision, CurvesAlongOneAnotherAreKeptOnce) {
     EXPECT_NEAR(totalArea(ps.getProfiles()), 27 + 2 * PI, 1e-9);
 }
 
+/// Euler's formula for the whole arrangement; area and point location of both settings against the
+/// raster.
+void expectAgreesWithARaster(std::vector<TestCurve> const& curves, std::string const& why) {
+    PlanarSubdivision const full = makeSubdivision(curves, false);
+    PlanarSubdivision const outline = makeSubdivision(curves, true);
+    auto const t = counts(full);
+    EXPECT_EQ(t.vertices - t.edges + t.faces, 1 + t.components) << why;
+
+    Raster const raster(curves, -45, 45, 180);
+    auto const [enclosed, unsure] = raster.getArea();
+    double const area = totalArea(outline.getProfiles());
+    EXPECT_NEAR(area, enclosed + unsure / 2, unsure / 2 + 1e-9) << why;
+    EXPECT_NEAR(totalArea(full.getProfiles()), area, 1e-6 * (1 + area)) << why;
+    expectClosedCounterclockwise(outline.getProfiles());
+    for (int j = 0; j < raster.n; j += 3) {
+        for (int i = 0; i < raster.n; i += 3) {
+            int const s = raster.state[j * raster.n + i];
+            if (s == 2) continue;
+            Vector2D const p = raster.center(i, j);
+            EXPECT_EQ(outline.inExteriorFace(p), s == 1) << why << " at " << p.getX() << " " << p.getY();
+            EXPECT_EQ(full.inExteriorFace(p), s == 1) << why;
+        }
+    }
+}
+
+TestCurve mirrored(TestCurve const& k) {
+    auto const m = PlanarSubdivision::mirrorPoint;
+    return k.arc ? TestCurve{m(k.b), m(k.a), m(k.c), true} : TestCurve{m(k.a), m(k.b), {}, false};
+}
+
 TEST(PlanarSubdivision, RandomLinesAndArcsAgreeWithARaster) {
     std::mt19937 rng(7);
-    for (int round = 0; round < 40; ++round) {
-        std::vector<TestCurve> const curves = randomArrangement(rng);
-        PlanarSubdivision const full = makeSubdivision(curves, false);
-        PlanarSubdivision const outline = makeSubdivision(curves, true);
-        auto const t = counts(full);
-        EXPECT_EQ(t.vertices - t.edges + t.faces, 1 + t.components) << "round " << round;
+    for (int round = 0; round < 40; ++round)
+        expectAgreesWithARaster(randomArrangement(rng), "round " + std::to_string(round));
+}
 
-        Raster const raster(curves, -45, 45, 180);
+TEST(PlanarSubdivision, RandomArrangementsAcrossTheAxisAgreeWithARaster) {
+    // Curves across the axis with their mirror images, which meet them on it, and arches standing on
+    // it: the pieces that touch the axis are joined along it, and in an arrangement symmetric about it
+    // that joint lies inside what is enclosed already.
+    std::mt19937 rng(17);
+    std::uniform_real_distribution<double> coordinate(-30, 30), height(-8, 8), radius(1, 12), angle(0, 2 * PI);
+    for (int round = 0; round < 40; ++round) {
+        std::vector<TestCurve> half;
+        auto withMirrors = [&]() {
+            std::vector<TestCurve> all = half;
+            for (TestCurve const& k : half)
+                all.push_back(mirrored(k));
+            return all;
+        };
+        int const count = 4 + static_cast<int>(rng() % 6);
+        for (int k = 0; k < count; ++k) {
+            std::size_t const before = half.size();
+            switch (rng() % 4) {
+                case 0:
+                    half.push_back(line(coordinate(rng), height(rng), coordinate(rng), height(rng)));
+                    break;
+                case 1: {  // an arch from the axis to the axis in two halves, centred on the axis or not
+                    double const cx = coordinate(rng) / 2, r = radius(rng), cy = rng() % 2 ? 0.0 : height(rng) / 4;
+                    double const a = std::asin(std::clamp(-cy / r, -1.0, 1.0));
+                    TestCurve right = arcAt(cx, cy, r, a, PI / 2), left = arcAt(cx, cy, r, PI / 2, PI - a);
+                    right.a = {right.a.getX(), 0};
+                    left.b = {left.b.getX(), 0};
+                    half.push_back(right);
+                    half.push_back(left);
+                    break;
+                }
+                case 2: {
+                    double const a = angle(rng);
+                    half.push_back(
+                        arcAt(coordinate(rng) / 2, height(rng), radius(rng), a, a + 0.5 + 2 * angle(rng) / 5));
+                    break;
+                }
+                default:  // standing on the axis
+                    half.push_back(line(coordinate(rng), 0, coordinate(rng), std::fabs(height(rng)) + 1));
+                    break;
+            }
+            if (anyEndNearAnother(withMirrors())) half.resize(before);
+        }
+        expectAgreesWithARaster(withMirrors(), "round " + std::to_string(round));
+    }
+}
+
+/// A closed outline for a spun profile, and the same curves as counterclockwise pieces for the raster.
+struct Loop {
+    std::vector<Boundary2D::Entity> entities;
+    std::vector<TestCurve> pieces;
+};
+
+/// A circle in one to four arcs, either way round, or a triangle; many of them cross the axis.
+Loop randomLoop(std::mt19937& rng) {
+    std::uniform_real_distribution<double> x(-22, 22), y(-8, 8), radius(2, 9), angle(0, 2 * PI);
+    using E = Boundary2D::Entity;
+    Loop loop;
+    // Near the axis an outline meets its mirror image or keeps well apart from it: a corner on the axis or
+    // away from it, a circle across it or away from it.
+    auto awayFromTheAxis = [&](double far) {
+        double v = 0;
+        while (std::fabs(v) < 2.5)
+            v = far * y(rng);
+        return v;
+    };
+    if (rng() % 3 == 0) {
+        Vector2D p[3];
+        do {
+            for (Vector2D& v : p)
+                v = {x(rng) * 1.25, rng() % 6 == 0 ? 0.0 : awayFromTheAxis(1.5)};
+        } while (std::fabs(Vector2D::cross(p[1] - p[0], p[2] - p[0])) <
+                 3 * std::max({(p[1] - p[0]).getModulus(), (p[2] - p[1]).getModulus(), (p[0] - p[2]).getModulus()}));
+        for (int k = 0; k < 3; ++k) {
+            loop.entities.push_back(E::getLine(p[k], p[(k + 1) % 3]));
+            loop.pieces.push_back({p[k], p[(k + 1) % 3], {}, false});
+        }
+        return loop;
+    }
+    Vector2D const c(x(rng), y(rng));
+    double r = radius(rng);
+    while (std::fabs(std::fabs(c.getY()) - r) < 2.5)
+        r = radius(rng);
+    double const a0 = angle(rng);
+    int const arcs = 1 + static_cast<int>(rng() % 4);
+    bool const clockwise = rng() % 2 == 1;
+    std::vector<Vector2D> at;
+    for (int k = 0; k < arcs; ++k)
+        at.push_back(arcAt(c.getX(), c.getY(), r, a0 + 2 * PI * k / arcs, a0 + 2 * PI * (k + 1) / arcs).a);
+    at.push_back(at.front());
+    for (int k = 0; k < arcs; ++k) {
+        loop.entities.push_back(clockwise ? E::getArc(at[arcs - k], at[arcs - k - 1], c, true)
+                                          : E::getArc(at[k], at[k + 1], c, false));
+    }
+    int const pieces = std::max(arcs, 2);
+    for (int k = 0; k < pieces; ++k)
+        loop.pieces.push_back(arcAt(c.getX(), c.getY(), r, a0 + 2 * PI * k / pieces, a0 + 2 * PI * (k + 1) / pieces));
+    return loop;
+}
+
+/// How near the curve k comes to the curve l, as far as a raster can tell.
+double nearestApproach(TestCurve const& k, TestCurve const& l) {
+    double const r = (k.a - k.c).getModulus();
+    double const a0 = std::atan2(k.a.getY() - k.c.getY(), k.a.getX() - k.c.getX());
+    double sweep = std::atan2(k.b.getY() - k.c.getY(), k.b.getX() - k.c.getX()) - a0;
+    while (sweep <= 0)
+        sweep += 2 * PI;
+    double const length = k.arc ? r * sweep : (k.b - k.a).getModulus();
+    int const samples = 1 + static_cast<int>(length / 0.05);
+    double nearest = std::numeric_limits<double>::infinity();
+    for (int s = 0; s <= samples; ++s) {
+        double const t = double(s) / samples;
+        Vector2D const p =
+            k.arc ? k.c + Vector2D(std::cos(a0 + t * sweep), std::sin(a0 + t * sweep)) * r : k.a + (k.b - k.a) * t;
+        nearest = std::min(nearest, distanceTo(l, p));
+    }
+    return nearest;
+}
+
+/// Whether p lies inside one of the outlines, their arcs followed in fine chords.
+bool insideAny(std::list<std::shared_ptr<Boundary2D>> const& profiles, Vector2D const& p) {
+    for (auto const& outline : profiles) {
+        bool inside = false;
+        auto cross = [&](Vector2D const& a, Vector2D const& b) {
+            if ((a.getY() > p.getY()) != (b.getY() > p.getY()) &&
+                p.getX() < a.getX() + (b.getX() - a.getX()) * (p.getY() - a.getY()) / (b.getY() - a.getY()))
+                inside = !inside;
+        };
+        for (Boundary2D::Entity const& e : outline->entities) {
+            if (!e.isArc()) {
+                cross(e.start, e.end);
+                continue;
+            }
+            Vector2D const u = e.start - e.center, v = e.end - e.center;
+            double sweep = std::atan2(v.getY(), v.getX()) - std::atan2(u.getY(), u.getX());
+            if (e.clockwise) {
+                while (sweep >= 0)
+                    sweep -= 2 * PI;
+            } else {
+                while (sweep <= 0)
+                    sweep += 2 * PI;
+            }
+            Vector2D previous = e.start;
+            for (int k = 1; k <= 64; ++k) {
+                double const t = sweep * k / 64;
+                Vector2D const next = k == 64 ? e.end
+                                              : e.center + Vector2D(u.getX() * std::cos(t) - u.getY() * std::sin(t),
+                                                                    u.getX() * std::sin(t) + u.getY() * std::cos(t));
+                cross(previous, next);
+                previous = next;
+            }
+        }
+        if (inside) return true;
+    }
+    return false;
+}
+
+TEST(SpunProfile, RandomLinesAndArcsFoldIntoTheirUnion) {
+    // The outlines folded about the axis and joined: against a raster of the outlines and their mirror
+    // images, the complete profile is what that raster encloses, the half profile its upper half.
+#ifdef NDEBUG
+    int const rounds = 40;
+#else
+    int const rounds = 12;
+#endif
+    std::mt19937 rng(23);
+    for (int round = 0; round < rounds; ++round) {
+        // Each outline and its mirror image, apart from every other or meeting it: a raster cannot tell a
+        // narrow gap from a joint.
+        std::vector<Loop> loops;
+        std::vector<std::vector<TestCurve>> drawn;
+        auto nearAnother = [&](std::vector<TestCurve> const& added) {
+            for (auto const& other : drawn) {
+                double nearest = std::numeric_limits<double>::infinity();
+                for (TestCurve const& k : added)
+                    for (TestCurve const& l : other)
+                        nearest = std::min({nearest, nearestApproach(k, l), nearestApproach(l, k)});
+                if (nearest > 0.05 && nearest < 2.5) return true;
+            }
+            return false;
+        };
+        int const count = 3 + static_cast<int>(rng() % 6);
+        for (int k = 0; k < count; ++k) {
+            Loop const loop = randomLoop(rng);
+            std::vector<TestCurve> image;
+            for (TestCurve const& piece : loop.pieces)
+                image.push_back(mirrored(piece));
+            if (nearAnother(loop.pieces)) continue;
+            drawn.push_back(loop.pieces);
+            if (nearAnother(image)) {
+                drawn.pop_back();
+                continue;
+            }
+            drawn.push_back(image);
+            loops.push_back(loop);
+        }
+        auto rasterCurves = [&]() {
+            std::vector<TestCurve> curves;
+            for (auto const& d : drawn)
+                curves.insert(curves.end(), d.begin(), d.end());
+            return curves;
+        };
+        Raster const raster(rasterCurves(), -45, 45, 180);
         auto const [enclosed, unsure] = raster.getArea();
-        double const area = totalArea(outline.getProfiles());
-        EXPECT_NEAR(area, enclosed + unsure / 2, unsure / 2 + 1e-9) << "round " << round;
-        EXPECT_NEAR(totalArea(full.getProfiles()), area, 1e-6 * (1 + area)) << "round " << round;
-        expectClosedCounterclockwise(outline.getProfiles());
+        bool const complete = round % 2 == 0;
+        double const share = complete ? 1.0 : 0.5;
+        std::string const why = "round " + std::to_string(round) + (complete ? ", complete" : ", half");
+
+        SpunProfile profile(Vector3D(), Vector3D(0, 0, 1), 0.001, complete, true);
+        BoundingBox3D box;
+        box.add({-40, -40, -40});
+        box.add({40, 40, 40});
+        profile.setBoundingBox(box);
+        for (Loop const& l : loops) {
+            Boundary2D outline;
+            for (Boundary2D::Entity const& e : l.entities)
+                outline.add(e);
+            profile.addProfile(outline);
+        }
+        ASSERT_TRUE(profile.onClose()) << why;
+        auto const profiles = profile.getProfiles();
+        expectClosedCounterclockwise(profiles);
+        EXPECT_NEAR(totalArea(profiles), share * (enclosed + unsure / 2), share * unsure / 2 + 1e-9) << why;
         for (int j = 0; j < raster.n; j += 3) {
             for (int i = 0; i < raster.n; i += 3) {
                 int const s = raster.state[j * raster.n + i];
                 if (s == 2) continue;
                 Vector2D const p = raster.center(i, j);
-                EXPECT_EQ(outline.inExteriorFace(p), s == 1)
-                    << "round " << round << " at " << p.getX() << " " << p.getY();
-                EXPECT_EQ(full.inExteriorFace(p), s == 1) << "round " << round;
+                EXPECT_EQ(insideAny(profiles, p), s == 0 && (complete || p.getY() > 0))
+                    << why << " at " << p.getX() << " " << p.getY();
             }
         }
     }

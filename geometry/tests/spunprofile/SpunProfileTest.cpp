@@ -13,7 +13,9 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace Velk {
@@ -161,44 +163,171 @@ Placement randomPlacement(std::mt19937& rng) {
     return {Vector3D(shift(rng), shift(rng), shift(rng)), u, v, w};
 }
 
+/// Distance of p from the closed polygon's boundary.
+double distanceToLoop(std::vector<Vector2D> const& loop, Vector2D const& p) {
+    double best = std::numeric_limits<double>::infinity();
+    for (std::size_t k = 0; k < loop.size(); ++k)
+        best = std::min(best, PlanarSubdivision::distPointSegment(p, loop[k], loop[(k + 1) % loop.size()]));
+    return best;
+}
+
+double signedAreaOf(std::vector<Vector2D> const& loop) {
+    double twice = 0;
+    for (std::size_t k = 0; k < loop.size(); ++k)
+        twice += Vector2D::cross(loop[k], loop[(k + 1) % loop.size()]);
+    return twice / 2;
+}
+
+/// The section a part of this outline sweeps, as closed counterclockwise loops in the whole plane:
+/// the outline closed along the axis, and for a complete profile its mirror image joined to it (a
+/// solid part) or beside it (a bored one).
+std::vector<std::vector<Vector2D>> trueSection(std::vector<Point> const& outline, bool complete) {
+    std::vector<Vector2D> upper;
+    for (Point const& p : outline)
+        upper.emplace_back(p.z, p.r);
+    if (upper.front() == upper.back()) upper.pop_back();
+    if (signedAreaOf(upper) < 0) std::reverse(upper.begin(), upper.end());
+    if (!complete) return {upper};
+    std::vector<Vector2D> lower;
+    for (auto p = upper.rbegin(); p != upper.rend(); ++p)
+        lower.emplace_back(p->getX(), -p->getY());
+    bool const solid = std::any_of(upper.begin(), upper.end(), [](Vector2D const& p) { return p.getY() == 0; });
+    if (!solid) return {upper, lower};
+    // Walk the upper half from one axis point to the other, then the lower half back.
+    std::vector<Vector2D> whole;
+    std::size_t first = 0;
+    while (!(upper[first].getY() == 0 && upper[(first + 1) % upper.size()].getY() > 0))
+        ++first;
+    for (std::size_t k = 0; k < upper.size(); ++k) {
+        Vector2D const& p = upper[(first + k) % upper.size()];
+        whole.push_back(p);
+        if (k > 0 && p.getY() == 0) break;
+    }
+    for (std::size_t k = whole.size() - 2; k > 0; --k)
+        whole.emplace_back(whole[k].getX(), -whole[k].getY());
+    return {whole};
+}
+
+/// Closed counterclockwise straight outlines, as many as the true section has loops, each vertex within
+/// 1.25 tolerances of the section's boundary and each vertex of the section as near the outlines; the
+/// area as the section's within that band along its perimeter.
+void expectSection(std::list<std::shared_ptr<Boundary2D>> const& profiles,
+                   std::vector<std::vector<Vector2D>> const& section, Settings const& run, std::string const& why) {
+    double const band = 1.25 * run.tolerance;
+    ASSERT_EQ(profiles.size(), section.size()) << why;
+    for (auto const& p : profiles) {
+        ASSERT_TRUE(p->hasEntities()) << why;
+        EXPECT_GT(p->getSignedArea(), 0) << why;
+        for (std::size_t k = 0; k < p->entities.size(); ++k) {
+            Boundary2D::Entity const& e = p->entities[k];
+            ASSERT_FALSE(e.isArc()) << why;
+            ASSERT_EQ(e.end, p->entities[(k + 1) % p->entities.size()].start) << why;
+            double nearest = std::numeric_limits<double>::infinity();
+            for (auto const& loop : section)
+                nearest = std::min(nearest, distanceToLoop(loop, e.start));
+            ASSERT_LE(nearest, band) << why << ": outline vertex " << e.start.getX() << " " << e.start.getY();
+            if (!run.complete) {
+                ASSERT_GE(e.start.getY(), 0) << why;
+            }
+        }
+    }
+    double area = 0, perimeter = 0;
+    for (auto const& loop : section) {
+        area += signedAreaOf(loop);
+        for (std::size_t k = 0; k < loop.size(); ++k) {
+            Vector2D const& v = loop[k];
+            perimeter += (loop[(k + 1) % loop.size()] - v).getModulus();
+            double nearest = std::numeric_limits<double>::infinity();
+            for (auto const& p : profiles)
+                for (auto const& e : p->entities)
+                    nearest = std::min(nearest, PlanarSubdivision::distPointSegment(v, e.start, e.end));
+            ASSERT_LE(nearest, band) << why << ": section vertex " << v.getX() << " " << v.getY();
+        }
+    }
+    EXPECT_NEAR(totalArea(profiles), area, perimeter * band) << why;
+}
+
 TEST(SpunProfile, RandomTurnedPartsGiveTheirOutline) {
+#ifdef NDEBUG
+    int const rounds = 200;
+#else
+    int const rounds = 8;
+#endif
     std::mt19937 rng(2024);
-    for (int round = 0; round < 16; ++round) {
+    std::uniform_real_distribution<double> exponent(-1, 1);
+    std::size_t const batches[] = {64, 910, 1310, std::size_t{1} << 30};
+    for (int round = 0; round < rounds; ++round) {
         bool const bore = round % 4 == 3;
-        std::vector<Point> const outline = randomOutline(rng, bore);
+        double const scale = std::pow(10.0, exponent(rng));
+        std::vector<Point> outline = randomOutline(rng, bore);
+        for (Point& p : outline)
+            p = {p.z * scale, p.r * scale};
         Settings run;
         run.complete = round % 2 == 0;
-        if (round % 3 != 0) run.at = randomPlacement(rng);
+        run.at = randomPlacement(rng);
+        run.batch = batches[rng() % 4];
         int const steps = 24 + static_cast<int>(rng() % 60);
         std::vector<Facet> facets = revolve(outline, steps, run.at);
         std::shuffle(facets.begin(), facets.end(), rng);
-        std::string const why = "round " + std::to_string(round);
         // The facets of a bore come nearer the axis than its corners, by the sagitta of their chords.
         std::vector<Point> swept = outline;
         for (Point& p : swept)
             if (bore && p.r == outline.front().r) p.r *= std::cos(PI / steps);
-        auto const profiles = spin(facets, run);
-        if (bore && run.complete) {
-            // A bored part: two outlines, one each side of the axis.
-            ASSERT_EQ(profiles.size(), 2u) << why;
-            EXPECT_NEAR(totalArea(profiles), 2 * areaOf(swept), 2 * perimeterOf(swept) * 1.1e-3) << why;
-            continue;
-        }
-        expectOutline(profiles, swept, run, why.c_str());
+        std::string const why = "round " + std::to_string(round) + ", scale " + std::to_string(scale) + ", " +
+                                std::to_string(steps) + " steps, batch " + std::to_string(run.batch);
+        expectSection(spin(facets, run), trueSection(swept, run.complete), run, why);
     }
+}
+
+/// Every bit of the outlines, in order.
+std::string bytesOf(std::list<std::shared_ptr<Boundary2D>> const& profiles) {
+    std::string bytes;
+    auto put = [&](double v) { bytes.append(reinterpret_cast<char const*>(&v), sizeof v); };
+    for (auto const& p : profiles) {
+        bytes += '|';
+        for (Boundary2D::Entity const& e : p->entities) {
+            for (Vector2D const& v : {e.start, e.end, e.center}) {
+                put(v.getX());
+                put(v.getY());
+            }
+            bytes += static_cast<char>(e.arc * 2 + e.clockwise);
+        }
+    }
+    return bytes;
 }
 
 TEST(SpunProfile, TheSameInputGivesTheSameBytes) {
     std::mt19937 rng(5);
-    std::vector<Point> const outline = randomOutline(rng, false);
+    std::vector<Point> const outline = randomOutline(rng, true);
     Settings run;
+    run.complete = true;
     run.at = randomPlacement(rng);
     std::vector<Facet> facets = revolve(outline, 48, run.at);
     std::shuffle(facets.begin(), facets.end(), rng);
-    auto const first = spin(facets, run), second = spin(facets, run);
-    ASSERT_EQ(first.size(), second.size());
-    for (auto a = first.begin(), b = second.begin(); a != first.end(); ++a, ++b)
-        EXPECT_TRUE((*a)->entities == (*b)->entities);
+    std::string const first = bytesOf(spin(facets, run));
+    ASSERT_GT(first.size(), 100u);
+    // Whatever lies where on the heap, the answer does not change.
+    std::vector<std::unique_ptr<char[]>> clutter;
+    for (std::size_t k = 0; k < 2000; ++k)
+        clutter.emplace_back(new char[16 + rng() % 200]);
+    EXPECT_EQ(bytesOf(spin(facets, run)), first);
+
+    // A copy taken halfway shares the subdivision, and finishes it alone once the source is gone.
+    BoundingBox3D box;
+    for (Facet const& f : facets)
+        for (Vertex3D const& v : {f.a.vertex, f.b.vertex, f.c.vertex})
+            box.add(Vector3D(v.x, v.y, v.z));
+    auto source = std::make_unique<SpunProfile>(run.at.origin, run.at.w, run.tolerance, run.complete, true);
+    source->setBoundingBox(box);
+    std::size_t const half = facets.size() / 2;
+    source->onFacets(facets.data(), half);
+    SpunProfile copy(*source);
+    copy.onFacets(facets.data() + half, facets.size() - half);
+    EXPECT_EQ(bytesOf(source->getProfiles()), bytesOf(copy.getProfiles()));
+    source.reset();
+    ASSERT_TRUE(copy.onClose());
+    EXPECT_EQ(bytesOf(copy.getProfiles()), first);
+    EXPECT_EQ(bytesOf(SpunProfile(copy).getProfiles()), first);
 }
 
 TEST(SpunProfile, CoordinatesSnapAlikeHoweverManyCameBefore) {
@@ -313,6 +442,33 @@ TEST(SpunProfile, ConicalBoresAndTiltedShaftsAreSolidWhereTheyShouldBe) {
     }
 }
 
+TEST(SpunProfile, TrianglesAcrossTheAxisAtAnyTilt) {
+    // A triangle about the z axis at height 5, its plane tilted about y. Tilted by 1.2e-9, the axis
+    // projected into the plane has a component of space above 1e-9 but none in the plane's own frame.
+    double const reach = std::sqrt(13.0);
+    for (double tilt : {0.0, 1.2e-9, 1e-6, 0.01}) {
+        SpunProfile profile(Vector3D(), Vector3D(0, 0, 1), 0.001, false, true);
+        BoundingBox3D box;
+        box.add({-5, -5, 0});
+        box.add({5, 5, 10});
+        profile.setBoundingBox(box);
+        auto at = [&](double x, double y) { return Vector3D(x, y, 5 - x * std::tan(tilt)); };
+        profile.addTriangle(at(1, -1), at(2, 0), at(-3, 2));
+        profile.addSegmentsToAdd();
+        profile.onClose();
+        auto const profiles = profile.getProfiles();
+        ASSERT_EQ(profiles.size(), 1u) << tilt;
+        double low = std::numeric_limits<double>::infinity(), high = 0;
+        for (auto const& e : profiles.front()->entities) {
+            EXPECT_NEAR(e.start.getX(), 5, 3 * std::tan(tilt) + 1e-9) << tilt;
+            low = std::min(low, e.start.getY());
+            high = std::max(high, e.start.getY());
+        }
+        EXPECT_EQ(low, 0) << tilt;
+        EXPECT_NEAR(high, reach, 1e-3) << tilt;
+    }
+}
+
 TEST(SpunProfile, BoxAboutAnAxisThroughIt) {
     // Every triangle lies in a plane parallel to the axis or across it; radii reach the far corner.
     std::vector<Facet> const box = test::makeBox({-10, -15, 0}, {20, 10, 50});
@@ -385,6 +541,9 @@ TEST(SpunProfile, FoldsExistingProfilesIntoTheHalfPlane) {
         double area;
     };
     E const circle = E::getArc({2, 0}, {2, 0}, {0, 0}, false);
+    // Touching the axis at its top: the computed meeting lies 8e-8 from the centre's x.
+    Vector2D const low(3.5314493899616011, -7.2527994479750202), start(-2.0412764398527656, -11.8947631120149);
+    double const lowArea = PI * (start - low).getSquareModulus();
     for (Case const& c : {
              Case{"full circle about the axis", {circle}, false, 2 * PI},
              Case{"full circle, complete", {circle}, true, 4 * PI},
@@ -393,6 +552,7 @@ TEST(SpunProfile, FoldsExistingProfilesIntoTheHalfPlane) {
                   {E::getArc({1, -1}, {1, 1}, {1, 0}, false), E::getLine({1, 1}, {1, -1})},
                   false,
                   PI / 4},
+             Case{"circle below touching the axis", {E::getArc(start, start, low, false)}, false, lowArea},
              Case{"triangle across the axis",
                   {E::getLine({0, -1}, {4, 3}), E::getLine({4, 3}, {4, 0}), E::getLine({4, 0}, {0, -1})},
                   false,
@@ -400,8 +560,8 @@ TEST(SpunProfile, FoldsExistingProfilesIntoTheHalfPlane) {
          }) {
         SpunProfile profile(Vector3D(), Vector3D(0, 0, 1), 0.001, c.complete, true);
         BoundingBox3D box;
-        box.add({-5, -5, -5});
-        box.add({5, 5, 5});
+        box.add({-20, -20, -20});
+        box.add({20, 20, 20});
         profile.setBoundingBox(box);
         Boundary2D outline;
         for (E const& e : c.entities)
@@ -409,6 +569,24 @@ TEST(SpunProfile, FoldsExistingProfilesIntoTheHalfPlane) {
         profile.addProfile(outline);
         profile.onClose();
         EXPECT_NEAR(totalArea(profile.getProfiles()), c.area, 1e-6) << c.why;
+    }
+}
+
+// Known fault, left disabled: a circle touching the axis, with its mirror image for a complete profile,
+// comes out as an outline there and back with no area, in either sense.
+TEST(SpunProfile, DISABLED_CircleTouchingTheAxisKeepsItsAreaInACompleteProfile) {
+    Vector2D const low(3.5314493899616011, -7.2527994479750202), start(-2.0412764398527656, -11.8947631120149);
+    for (bool clockwise : {false, true}) {
+        SpunProfile profile(Vector3D(), Vector3D(0, 0, 1), 0.001, true, true);
+        BoundingBox3D box;
+        box.add({-20, -20, -20});
+        box.add({20, 20, 20});
+        profile.setBoundingBox(box);
+        Boundary2D outline;
+        outline.add(Boundary2D::Entity::getArc(start, start, low, clockwise));
+        profile.addProfile(outline);
+        profile.onClose();
+        EXPECT_NEAR(totalArea(profile.getProfiles()), 2 * PI * (start - low).getSquareModulus(), 1e-6) << clockwise;
     }
 }
 
