@@ -113,7 +113,16 @@ TEST(NumberParser, ReadsWhatTheCLibraryReads) {
                              "--5",
                              "+-5",
                              "-+5",
-                             "+1e5 9"}) {
+                             "+1e5 9",
+                             "7",
+                             ".125",
+                             "-12.",
+                             "99.99e-3",
+                             "123456789012345",
+                             "12345678901234.5",
+                             "1234567890123456",
+                             "0.000000000000001",
+                             "-0.123456 1"}) {
         char* end = nullptr;
         double const expected = std::strtod(text, &end);
         NumberParser::Result const r = NumberParser::parse(text);
