@@ -366,7 +366,7 @@ float Parser::readNumber(TextCursor& c) {
 }
 
 /// A count or index: a run of decimal digits within 32 bits.
-std::uint32_t Parser::readAsciiUnsigned(TextCursor& c) const {
+inline std::uint32_t Parser::readAsciiUnsigned(TextCursor& c) const {
     char const* const src = c.get();
     // A check is a call into the platform library: it is made only where its condition fails.
     if (src == nullptr) VELK_CHECK(src);
