@@ -4,7 +4,7 @@
 // Coordinates are 32-bit floats printed as "%g" prints them widened to double: six significant
 // digits, trailing zeros dropped, the exponent form outside 1e-4 to 1e6. Values strictly between
 // -1e-9 and 1e-9, and NaN, print as 0. Each function writes at most MAX_LENGTH characters at `out`
-// and returns the end.
+// and returns the end of the text; the bytes after that end within MAX_LENGTH may be overwritten.
 
 #include <array>
 #include <bit>
