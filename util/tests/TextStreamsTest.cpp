@@ -45,6 +45,13 @@ public:
     }
 };
 
+/// `count` empty lines, then those of "c\rd\r\r\ne".
+std::vector<std::string> emptyThen(std::size_t count) {
+    std::vector<std::string> lines(count);
+    lines.insert(lines.end(), {"c", "d", "", "e"});
+    return lines;
+}
+
 std::vector<std::string> readLines(std::string const& bytes, std::size_t chunk) {
     ChunkedInput input(bytes, chunk);
     TextInputStream text(&input);
@@ -74,6 +81,7 @@ TEST(TextInputStream, EndsLinesAtLFCRLFAndALoneCRWhereverTheReadsSplitThem) {
              Case{"mixed ends", "a\nb\r\nc\rd", {"a", "b", "c", "d"}},
              Case{"empty lines", "\n\r\n\r\r\n", {"", "", "", ""}},
              Case{"CR then LF is one end", "x\r\n\ny", {"x", "", "y"}},
+             Case{"a lone CR past the first buffer", std::string(70000, '\n') + "c\rd\r\r\ne", emptyThen(70000)},
              Case{"nothing", "", {}},
              Case{"a long line", std::string(200000, 'q') + "\r\nz", {std::string(200000, 'q'), "z"}},
          }) {

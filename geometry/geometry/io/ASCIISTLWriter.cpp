@@ -3,6 +3,12 @@
 #include "detail/TextLines.h"
 
 namespace Velk {
+namespace {
+
+/// A facet's seven lines: four of three numbers, and the words around them.
+constexpr std::size_t FACET_ROOM = detail::LineRoom::getSize(4, 0, 128);
+
+}  // namespace
 
 bool ASCIISTLWriter::onOpen() {
     if (stream == nullptr) return false;
@@ -17,13 +23,16 @@ bool ASCIISTLWriter::onFacets(Facet const* facets, std::uint64_t count) {
     for (std::uint64_t i = 0; i < count; ++i) {
         Facet const& f = facets[i];
         Vertex3D const normal = Stereolithography::getAsVertex(Stereolithography::getFacetNormal(f));
-        detail::writeTripleLine(text, "facet normal ", normal);
-        text.writeLine("  outer loop");
-        detail::writeTripleLine(text, "    vertex ", f.a.vertex);
-        detail::writeTripleLine(text, "    vertex ", f.b.vertex);
-        detail::writeTripleLine(text, "    vertex ", f.c.vertex);
-        text.writeLine("  endloop");
-        text.writeLine("endfacet");
+        detail::LineRoom room(text, FACET_ROOM);
+        room.put("facet normal ");
+        room.putTriple(normal);
+        room.put("\n  outer loop\n    vertex ");
+        room.putTriple(f.a.vertex);
+        room.put("\n    vertex ");
+        room.putTriple(f.b.vertex);
+        room.put("\n    vertex ");
+        room.putTriple(f.c.vertex);
+        room.put("\n  endloop\nendfacet\n");
     }
     return !text.isFailed();
 }

@@ -366,12 +366,13 @@ float Parser::readNumber(TextCursor& c) {
 }
 
 /// A count or index: a run of decimal digits within 32 bits.
-std::uint32_t Parser::readAsciiUnsigned(TextCursor& c) const {
+inline std::uint32_t Parser::readAsciiUnsigned(TextCursor& c) const {
     char const* const src = c.get();
-    VELK_CHECK(src);
+    // A check is a call into the platform library: it is made only where its condition fails.
+    if (src == nullptr) VELK_CHECK(src);
     std::uint32_t value = 0;
     if (!TextCursor::isDigit(*src) || !c.readUnsigned(value)) fail();
-    VELK_CHECK_TEXT(TextCursor::isDigit(*src), "isDigit(*src)");
+    if (!TextCursor::isDigit(*src)) VELK_CHECK_TEXT(TextCursor::isDigit(*src), "isDigit(*src)");
     c.skipBlanks();
     return value;
 }

@@ -81,9 +81,10 @@ private:
     /// A 1-based index into a list of `size` entries; false when it is missing or out of range.
     static bool readIndex(TextCursor& c, std::size_t size, std::uint32_t& index) {
         char const* const src = c.get();
-        VELK_CHECK(src);
+        // A check is a call into the platform library: it is made only where its condition fails.
+        if (src == nullptr) VELK_CHECK(src);
         if (!TextCursor::isDigit(*src)) return false;
-        VELK_CHECK_TEXT(TextCursor::isDigit(*src), "isDigit(*src)");
+        if (!TextCursor::isDigit(*src)) VELK_CHECK_TEXT(TextCursor::isDigit(*src), "isDigit(*src)");
         return c.readUnsigned(index) && index >= 1 && index <= size;
     }
 

@@ -5,6 +5,12 @@
 #include "detail/TextLines.h"
 
 namespace Velk {
+namespace {
+
+/// A facet's lines: three corners with their normals, and the face of three pairs of indices.
+constexpr std::size_t FACET_ROOM = detail::LineRoom::getSize(6, 6, 64);
+
+}  // namespace
 
 bool WavefrontObjectWriter::onOpen() {
     if (!output.open()) return false;
@@ -30,16 +36,28 @@ bool WavefrontObjectWriter::onFacets(Facet const* facets, std::uint64_t count) {
     for (std::uint64_t i = 0; i < count; ++i) {
         Facet const& f = facets[i];
         if (filterDegenerate && Stereolithography::isFacetDegenerate(f)) continue;
-        for (FacetVertex const& corner : {f.a, f.b, f.c}) {
-            detail::writeTripleLine(text, "v ", corner.vertex);
-            if (normals) detail::writeTripleLine(text, "vn ", corner.normal);
-        }
         std::uint64_t const n = nextVertex;
-        if (normals) {
-            detail::writeUnsignedLine(text, "f ", {n, n, n + 1, n + 1, n + 2, n + 2}, {"//", " ", "//", " ", "//", ""});
-        } else {
-            detail::writeUnsignedLine(text, "f ", {n, n + 1, n + 2}, {" ", " ", ""});
+        detail::LineRoom room(text, FACET_ROOM);
+        for (FacetVertex const& corner : {f.a, f.b, f.c}) {
+            room.put("v ");
+            room.putTriple(corner.vertex);
+            room.put("\n");
+            if (normals) {
+                room.put("vn ");
+                room.putTriple(corner.normal);
+                room.put("\n");
+            }
         }
+        room.put("f ");
+        for (std::uint64_t k = n; k < n + 3; ++k) {
+            room.putUnsigned(k);
+            if (normals) {
+                room.put("//");
+                room.putUnsigned(k);
+            }
+            if (k < n + 2) room.put(" ");
+        }
+        room.put("\n");
         nextVertex += 3;
     }
     return text.flush();

@@ -1,5 +1,6 @@
 #include <geometry/io/detail/NumberParser.h>
 #include <geometry/io/detail/NumberPrinter.h>
+#include <geometry/io/detail/TextCursor.h>
 #include <support/Checks.h>
 
 #include <gtest/gtest.h>
@@ -112,7 +113,16 @@ TEST(NumberParser, ReadsWhatTheCLibraryReads) {
                              "--5",
                              "+-5",
                              "-+5",
-                             "+1e5 9"}) {
+                             "+1e5 9",
+                             "7",
+                             ".125",
+                             "-12.",
+                             "99.99e-3",
+                             "123456789012345",
+                             "12345678901234.5",
+                             "1234567890123456",
+                             "0.000000000000001",
+                             "-0.123456 1"}) {
         char* end = nullptr;
         double const expected = std::strtod(text, &end);
         NumberParser::Result const r = NumberParser::parse(text);
@@ -128,4 +138,24 @@ TEST(NumberParser, ReadsWhatTheCLibraryReads) {
     EXPECT_TRUE(NumberParser::parse("1e-400").rangeError);
     EXPECT_TRUE(NumberParser::parse("1e400").rangeError);
     EXPECT_FALSE(NumberParser::parse("1e-300").rangeError);
+}
+
+TEST(TextCursor, ReadsUnsignedValuesWithin32Bits) {
+    struct Case {
+        char const* text;
+        bool read;
+        std::uint32_t value;
+        std::size_t length;  // where the cursor stands afterwards
+    };
+    for (auto [text, read, value, length] :
+         {Case{"7 8", true, 7, 1}, Case{"123456789", true, 123456789, 9}, Case{"1234567890/2", true, 1234567890, 10},
+          Case{"4294967295", true, 4294967295u, 10}, Case{"00000000000042", true, 42, 14},
+          Case{"4294967296", false, 0, 0}, Case{"99999999999", false, 0, 0}, Case{"x1", false, 0, 0},
+          Case{"", false, 0, 0}}) {
+        Velk::detail::TextCursor c(text);
+        std::uint32_t got = 0;
+        EXPECT_EQ(c.readUnsigned(got), read) << text;
+        EXPECT_EQ(got, value) << text;
+        EXPECT_EQ(std::size_t(c.get() - text), length) << text;
+    }
 }

@@ -24,6 +24,8 @@ bool TextInputStream::fill() {
     if (begin > 0) {
         std::memmove(buffer.data(), buffer.data() + begin, end - begin);
         end -= begin;
+        crFound = crFound && cr >= begin;
+        cr = cr >= begin ? cr - begin : 0;
         begin = 0;
     }
     if (end + 1 >= buffer.size()) buffer.resize(buffer.size() * 2);
@@ -36,14 +38,29 @@ bool TextInputStream::fill() {
     return true;
 }
 
+// The first CR from `begin` before the buffer index `limit`, at most `end`; `limit` when there is
+// none. All that is buffered is searched at once, so a file without CRs is searched once a fill.
+inline std::size_t TextInputStream::findCR(std::size_t limit) {
+    if (cr < begin) {
+        cr = begin;
+        crFound = false;
+    }
+    if (!crFound && cr < limit) {
+        void const* const found = std::memchr(buffer.data() + cr, '\r', end - cr);
+        crFound = found != nullptr;
+        cr = crFound ? static_cast<std::size_t>(static_cast<char const*>(found) - buffer.data()) : end;
+    }
+    return crFound && cr < limit ? cr : limit;
+}
+
 SequentialLineReader::Line TextInputStream::readLine() {
     std::size_t scanned = 0;  // from `begin`: bytes known to hold no line end
     for (;;) {
         char* const from = buffer.data() + begin + scanned;
         std::size_t const rest = end - begin - scanned;
         char* stop = static_cast<char*>(std::memchr(from, '\n', rest));
-        std::size_t const before = stop != nullptr ? static_cast<std::size_t>(stop - from) : rest;
-        if (char* const cr = static_cast<char*>(std::memchr(from, '\r', before))) stop = cr;
+        std::size_t const limit = stop != nullptr ? static_cast<std::size_t>(stop - buffer.data()) : end;
+        if (std::size_t const first = findCR(limit); first < limit) stop = buffer.data() + first;
         if (stop == nullptr) {
             scanned = end - begin;
             if (fill()) continue;

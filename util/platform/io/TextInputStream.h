@@ -38,6 +38,7 @@ public:
 
 private:
     bool fill();
+    std::size_t findCR(std::size_t limit);
 
     InputStream* input;
     std::vector<char> buffer;
@@ -45,6 +46,10 @@ private:
     std::size_t end = 0;
     std::uint64_t bytesRead = 0;
     bool exhausted = false;
+    // The CR search ahead, so that lines need only look for LF: no CR lies in [begin, cr), and
+    // when `crFound` the byte at `cr` is one.
+    std::size_t cr = 0;
+    bool crFound = false;
 };
 
 }  // namespace Velk

@@ -74,26 +74,36 @@ inline bool isLarge(char const* digits) noexcept {
     return magnitude + exponent > 0;
 }
 
+/// Appends the run of decimal digits at `p` to `mantissa`, which may wrap for a long run; the end
+/// of the run.
+inline char const* appendDigits(char const* p, std::uint64_t& mantissa) noexcept {
+    for (;; ++p) {
+        unsigned const digit = static_cast<unsigned char>(*p) - unsigned('0');
+        if (digit > 9) return p;
+        mantissa = mantissa * 10 + digit;
+    }
+}
+
 inline bool NumberParser::parseShortDecimal(char const* text, Result& result) noexcept {
     char const* p = text;
     bool const negative = *p == '-';
     if (negative) ++p;
     std::uint64_t mantissa = 0;
-    int digits = 0, scale = 0;
+    int scale = 0;
     char const* const first = p;
-    for (; isDecimalDigit(*p); ++p, ++digits)
-        mantissa = mantissa * 10 + std::uint64_t(*p - '0');
+    p = appendDigits(p, mantissa);
     bool const hasInteger = p != first;
     if (*p == 'x' || *p == 'X') return false;  // a hex prefix
-    if (*p == '.') {
+    bool const point = *p == '.';
+    if (point) {
         char const* const fraction = ++p;
-        for (; isDecimalDigit(*p); ++p, ++digits)
-            mantissa = mantissa * 10 + std::uint64_t(*p - '0');
+        p = appendDigits(p, mantissa);
         scale = -static_cast<int>(p - fraction);
         if (!hasInteger && p == fraction) return false;
     } else if (!hasInteger) {
         return false;
     }
+    int const digits = static_cast<int>(p - first) - (point ? 1 : 0);
     // Leading zeros count as digits here, which only sends a few exact numbers the long way.
     if (digits > 15 || mantissa >= EXACT_MANTISSA_LIMIT) return false;
     if (*p == 'e' || *p == 'E') {

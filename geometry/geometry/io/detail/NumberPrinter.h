@@ -4,11 +4,13 @@
 // Coordinates are 32-bit floats printed as "%g" prints them widened to double: six significant
 // digits, trailing zeros dropped, the exponent form outside 1e-4 to 1e6. Values strictly between
 // -1e-9 and 1e-9, and NaN, print as 0. Each function writes at most MAX_LENGTH characters at `out`
-// and returns the end.
+// and returns the end of the text; the bytes after that end within MAX_LENGTH may be overwritten.
 
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 
 namespace Velk::detail {
 
@@ -51,6 +53,16 @@ public:
 inline constexpr std::uint64_t PRINTER_POWERS_OF_TEN[] = {1,       10,       100,       1000,       10000,      100000,
                                                           1000000, 10000000, 100000000, 1000000000, 10000000000};
 
+/// "00" to "99", the two digits of each number below 100 in turn.
+inline constexpr auto DIGIT_PAIRS = [] {
+    std::array<char, 200> pairs{};
+    for (int i = 0; i < 100; ++i) {
+        pairs[std::size_t(2 * i)] = static_cast<char>('0' + i / 10);
+        pairs[std::size_t(2 * i + 1)] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}();
+
 inline std::uint64_t getScaledForPrinting(std::uint64_t mantissa, int k, int shift, std::uint64_t& remainder) noexcept {
     std::uint64_t const product = mantissa * PRINTER_POWERS_OF_TEN[k];
     remainder = product & ((std::uint64_t(1) << shift) - 1);
@@ -66,7 +78,8 @@ inline char* NumberPrinter::printFixedG(char* out, float value) noexcept {
     int const shift = 150 - biased;  // 11 to 37
 
     // Six digits before the point: q in [100000, 1000000).
-    int k = 5 - static_cast<int>((biased - 127) * 0.30103);
+    // 1233 / 4096 is log10(2) closely enough for a first guess, which the loops correct.
+    int k = 5 - (((biased - 127) * 1233) >> 12);
     if (k < 0) k = 0;
     if (k > 10) k = 10;
     std::uint64_t remainder = 0;
@@ -85,31 +98,33 @@ inline char* NumberPrinter::printFixedG(char* out, float value) noexcept {
     int const exponent = 5 - k;
     if (exponent < -4 || exponent > 5) return nullptr;
 
-    char digits[6];
-    for (int i = 5; i >= 0; --i) {
-        digits[i] = static_cast<char>('0' + q % 10);
-        q /= 10;
-    }
+    // The six digits by pairs; the copies below move eight bytes at a time, past the digits
+    // that count, which later bytes overwrite or which lie beyond the end returned.
+    char digits[16] = {};
+    auto const value6 = static_cast<std::uint32_t>(q);
+    std::uint32_t const lowFour = value6 % 10000;
+    std::memcpy(digits, &DIGIT_PAIRS[2 * (value6 / 10000)], 2);
+    std::memcpy(digits + 2, &DIGIT_PAIRS[2 * (lowFour / 100)], 2);
+    std::memcpy(digits + 4, &DIGIT_PAIRS[2 * (lowFour % 100)], 2);
     int significant = 6;
     while (digits[significant - 1] == '0')
         --significant;
 
     if ((bits >> 31) != 0) *out++ = '-';
     if (exponent >= 0) {
-        for (int i = 0; i <= exponent; ++i)
-            *out++ = digits[i];
-        if (significant > exponent + 1) {
-            *out++ = '.';
-            for (int i = exponent + 1; i < significant; ++i)
-                *out++ = digits[i];
+        std::memcpy(out, digits, 8);
+        out += exponent + 1;
+        int const fraction = significant - exponent - 1;
+        if (fraction > 0) {
+            *out = '.';
+            std::memcpy(out + 1, digits + exponent + 1, 8);
+            out += 1 + fraction;
         }
     } else {
-        *out++ = '0';
-        *out++ = '.';
-        for (int i = 1; i < -exponent; ++i)
-            *out++ = '0';
-        for (int i = 0; i < significant; ++i)
-            *out++ = digits[i];
+        std::memcpy(out, "0.000000", 8);
+        out += 1 - exponent;
+        std::memcpy(out, digits, 8);
+        out += significant;
     }
     return out;
 }

@@ -65,14 +65,22 @@ public:
     /// A run of decimal digits as an unsigned 32-bit number; false when there is no digit or the
     /// number does not fit (the cursor then stands where it was).
     bool readUnsigned(std::uint32_t& value) noexcept {
-        char const* q = p;
-        std::uint64_t v = 0;
-        for (; isDigit(*q); ++q) {
-            v = v * 10 + std::uint64_t(*q - '0');
-            if (v > 0xFFFFFFFFu) return false;
+        // Nine digits always fit in 32 bits: only a longer run is tested as it goes.
+        std::uint32_t v = 0;
+        int n = 0;
+        for (; n < 9 && isDigit(p[n]); ++n)
+            v = v * 10 + std::uint32_t(p[n] - '0');
+        if (n == 0) return false;
+        char const* q = p + n;
+        if (isDigit(*q)) {
+            std::uint64_t w = v;
+            for (; isDigit(*q); ++q) {
+                w = w * 10 + std::uint64_t(*q - '0');
+                if (w > 0xFFFFFFFFu) return false;
+            }
+            v = static_cast<std::uint32_t>(w);
         }
-        if (q == p) return false;
-        value = static_cast<std::uint32_t>(v);
+        value = v;
         p = q;
         return true;
     }

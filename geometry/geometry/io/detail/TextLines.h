@@ -45,4 +45,34 @@ void writeUnsignedLine(TextOutputStream& text, std::string_view prefix, std::uin
     text.commitLine(out);
 }
 
+/// Whole records of several lines, built in one reserved room with LF line ends: the writers of
+/// the formats that always end their lines so take a facet at a time.
+class LineRoom {
+public:
+    /// Room for the text of `lines` lines of three coordinates, `numbers` unsigned values and
+    /// `fixed` further characters.
+    static constexpr std::size_t getSize(std::size_t lines, std::size_t numbers, std::size_t fixed) noexcept {
+        return (3 * lines + numbers) * NumberPrinter::MAX_LENGTH + 3 * lines + fixed;
+    }
+
+    LineRoom(TextOutputStream& text_, std::size_t size) : text(text_), out(text_.reserve(size)) {}
+    LineRoom(LineRoom const&) = delete;
+    LineRoom& operator=(LineRoom const&) = delete;
+    /// Takes what was written.
+    ~LineRoom() { text.commit(out); }
+
+    template <std::size_t N>
+    void put(char const (&literal)[N]) noexcept {
+        std::memcpy(out, literal, N - 1);
+        out += N - 1;
+    }
+    /// x, y and z by the coordinate rule, separated by single blanks.
+    void putTriple(Vertex3D const& v) noexcept { out = NumberPrinter::printTriple(out, v.x, v.y, v.z); }
+    void putUnsigned(std::uint64_t value) noexcept { out = NumberPrinter::printUnsigned(out, value); }
+
+private:
+    TextOutputStream& text;
+    char* out;
+};
+
 }  // namespace Velk::detail
