@@ -56,9 +56,9 @@ inline constexpr std::uint64_t PRINTER_POWERS_OF_TEN[] = {1,       10,       100
 /// "00" to "99", the two digits of each number below 100 in turn.
 inline constexpr auto DIGIT_PAIRS = [] {
     std::array<char, 200> pairs{};
-    for (int i = 0; i < 100; ++i) {
-        pairs[std::size_t(2 * i)] = static_cast<char>('0' + i / 10);
-        pairs[std::size_t(2 * i + 1)] = static_cast<char>('0' + i % 10);
+    for (std::size_t i = 0; i < 100; ++i) {
+        pairs[2 * i] = static_cast<char>('0' + i / 10);
+        pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
     }
     return pairs;
 }();
@@ -103,9 +103,9 @@ inline char* NumberPrinter::printFixedG(char* out, float value) noexcept {
     char digits[16] = {};
     auto const value6 = static_cast<std::uint32_t>(q);
     std::uint32_t const lowFour = value6 % 10000;
-    std::memcpy(digits, &DIGIT_PAIRS[2 * (value6 / 10000)], 2);
-    std::memcpy(digits + 2, &DIGIT_PAIRS[2 * (lowFour / 100)], 2);
-    std::memcpy(digits + 4, &DIGIT_PAIRS[2 * (lowFour % 100)], 2);
+    std::memcpy(digits, &DIGIT_PAIRS[std::size_t{2} * (value6 / 10000)], 2);
+    std::memcpy(digits + 2, &DIGIT_PAIRS[std::size_t{2} * (lowFour / 100)], 2);
+    std::memcpy(digits + 4, &DIGIT_PAIRS[std::size_t{2} * (lowFour % 100)], 2);
     int significant = 6;
     while (digits[significant - 1] == '0')
         --significant;
@@ -121,7 +121,7 @@ inline char* NumberPrinter::printFixedG(char* out, float value) noexcept {
             out += 1 + fraction;
         }
     } else {
-        std::memcpy(out, "0.000000", 8);
+        std::memcpy(out, "0.000000", 8);  // NOLINT(bugprone-not-null-terminated-result): a run of text, not a string
         out += 1 - exponent;
         std::memcpy(out, digits, 8);
         out += significant;
