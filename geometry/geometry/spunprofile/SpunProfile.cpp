@@ -405,6 +405,26 @@ void SpunProfile::addArcToPS(Vector2D const& A, Vector2D const& B, Vector2D C) {
         ps->addSegment(a, b, c, PlanarSubdivision::emptyBases, true);
     };
     double const r = (A - C).getModulus();
+    // A circle that reaches the axis line to within the snapping distance, from either side, only touches
+    // it: the arc is split where it touches, so that it meets its mirror image at one shared vertex on
+    // the axis instead of at a pair of nearly tangent crossings.
+    if (std::fabs(C.getY()) > PlanarSubdivision::minDist &&
+        std::fabs(r - std::fabs(C.getY())) < PlanarSubdivision::minDist) {
+        Vector2D const T(C.getX(), 0), extreme(C.getX(), C.getY() > 0 ? C.getY() - r : C.getY() + r);
+        bool const holds = Vector2D::cross(A - B, extreme - A) >= 0;
+        if (holds && (T - A).getSquareModulus() >= PlanarSubdivision::minDistSq &&
+            (T - B).getSquareModulus() >= PlanarSubdivision::minDistSq) {
+            // The whole circle lies on its centre's side.
+            if (C.getY() < 0) {
+                ps->addMirroredArc(A, T, C);
+                ps->addMirroredArc(T, B, C);
+            } else {
+                add(A, T, C);
+                add(T, B, C);
+            }
+            return;
+        }
+    }
     auto const found =
         PlanarSubdivision::intersectSegmentArcSimple(Vector2D(C.getX() - r, 0), Vector2D(C.getX() + r, 0), A, B, C);
     VELK_CHECK_TEXT(found.size() <= 2, "zeros.size() <= 2");

@@ -574,19 +574,51 @@ TEST(SpunProfile, FoldsExistingProfilesIntoTheHalfPlane) {
 
 // Known fault, left disabled: a circle touching the axis, with its mirror image for a complete profile,
 // comes out as an outline there and back with no area, in either sense.
-TEST(SpunProfile, DISABLED_CircleTouchingTheAxisKeepsItsAreaInACompleteProfile) {
+TEST(SpunProfile, CircleTouchingTheAxisKeepsItsArea) {
+    // Circles whose top or bottom meets the axis line to within the snapping distance: in one arc or
+    // two, either way round, touching from below or above, reaching just across or stopping just short.
+    // Folded, each lies on one side of the axis and touches its mirror image at one point.
     Vector2D const low(3.5314493899616011, -7.2527994479750202), start(-2.0412764398527656, -11.8947631120149);
-    for (bool clockwise : {false, true}) {
-        SpunProfile profile(Vector3D(), Vector3D(0, 0, 1), 0.001, true, true);
-        BoundingBox3D box;
-        box.add({-20, -20, -20});
-        box.add({20, 20, 20});
-        profile.setBoundingBox(box);
-        Boundary2D outline;
-        outline.add(Boundary2D::Entity::getArc(start, start, low, clockwise));
-        profile.addProfile(outline);
-        profile.onClose();
-        EXPECT_NEAR(totalArea(profile.getProfiles()), 2 * PI * (start - low).getSquareModulus(), 1e-6) << clockwise;
+    double const r = (start - low).getModulus();
+    // Where the circle meets the axis only to within the snapping distance, its outline may move by as
+    // much: the area by that band along both circles.
+    struct Case {
+        Vector2D center;
+        double radius, areaTolerance;
+    };
+    Case const cases[] = {
+        {low, r, 1e-6},                                  // as it came from a host: 8.4e-8 off in its meeting
+        {PlanarSubdivision::mirrorPoint(low), r, 1e-6},  // the same from above
+        {low, -low.getY() + 5e-7, 1e-4},                 // reaching across by less than the snapping distance
+        {Vector2D(-4, 6), 6 - 5e-7, 1e-4},               // stopping short by as much
+    };
+    for (Case const& c : cases) {
+        Vector2D const from = c.center + (start - low) * (c.radius / r);
+        Vector2D const half = c.center * 2 - from;
+        for (bool complete : {true, false}) {
+            for (bool clockwise : {false, true}) {
+                for (bool split : {false, true}) {
+                    SpunProfile profile(Vector3D(), Vector3D(0, 0, 1), 0.001, complete, true);
+                    BoundingBox3D box;
+                    box.add({-20, -20, -20});
+                    box.add({20, 20, 20});
+                    profile.setBoundingBox(box);
+                    Boundary2D outline;
+                    if (split) {
+                        outline.add(Boundary2D::Entity::getArc(from, half, c.center, clockwise));
+                        outline.add(Boundary2D::Entity::getArc(half, from, c.center, clockwise));
+                    } else {
+                        outline.add(Boundary2D::Entity::getArc(from, from, c.center, clockwise));
+                    }
+                    profile.addProfile(outline);
+                    ASSERT_TRUE(profile.onClose());
+                    auto const profiles = profile.getProfiles();
+                    EXPECT_NEAR(totalArea(profiles), (complete ? 2 : 1) * PI * c.radius * c.radius, c.areaTolerance)
+                        << c.center.getX() << " " << c.center.getY() << " " << c.radius << " complete " << complete
+                        << " clockwise " << clockwise << " split " << split;
+                }
+            }
+        }
     }
 }
 
