@@ -355,14 +355,17 @@ void Arrangement::orderAroundVertices() {
     auto half = [](Vector2D const& d) { return d.getY() > 0 || (d.getY() == 0 && d.getX() > 0) ? 0 : 1; };
     for (std::vector<int>& list : around) {
         // Counterclockwise from the positive x axis; within a half-plane by the cross product, and at a
-        // common tangent by curvature: right turns first, the tighter first, then left turns.
+        // common tangent by curvature: right turns first, the tighter first, then left turns. A vertex
+        // may lie up to the snapping distance off an arc, which turns the arc's direction there by as
+        // much as that distance over its radius: within that, two curves count as tangent.
         std::sort(list.begin(), list.end(), [&](int h1, int h2) {
             Vector2D const d1 = direction(h1), d2 = direction(h2);
             bool const curved = isArc(h1) || isArc(h2);
             if (curved) {
                 Vector2D const n1 = d1.getNormalized(), n2 = d2.getNormalized();
-                if (Vector2D::dot(n1, n2) > 0 && std::fabs(Vector2D::cross(n1, n2)) < 1e-9) {
-                    double const k1 = curvature(h1), k2 = curvature(h2);
+                double const k1 = curvature(h1), k2 = curvature(h2);
+                double const noise = std::max(1e-9, snap * (std::fabs(k1) + std::fabs(k2)));
+                if (Vector2D::dot(n1, n2) > 0 && std::fabs(Vector2D::cross(n1, n2)) < noise) {
                     return k1 < k2 || (k1 == k2 && h1 < h2);
                 }
             }

@@ -405,6 +405,32 @@ void SpunProfile::addArcToPS(Vector2D const& A, Vector2D const& B, Vector2D C) {
         ps->addSegment(a, b, c, PlanarSubdivision::emptyBases, true);
     };
     double const r = (A - C).getModulus();
+    // A circle that reaches the axis line to within the snapping distance, from either side, only touches
+    // it, and lies on its centre's side. An arc through the touching point is cut there, so that it meets
+    // its mirror image at one shared vertex on the axis instead of at a pair of nearly tangent crossings.
+    // A piece that keeps within the snapping distance of the axis is the straight piece of axis it snaps
+    // to.
+    if (std::fabs(C.getY()) > PlanarSubdivision::minDist &&
+        std::fabs(r - std::fabs(C.getY())) < PlanarSubdivision::minDist) {
+        auto piece = [&](Vector2D const& from, Vector2D const& to) {
+            if ((to - from).getSquareModulus() < PlanarSubdivision::minDistSq) return;
+            if (std::max(std::fabs(from.getY()), std::fabs(to.getY())) < PlanarSubdivision::minDist) {
+                ps->addSegment(Vector2D(from.getX(), 0), Vector2D(to.getX(), 0), PlanarSubdivision::emptyBases, true);
+            } else if (C.getY() < 0) {
+                ps->addMirroredArc(from, to, C);
+            } else {
+                add(from, to, C);
+            }
+        };
+        Vector2D const T(C.getX(), 0), extreme(C.getX(), C.getY() > 0 ? C.getY() - r : C.getY() + r);
+        if (Vector2D::cross(A - B, extreme - A) >= 0) {
+            piece(A, T);
+            piece(T, B);
+        } else {
+            piece(A, B);
+        }
+        return;
+    }
     auto const found =
         PlanarSubdivision::intersectSegmentArcSimple(Vector2D(C.getX() - r, 0), Vector2D(C.getX() + r, 0), A, B, C);
     VELK_CHECK_TEXT(found.size() <= 2, "zeros.size() <= 2");

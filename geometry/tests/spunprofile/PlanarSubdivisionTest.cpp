@@ -472,6 +472,16 @@ double nearestApproach(TestCurve const& k, TestCurve const& l) {
     return nearest;
 }
 
+/// Whether the curves k and l cross or touch.
+bool curvesMeet(TestCurve const& k, TestCurve const& l) {
+    using PS = PlanarSubdivision;
+    if (k.arc && l.arc) return PS::intersectArcArcSimple(k.a, k.b, k.c, l.a, l.b, l.c).size() > 0;
+    if (k.arc) return PS::intersectSegmentArcSimple(l.a, l.b, k.a, k.b, k.c).size() > 0;
+    if (l.arc) return PS::intersectSegmentArcSimple(k.a, k.b, l.a, l.b, l.c).size() > 0;
+    Vector2D x;
+    return PS::intersectSegmentLine(k.a, k.b, l.a, l.b, x, 0) && PS::segmentContainsPoint(l.a, l.b, x, 0, false);
+}
+
 /// Whether p lies inside one of the outlines, their arcs followed in fine chords.
 bool insideAny(std::list<std::shared_ptr<Boundary2D>> const& profiles, Vector2D const& p) {
     for (auto const& outline : profiles) {
@@ -521,16 +531,22 @@ TEST(SpunProfile, RandomLinesAndArcsFoldIntoTheirUnion) {
     std::mt19937 rng(23);
     for (int round = 0; round < rounds; ++round) {
         // Each outline and its mirror image, apart from every other or meeting it: a raster cannot tell a
-        // narrow gap from a joint.
+        // narrow gap from a joint. Outlines that come near without meeting leave a real gap, however
+        // narrow.
         std::vector<Loop> loops;
         std::vector<std::vector<TestCurve>> drawn;
         auto nearAnother = [&](std::vector<TestCurve> const& added) {
             for (auto const& other : drawn) {
                 double nearest = std::numeric_limits<double>::infinity();
-                for (TestCurve const& k : added)
-                    for (TestCurve const& l : other)
+                bool meet = false;
+                for (TestCurve const& k : added) {
+                    for (TestCurve const& l : other) {
                         nearest = std::min({nearest, nearestApproach(k, l), nearestApproach(l, k)});
-                if (nearest > 0.05 && nearest < 2.5) return true;
+                        meet = meet || curvesMeet(k, l);
+                    }
+                }
+                if (nearest < 1e-9) meet = true;
+                if (!meet && nearest < 2.5) return true;
             }
             return false;
         };
@@ -585,6 +601,59 @@ TEST(SpunProfile, RandomLinesAndArcsFoldIntoTheirUnion) {
                     << why << " at " << p.getX() << " " << p.getY();
             }
         }
+    }
+}
+
+TEST(SpunProfile, OutlinesThatNearlyMeetKeepTheGapBetweenThem) {
+    // Outlines a few hundredths apart: the pocket between them stays open through that gap, right down to
+    // the axis, where a coarse raster would have seen them joined.
+    using E = Boundary2D::Entity;
+    auto triangle = [](Vector2D const& p, Vector2D const& q, Vector2D const& r) {
+        return std::vector<E>{E::getLine(p, q), E::getLine(q, r), E::getLine(r, p)};
+    };
+    struct Case {
+        std::vector<std::vector<E>> loops;
+        bool complete;
+        std::vector<Vector2D> inside, outside;
+    };
+    Vector2D const c(-20.762191486590268, 3.1030633284511744), s(-17.997621942767292, -2.8098494057877552),
+        m(-23.526761030413244, 9.015976062690104);
+    Case const cases[] = {
+        // A circle across the axis and a triangle across it whose edge passes 0.026 outside the circle.
+        {{{E::getArc(s, m, c, false), E::getArc(m, s, c, false)},
+          triangle({0.37660532216503562, -11.428022028572215}, {-16.172478801050602, 7.8160988939639857},
+                   {-1.5130213399140624, 3.5337718016677213})},
+         false,
+         {{-20, 1}, {-5, 2}},
+         {{-13.25, 0.25}, {-11.75, 0.25}, {-15.803489649240948, 7.36732411513575}}},
+        // Two triangles, a corner of one 0.019 outside an edge of the other.
+        {{triangle({-27.069201352177593, -7.4331937379654711}, {-0.87919285976812311, -6.934196579922741},
+                   {-4.1224186293804621, 0}),
+          triangle({19.827931919446691, 8.2892850715207409}, {24.762731126564141, -3.3490607330114202},
+                   {-4.0439726014639099, -9.2880164756600294})},
+         true,
+         {{-10, -5}, {-10, 5}, {15, -3}, {15, 3}},
+         {{0.25, -4.25}, {0.25, 4.25}, {-0.873560070146867, -6.941846526398545}}},
+    };
+    for (Case const& k : cases) {
+        SpunProfile profile(Vector3D(), Vector3D(0, 0, 1), 0.001, k.complete, true);
+        BoundingBox3D box;
+        box.add({-40, -40, -40});
+        box.add({40, 40, 40});
+        profile.setBoundingBox(box);
+        for (auto const& loop : k.loops) {
+            Boundary2D outline;
+            for (E const& e : loop)
+                outline.add(e);
+            profile.addProfile(outline);
+        }
+        ASSERT_TRUE(profile.onClose());
+        auto const profiles = profile.getProfiles();
+        expectClosedCounterclockwise(profiles);
+        for (Vector2D const& p : k.inside)
+            EXPECT_TRUE(insideAny(profiles, p)) << p.getX() << " " << p.getY();
+        for (Vector2D const& p : k.outside)
+            EXPECT_FALSE(insideAny(profiles, p)) << p.getX() << " " << p.getY();
     }
 }
 

@@ -574,19 +574,58 @@ TEST(SpunProfile, FoldsExistingProfilesIntoTheHalfPlane) {
 
 // Known fault, left disabled: a circle touching the axis, with its mirror image for a complete profile,
 // comes out as an outline there and back with no area, in either sense.
-TEST(SpunProfile, DISABLED_CircleTouchingTheAxisKeepsItsAreaInACompleteProfile) {
+TEST(SpunProfile, CircleTouchingTheAxisKeepsItsArea) {
+    // Circles whose top or bottom meets the axis line to within the snapping distance, in one to four arcs
+    // either way round: touching from below or above, reaching just across or stopping just short, with a
+    // vertex at the touching point or a little beside it. Folded, each lies on one side of the axis and
+    // touches its mirror image at one point.
     Vector2D const low(3.5314493899616011, -7.2527994479750202), start(-2.0412764398527656, -11.8947631120149);
-    for (bool clockwise : {false, true}) {
-        SpunProfile profile(Vector3D(), Vector3D(0, 0, 1), 0.001, true, true);
-        BoundingBox3D box;
-        box.add({-20, -20, -20});
-        box.add({20, 20, 20});
-        profile.setBoundingBox(box);
-        Boundary2D outline;
-        outline.add(Boundary2D::Entity::getArc(start, start, low, clockwise));
-        profile.addProfile(outline);
-        profile.onClose();
-        EXPECT_NEAR(totalArea(profile.getProfiles()), 2 * PI * (start - low).getSquareModulus(), 1e-6) << clockwise;
+    double const r = (start - low).getModulus(), a = std::atan2((start - low).getY(), (start - low).getX());
+    // Where the circle meets the axis only to within the snapping distance, its outline may move by as
+    // much: the area by that band along both circles.
+    struct Case {
+        Vector2D center;
+        double radius, firstAngle, areaTolerance;
+    };
+    Case const cases[] = {
+        {low, r, a, 1e-6},  // as it came from a host: 8.4e-8 off in its meeting
+        {PlanarSubdivision::mirrorPoint(low), r, a, 1e-6},
+        {low, -low.getY() + 5e-7, a, 1e-4},    // reaching across by less than the snapping distance
+        {Vector2D(-4, 6), 6 - 5e-7, a, 1e-4},  // stopping short by as much
+        {Vector2D(9.5814290297900442, 1.3109889236045291), 1.3109889236045291, 0.5237583593882158, 1e-6},
+        {Vector2D(-8.3810691565738686, 6.3449157699954011), 6.3449162109485453, 1.5707624167439918, 1e-4},
+        {Vector2D(8.0477872522472325, -1.114360509402053), 1.1143613237809613, 6.2827821246389286, 1e-4},
+    };
+    for (Case const& c : cases) {
+        for (int arcs = 1; arcs <= 4; ++arcs) {
+            std::vector<Vector2D> at;
+            for (int k = 0; k < arcs; ++k) {
+                double const angle = c.firstAngle + 2 * PI * k / arcs;
+                at.push_back(c.center + Vector2D(std::cos(angle), std::sin(angle)) * c.radius);
+            }
+            at.push_back(at.front());
+            for (bool complete : {true, false}) {
+                for (bool clockwise : {false, true}) {
+                    SpunProfile profile(Vector3D(), Vector3D(0, 0, 1), 0.001, complete, true);
+                    BoundingBox3D box;
+                    box.add({-20, -20, -20});
+                    box.add({20, 20, 20});
+                    profile.setBoundingBox(box);
+                    Boundary2D outline;
+                    for (int k = 0; k < arcs; ++k) {
+                        outline.add(clockwise
+                                        ? Boundary2D::Entity::getArc(at[arcs - k], at[arcs - k - 1], c.center, true)
+                                        : Boundary2D::Entity::getArc(at[k], at[k + 1], c.center, false));
+                    }
+                    profile.addProfile(outline);
+                    ASSERT_TRUE(profile.onClose());
+                    EXPECT_NEAR(totalArea(profile.getProfiles()), (complete ? 2 : 1) * PI * c.radius * c.radius,
+                                c.areaTolerance)
+                        << c.center.getX() << " " << c.center.getY() << " " << c.radius << " arcs " << arcs
+                        << " complete " << complete << " clockwise " << clockwise;
+                }
+            }
+        }
     }
 }
 
