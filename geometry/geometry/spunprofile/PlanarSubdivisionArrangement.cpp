@@ -72,6 +72,29 @@ bool holds(Curve const& k, Vector2D const& p, double snap) {
     return k.arc ? onArc(k, p, snap) && distancePointCurve(k, p) <= 4 * snap : onSegment(k, p, snap);
 }
 
+/// Sorts `list` by `less` with a merge of runs: whatever `less` answers, even where a window of
+/// tolerance keeps it from being a strict weak order, nothing outside the list is read, which
+/// std::sort does not promise. `scratch` is working room kept between calls.
+template <class Less>
+void mergeSort(std::vector<int>& list, std::vector<int>& scratch, Less const& less) {
+    std::size_t const n = list.size();
+    scratch.resize(n);
+    for (std::size_t width = 1; width < n; width *= 2) {
+        for (std::size_t low = 0; low < n; low += 2 * width) {
+            std::size_t const middle = std::min(low + width, n), high = std::min(low + 2 * width, n);
+            std::size_t i = low, j = middle, k = low;
+            while (i < middle && j < high)
+                scratch[k++] = less(list[j], list[i]) ? list[j++] : list[i++];
+            while (i < middle)
+                scratch[k++] = list[i++];
+            while (j < high)
+                scratch[k++] = list[j++];
+        }
+        list.swap(scratch);
+        scratch.resize(n);
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -353,12 +376,13 @@ void Arrangement::orderAroundVertices() {
         return isCounterclockwise(h) ? k : -k;
     };
     auto half = [](Vector2D const& d) { return d.getY() > 0 || (d.getY() == 0 && d.getX() > 0) ? 0 : 1; };
+    std::vector<int> scratch;
     for (std::vector<int>& list : around) {
         // Counterclockwise from the positive x axis; within a half-plane by the cross product, and at a
         // common tangent by curvature: right turns first, the tighter first, then left turns. A vertex
         // may lie up to the snapping distance off an arc, which turns the arc's direction there by as
         // much as that distance over its radius: within that, two curves count as tangent.
-        std::sort(list.begin(), list.end(), [&](int h1, int h2) {
+        mergeSort(list, scratch, [&](int h1, int h2) {
             Vector2D const d1 = direction(h1), d2 = direction(h2);
             bool const curved = isArc(h1) || isArc(h2);
             if (curved) {
