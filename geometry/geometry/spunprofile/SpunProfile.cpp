@@ -399,6 +399,29 @@ void SpunProfile::addLineToPS(Vector2D const& S, Vector2D const& E) {
     }
 }
 
+void SpunProfile::addTouchingArcToPS(Vector2D const& A, Vector2D const& B, Vector2D const& C, double r) {
+    auto add = [&](Vector2D const& a, Vector2D const& b, Vector2D const& c) {
+        ps->addSegment(a, b, c, PlanarSubdivision::emptyBases, true);
+    };
+    auto piece = [&](Vector2D const& from, Vector2D const& to) {
+        if ((to - from).getSquareModulus() < PlanarSubdivision::minDistSq) return;
+        if (std::max(std::fabs(from.getY()), std::fabs(to.getY())) < PlanarSubdivision::minDist) {
+            ps->addSegment(Vector2D(from.getX(), 0), Vector2D(to.getX(), 0), PlanarSubdivision::emptyBases, true);
+        } else if (C.getY() < 0) {
+            ps->addMirroredArc(from, to, C);
+        } else {
+            add(from, to, C);
+        }
+    };
+    Vector2D const T(C.getX(), 0), extreme(C.getX(), C.getY() > 0 ? C.getY() - r : C.getY() + r);
+    if (Vector2D::cross(A - B, extreme - A) >= 0) {
+        piece(A, T);
+        piece(T, B);
+    } else {
+        piece(A, B);
+    }
+}
+
 void SpunProfile::addArcToPS(Vector2D const& A, Vector2D const& B, Vector2D C) {
     auto mirror = [](Vector2D const& p) { return PlanarSubdivision::mirrorPoint(p); };
     auto add = [&](Vector2D const& a, Vector2D const& b, Vector2D const& c) {
@@ -412,23 +435,7 @@ void SpunProfile::addArcToPS(Vector2D const& A, Vector2D const& B, Vector2D C) {
     // to.
     if (std::fabs(C.getY()) > PlanarSubdivision::minDist &&
         std::fabs(r - std::fabs(C.getY())) < PlanarSubdivision::minDist) {
-        auto piece = [&](Vector2D const& from, Vector2D const& to) {
-            if ((to - from).getSquareModulus() < PlanarSubdivision::minDistSq) return;
-            if (std::max(std::fabs(from.getY()), std::fabs(to.getY())) < PlanarSubdivision::minDist) {
-                ps->addSegment(Vector2D(from.getX(), 0), Vector2D(to.getX(), 0), PlanarSubdivision::emptyBases, true);
-            } else if (C.getY() < 0) {
-                ps->addMirroredArc(from, to, C);
-            } else {
-                add(from, to, C);
-            }
-        };
-        Vector2D const T(C.getX(), 0), extreme(C.getX(), C.getY() > 0 ? C.getY() - r : C.getY() + r);
-        if (Vector2D::cross(A - B, extreme - A) >= 0) {
-            piece(A, T);
-            piece(T, B);
-        } else {
-            piece(A, B);
-        }
+        addTouchingArcToPS(A, B, C, r);
         return;
     }
     auto const found =

@@ -89,6 +89,8 @@ private:
     void linearizeAndRotateSegment(Vector3D const& p, Vector3D const& q);
     void addRawSegment(Vector2D const& a, Vector2D const& b);
     void addArcToPS(Vector2D const& a, Vector2D const& b, Vector2D center);
+    /// An arc of a circle that only touches the axis: on its centre's side, cut at the touching point.
+    void addTouchingArcToPS(Vector2D const& a, Vector2D const& b, Vector2D const& center, double radius);
     void addLineToPS(Vector2D const& S, Vector2D const& E);
     static bool leftOf(Vector2D const& a, Vector2D const& b) noexcept;
 
