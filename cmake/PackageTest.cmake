@@ -2,8 +2,12 @@
 # compiles alone, private `detail/` folders stay out, and the small consumer in examples/first builds
 # against the package with none of the project's own warning flags, then runs.
 #
+# The shared objects carry the version with the major number in their SONAME, and the package's
+# version file names the same version.
+#
 # cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DWORK_DIR=... -DGENERATOR=... [-DMAKE_PROGRAM=...]
-#       -DCXX_COMPILER=... -DBUILD_TYPE=... [-DCXX_FLAGS=...] [-DLINKER_FLAGS=...] -P PackageTest.cmake
+#       -DCXX_COMPILER=... -DBUILD_TYPE=... -DVERSION=... [-DCXX_FLAGS=...] [-DLINKER_FLAGS=...]
+#       -P PackageTest.cmake
 
 # run(COMMAND...): quiet unless it fails.
 function(run)
@@ -50,6 +54,33 @@ function(expect_no_private_headers include_dir)
   endforeach()
 endfunction()
 
+# expect_versioned_library(NAME): lib<NAME>.so.<VERSION> is installed with the SONAME lib<NAME>.so.<major>.
+function(expect_versioned_library name)
+  file(GLOB_RECURSE found ${prefix}/lib${name}.so.${VERSION})
+  if(NOT found)
+    message(FATAL_ERROR "not installed: lib${name}.so.${VERSION}")
+  endif()
+  string(REGEX MATCH "^[0-9]+" major "${VERSION}")
+  find_program(readelf NAMES readelf)
+  if(readelf)
+    execute_process(COMMAND ${readelf} -d ${found} OUTPUT_VARIABLE dynamic RESULT_VARIABLE failed)
+    string(FIND "${dynamic}" "Library soname: [lib${name}.so.${major}]" at)
+    if(failed OR at EQUAL -1)
+      message(FATAL_ERROR "lib${name}.so.${VERSION} lacks the SONAME lib${name}.so.${major}:\n${dynamic}")
+    endif()
+  endif()
+endfunction()
+
+function(expect_package_version)
+  file(GLOB_RECURSE version_file ${prefix}/VelkGeometry10ConfigVersion.cmake)
+  set(PACKAGE_FIND_VERSION ${VERSION})
+  string(REGEX MATCH "^[0-9]+" PACKAGE_FIND_VERSION_MAJOR "${VERSION}")
+  include(${version_file})
+  if(NOT PACKAGE_VERSION STREQUAL VERSION OR NOT PACKAGE_VERSION_EXACT)
+    message(FATAL_ERROR "the package's version file says ${PACKAGE_VERSION}, the libraries ${VERSION}")
+  endif()
+endfunction()
+
 set(prefix ${WORK_DIR}/prefix)
 file(REMOVE_RECURSE ${WORK_DIR})
 if(BUILD_TYPE)
@@ -64,6 +95,9 @@ foreach(header platform/Export.h geometry/Export.h platform/math/Vector3D.h)
   endif()
 endforeach()
 expect_no_private_headers(${include_dir})
+expect_versioned_library(VelkUtils10)
+expect_versioned_library(VelkGeometry10)
+expect_package_version()
 
 configure_and_build(${SOURCE_DIR}/cmake/header-check ${WORK_DIR}/header-check -DVELK_INCLUDE_DIR=${include_dir})
 configure_and_build(${SOURCE_DIR}/examples/first ${WORK_DIR}/first)

@@ -1,7 +1,28 @@
-# The README's first program must be the one the package test builds and runs.
+# The README's programs are the ones the tests build and run: its first program is
+# examples/first/first.cpp, which the package test builds, and the road of a host is the example
+# host's own code, whose output the example test compares with the README's.
 file(READ ${SOURCE_DIR}/README.md readme)
 file(READ ${SOURCE_DIR}/examples/first/first.cpp program)
 string(FIND "${readme}" "```cpp\n${program}```" at)
 if(at EQUAL -1)
   message(FATAL_ERROR "README.md does not show examples/first/first.cpp as its first program")
+endif()
+
+file(READ ${SOURCE_DIR}/examples/ExampleHost.cpp host)
+string(FIND "${readme}" "## The road of a host" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "README.md has no section on the road of a host")
+endif()
+string(SUBSTRING "${readme}" ${at} -1 road)
+string(FIND "${road}" "```cpp\n" begin)
+string(FIND "${road}" "\n```\n" end)
+if(begin EQUAL -1 OR end LESS begin)
+  message(FATAL_ERROR "README.md shows no code for the road of a host")
+endif()
+math(EXPR begin "${begin} + 7")
+math(EXPR length "${end} + 1 - ${begin}")
+string(SUBSTRING "${road}" ${begin} ${length} code)
+string(FIND "${host}" "${code}" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "the road in README.md is not the code of examples/ExampleHost.cpp:\n${code}")
 endif()

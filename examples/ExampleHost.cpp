@@ -1,9 +1,12 @@
-// A small host of the library: reads a binary STL file (or makes a turned part), files it into a
-// grid, asks for heights and a nearest point, writes the mesh out again, and spins it about z.
+// A small host of the library: reads a binary STL file (or makes a turned part) once into a
+// PrimaryFacetContainer, takes its box, and walks it into a grid (heights and a nearest point),
+// a writer and the spun profile about z.
 //
 //   velk_example [mesh.stl]
 
+#include <geometry/FacetSinks.h>
 #include <geometry/FixedBoxedFacetContainer.h>
+#include <geometry/PrimaryFacetContainer.h>
 #include <geometry/io/BinarySTLReader.h>
 #include <geometry/io/BinarySTLWriter.h>
 #include <geometry/spunprofile/SpunProfile.h>
@@ -54,23 +57,8 @@ int fail(char const* why) {
     return 1;
 }
 
-void fileInto(FixedBoxedFacetContainer& grid, BoundingBox3D const& box, bool duplicateFacets) {
-    grid.setBox(box);
-    grid.setBoxWidth(std::max(box.getDimension().getX(), box.getDimension().getY()) / 100);
-    grid.setDuplicateFacets(duplicateFacets);
-    grid.prepare();
-}
-
-/// The outline of the solid the mesh sweeps about the z axis: its extents and area.
-int spin(std::wstring const& input, BoundingBox3D const& box) {
-    SpunProfile profile(Vector3D(0, 0, 0), Vector3D(0, 0, 1), 0.001, true, true);
-    profile.setBoundingBox(box);
-    BinarySTLReader reader;
-    reader.setStream(&profile);
-    if (!reader.import(input)) {
-        std::fprintf(stderr, "velk_example: could not spin the mesh\n");
-        return 1;
-    }
+/// Prints the extents, area and number of pieces of each outline.
+void printOutlines(SpunProfile const& profile) {
     for (auto const& outline : profile.getProfiles()) {
         double lowX = 1e300, highX = -1e300, lowY = 1e300, highY = -1e300;
         for (Boundary2D::Entity const& e : outline->entities) {
@@ -82,26 +70,10 @@ int spin(std::wstring const& input, BoundingBox3D const& box) {
         std::printf("spun outline: z %.4f to %.4f, r %.4f to %.4f, area %.4f mm2, %zu pieces\n", lowX, highX, lowY,
                     highY, outline->getSignedArea(), outline->entities.size());
     }
-    return 0;
 }
 
-int run(std::wstring const& input, std::wstring const& output) {
-    // First pass: the box, so that the grid can be laid out before the facets arrive.
-    FixedBoxedFacetContainer probe;
-    BinarySTLReader reader;
-    reader.setStream(&probe);
-    if (!reader.import(input)) return fail("not a readable binary STL file");
-    BoundingBox3D const box = reader.getBoundingBox();
+void printHeights(FixedBoxedFacetContainer const& grid, BoundingBox3D const& box) {
     Vector3D const center = box.getCenter(), size = box.getDimension();
-    std::printf("%u facets, %.3f x %.3f x %.3f mm\n", reader.getNumberOfFacets(), size.getX(), size.getY(),
-                size.getZ());
-
-    FixedBoxedFacetContainer grid;
-    fileInto(grid, box, true);
-    BinarySTLReader queries;
-    queries.setStream(&grid);
-    if (!queries.import(input)) return fail("the file changed while it was read");
-    grid.sort(true);
     for (double dx : {-0.4, -0.2, 0.0, 0.2, 0.4}) {
         Vector2D const p(center.getX() + dx * size.getX(), center.getY());
         Validified<float> const z = grid.getMaximumZ(p);
@@ -111,22 +83,47 @@ int run(std::wstring const& input, std::wstring const& output) {
             std::printf("height at (%.3f, %.3f): none\n", p.getX(), p.getY());
         }
     }
-    Vector3D const above(center.getX(), center.getY(), box.getMaximum().getZ() + 10);
+}
+
+int run(std::wstring const& input, std::wstring const& output) {
+    // Read the file once; the grid and the spun profile need the box before their facets come.
+    PrimaryFacetContainer mesh;
+    BinarySTLReader reader;
+    reader.setStream(&mesh);
+    if (!reader.import(input)) return fail("not a readable binary STL file");
+    AnalyzeFacetStream analysis;
+    mesh.traverse(&analysis, nullptr);
+    BoundingBox3D const box = analysis.getBoundingBox();
+    Vector3D const size = box.getDimension();
+    std::printf("%llu facets, %.3f x %.3f x %.3f mm\n", static_cast<unsigned long long>(mesh.getNumberOfFacets()),
+                size.getX(), size.getY(), size.getZ());
+
+    // The grid: its box and cells first, then the facets, then sorted for the queries.
+    FixedBoxedFacetContainer grid;
+    grid.setBox(box);
+    grid.setBoxWidth(std::max(size.getX(), size.getY()) / 100);
+    grid.setDuplicateFacets(true);  // Heights read one cell: file spanning facets into each.
+    grid.prepare();
+    if (!mesh.traverse(&grid, nullptr)) return fail("could not fill the grid");
+    grid.sort(true);
+    printHeights(grid, box);
+    Vector3D const above(box.getCenter().getX(), box.getCenter().getY(), box.getMaximum().getZ() + 10);
     std::pair<Vector3D, bool> const nearest = grid.getClosest(above);
     if (!nearest.first.isFinite()) return fail("no nearest point");
     std::printf("nearest point to (%.3f, %.3f, %.3f): (%.4f, %.4f, %.4f)\n", above.getX(), above.getY(), above.getZ(),
                 nearest.first.getX(), nearest.first.getY(), nearest.first.getZ());
 
-    // Written from a grid with duplicate facets off, so that every facet goes out once.
-    FixedBoxedFacetContainer once;
-    fileInto(once, box, false);
-    BinarySTLReader copy;
-    copy.setStream(&once);
-    if (!copy.import(input)) return fail("the file changed while it was read");
+    // The same facets out to a file, each once.
     BinarySTLWriter writer(output);
-    if (!once.traverse(&writer, nullptr)) return fail("could not write the copy");
+    if (!mesh.traverse(&writer, nullptr)) return fail("could not write the copy");
     std::printf("wrote %llu facets\n", static_cast<unsigned long long>(writer.getNumberOfFacets()));
-    return spin(input, box);
+
+    // The spun profile about z: its box first too, then the facets; mirrored into a whole section.
+    SpunProfile profile(Vector3D(0, 0, 0), Vector3D(0, 0, 1), 0.001, true, true);
+    profile.setBoundingBox(box);
+    if (!mesh.traverse(&profile, nullptr)) return fail("could not spin the mesh");
+    printOutlines(profile);
+    return 0;
 }
 
 }  // namespace

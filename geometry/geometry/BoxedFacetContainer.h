@@ -84,6 +84,7 @@ public:
     void divide(BoundingBox3D const& box, ProgressListener* listener);
     /// The largest projection on `direction` of a point where the line through `position` along
     /// `direction` meets a stored facet, never less than the projection of `position` itself.
+    /// Safe from several threads at once on a container that nothing changes meanwhile.
     float sample(Vector3D const& position, Vector3D const& direction);
     /// The boxes of the leaves, for the box given to `divide`.
     std::list<BoundingBox3D> getBoundingBoxes(BoundingBox3D const& box) const;

@@ -197,23 +197,30 @@ public:
 
     /// Highest stored surface over `p`, or invalid where there is none.
     /// Looks at one cell, so facets that span cells are seen only with duplicate facets on.
+    /// Safe from several threads at once on a filled container that nothing changes meanwhile.
     Validified<float> getMaximumZ(Vector2D const& p) const;
     /// Lowest and highest stored surface over `p`; (1, 0) where there is none. One cell, as above.
+    /// Safe from several threads at once on a filled container that nothing changes meanwhile.
     Range<float> getZRange(Vector2D const& p) const;
     /// The highest corner in the cell under `p` (after `sort(true)`); invalid without a Box.
+    /// Safe from several threads at once on a filled container that nothing changes meanwhile.
     Validified<double> getBoxMaximumZ(Vector2D const& p) const;
     /// The cell bounds of `Box::getZRange()`; invalid without a Box.
+    /// Safe from several threads at once on a filled container that nothing changes meanwhile.
     Validified<Range<float>> getBoxZRange(Vector2D const& p) const;
     /// Signed vertical distance from `position` up to the highest facet over it, negative infinity
     /// where there is none; `normal` gets that facet's upward normal and is left alone otherwise.
+    /// Safe from several threads at once on a filled container that nothing changes meanwhile.
     float sample(Vector3D const& position, Vector3D& normal);
     /// The largest parameter along `axis` at which the line through `position` meets a facet, in
     /// units of the axis length and negative behind the position; negative infinity where the line
     /// meets none. `normal` faces along `axis`. An axis of (0, 0, 1) is the vertical sample.
+    /// Safe from several threads at once on a filled container that nothing changes meanwhile.
     float sample(Vector3D const& position, Vector3D const& axis, Vector3D& normal);
     /// The nearest stored point and whether `point` lies below that facet's plane; the infinity
     /// point and false without facets or for a point that is not finite. Among facets equally near,
     /// or nearer than 1e-4, any may answer.
+    /// Safe from several threads at once on a filled container that nothing changes meanwhile.
     std::pair<Vector3D, bool> getClosest(Vector3D const& point);
 
 private:

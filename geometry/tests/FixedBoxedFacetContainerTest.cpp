@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <string>
 
 using namespace Velk;
 
@@ -345,7 +346,10 @@ TEST_P(GridQueries, NearestPointsAgreeWithBruteForce) {
     EXPECT_LT((grid.getClosest(on).first - on).getModulus(), 1e-4);
 }
 
-INSTANTIATE_TEST_SUITE_P(NearAndFar, GridQueries, ::testing::Values(0.0, 1000.0));
+INSTANTIATE_TEST_SUITE_P(NearAndFar, GridQueries, ::testing::Values(0.0, 1000.0),
+                         [](::testing::TestParamInfo<double> const& param) {
+                             return "Offset" + std::to_string(static_cast<long>(param.param));
+                         });
 
 TEST(FixedBoxedFacetContainer, NearestPointIsFoundBeyondTheNeighbouringCells) {
     // A single facet far from the query point, cells away: the search must go past the first ring.

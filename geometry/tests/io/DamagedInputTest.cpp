@@ -304,6 +304,9 @@ TEST_P(DamagedInput, InputThatFailsAtEachRead) {
     }
 }
 
+/// A failure names the reader, not the bytes of its case.
+void PrintTo(ReaderCase const& c, std::ostream* out) { *out << c.name; }
+
 INSTANTIATE_TEST_SUITE_P(Readers, DamagedInput, ::testing::ValuesIn(readerCases()),
                          [](::testing::TestParamInfo<ReaderCase> const& param) {
                              std::string name;
