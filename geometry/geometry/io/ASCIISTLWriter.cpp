@@ -1,5 +1,6 @@
 #include <geometry/io/ASCIISTLWriter.h>
 
+#include "detail/FormatLimits.h"
 #include "detail/TextLines.h"
 
 namespace Velk {
@@ -10,6 +11,8 @@ constexpr std::size_t FACET_ROOM = detail::LineRoom::getSize(4, 0, 128);
 
 }  // namespace
 
+ASCIISTLWriter::~ASCIISTLWriter() { text.discard(); }
+
 bool ASCIISTLWriter::onOpen() {
     if (stream == nullptr) return false;
     text.setStream(stream);
@@ -19,6 +22,7 @@ bool ASCIISTLWriter::onOpen() {
 }
 
 bool ASCIISTLWriter::onFacets(Facet const* facets, std::uint64_t count) {
+    if (!detail::isWritableBatch(facets, count)) return false;
     text.setEol(TextOutputStream::EOL_LF);
     for (std::uint64_t i = 0; i < count; ++i) {
         Facet const& f = facets[i];

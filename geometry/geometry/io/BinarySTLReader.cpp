@@ -12,12 +12,13 @@
 #include <vector>
 
 #include "detail/Bytes.h"
+#include "detail/FormatLimits.h"
 #include "detail/PairedNormals.h"
 
 namespace Velk {
 namespace {
 
-constexpr double COORDINATE_LIMIT = 1e30;
+constexpr double COORDINATE_LIMIT = detail::STL_COORDINATE_LIMIT;
 constexpr std::uint64_t UNKNOWN_COUNT = 0xFFFFFFFF;
 constexpr std::uint64_t READ_SIZE = BinarySTLReader::BATCH_SIZE * BinarySTLReader::RECORD_SIZE;
 
@@ -76,7 +77,7 @@ void BinarySTLReader::readHeader(unsigned char const* head, std::uint64_t length
             scale = 1.0;
         } else if (word == L"IN") {
             unit = UNIT_INCHES;
-            scale = 25.4;
+            scale = detail::INCH_SCALE;
         }
     }
 }

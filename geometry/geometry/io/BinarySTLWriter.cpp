@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "detail/Bytes.h"
+#include "detail/FormatLimits.h"
 #include "detail/PairedNormals.h"
 
 namespace Velk {
@@ -110,6 +111,11 @@ bool BinarySTLWriter::writeBuffer(std::uint64_t n) {
 template <class Record>
 bool BinarySTLWriter::writeRecords(Record const* batch, std::uint64_t count) {
     if (!open) return false;
+    // A file marked as drawn in inches is read back scaled, and must stay within the limit so.
+    double const scale = unit == UNIT_INCHES ? detail::INCH_SCALE : 1.0;
+    auto const corners = [](Record const& r) { return detail::getCornerPositions(getFacet(r)); };
+    auto const readable = [scale](float x) { return detail::isReadableSTLCoordinate(x, scale); };
+    if (!detail::isWritableBatch(batch, count, corners, readable)) return false;
     if (!ensureHead()) return false;
     for (std::uint64_t done = 0; done < count;) {
         std::uint64_t const n = std::min(count - done, BATCH_SIZE);

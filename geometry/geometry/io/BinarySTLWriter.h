@@ -56,6 +56,9 @@ public:
     /// Writes the head with this count unless it is written already.
     bool onNumberOfFacets(std::uint64_t count) override;
     using FacetStream::onFacets;
+    /// Refuses, writing nothing of it, a batch without an array or with a coordinate that its
+    /// reader refuses: one beyond plus or minus 1e30 (1e30 / 25.4 in a file marked as inches), or
+    /// one that is not a number.
     bool onFacets(Facet const* facets, std::uint64_t count) override;
     bool onFacets(Stereolithography::ColorFacet const* facets, std::uint64_t count) override;
     using ColorFacetStream::onHighPrecisionFacets;

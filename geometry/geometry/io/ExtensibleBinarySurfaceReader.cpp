@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "detail/Bytes.h"
+#include "detail/FormatLimits.h"
 #include "detail/ReaderRun.h"
 
 namespace {
@@ -30,10 +31,10 @@ public:
 namespace Velk {
 namespace {
 
-constexpr std::uint64_t FIRST_TEXT_LIMIT = 1024;
-constexpr std::uint64_t TEXT_LIMIT = 1048576;
-constexpr std::uint64_t FACET_LIMIT = 33554432;
-constexpr std::uint64_t COUNT_LIMIT = 1048576;
+constexpr std::uint64_t FIRST_TEXT_LIMIT = detail::XBSRF_FIRST_TEXT_LIMIT;
+constexpr std::uint64_t TEXT_LIMIT = detail::XBSRF_TEXT_LIMIT;
+constexpr std::uint64_t FACET_LIMIT = detail::XBSRF_FACET_LIMIT;
+constexpr std::uint64_t COUNT_LIMIT = detail::XBSRF_COUNT_LIMIT;
 
 void require(bool condition) {
     if (!condition) throw XbsrfReaderError();
@@ -194,7 +195,7 @@ struct ExtensibleBinarySurfaceReader::Run {
         } else if (key == "UNIT") {
             require(value == "MM" || value == "IN");
             reader.unit = value == "MM" ? xbsrf::UNIT_MILLIMETERS : xbsrf::UNIT_INCHES;
-            reader.scale = value == "MM" ? 1.0 : 25.4;
+            reader.scale = value == "MM" ? 1.0 : detail::INCH_SCALE;
         } else if (key == "SCALE") {
             // A factor that is not a positive number would turn every later position into garbage.
             double factor = 0;

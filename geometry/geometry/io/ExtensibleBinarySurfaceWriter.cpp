@@ -13,19 +13,45 @@
 #include <utility/SafePointer.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <numeric>
 #include <vector>
 
 #include "detail/Bytes.h"
+#include "detail/FormatLimits.h"
 
 namespace Velk {
 namespace {
 
 constexpr std::uint64_t SIZE_LIMIT = 0xFFFFFFFF;
-/// The reader takes no compact block of more facets than this.
-constexpr std::uint64_t COMPACT_FACET_LIMIT = 33554432;
+constexpr std::uint64_t COMPACT_FACET_LIMIT = detail::XBSRF_FACET_LIMIT;
+constexpr std::uint64_t COUNT_LIMIT = detail::XBSRF_COUNT_LIMIT;
+
+bool isWithinCount(std::uint64_t n) { return n <= COUNT_LIMIT; }
+bool fitsText(std::string const& text) { return text.size() <= detail::XBSRF_TEXT_LIMIT; }
+
+/// Whether the reader takes a surface's counts and loops; the loops count only in the extended
+/// layout, which alone carries them.
+bool isReadable(TrimmedNURBSSurface const& surface, bool legacy) {
+    auto const& curves = surface.getTrimmingCurves();
+    if (!isWithinCount(surface.getNumberOfControlPointsU()) || !isWithinCount(surface.getNumberOfControlPointsV()) ||
+        !isWithinCount(surface.getUKnots().size()) || !isWithinCount(surface.getVKnots().size()) ||
+        !isWithinCount(curves.size())) {
+        return false;
+    }
+    for (NURBSCurve2D const& curve : curves) {
+        std::uint32_t const p = curve.getNumberOfControlPoints();
+        if (p == 0 || !isWithinCount(p) || !isWithinCount(curve.getNumberOfKnots())) return false;
+    }
+    if (legacy) return true;
+    auto const& loops = surface.getLoops();
+    return isWithinCount(loops.size()) &&
+           std::all_of(loops.begin(), loops.end(), [&curves](TrimmedNURBSSurface::Loop const& loop) {
+               return loop.first <= loop.second && loop.second < curves.size();
+           });
+}
 
 constexpr std::uint64_t getPadded(std::uint64_t n) { return (n + 3) & ~std::uint64_t(3); }
 
@@ -157,6 +183,11 @@ bool ExtensibleBinarySurfaceWriter::writeHeader() {
     }
     lines.push_back(key("CLOSED", closed ? "TRUE" : "FALSE"));
     lines.insert(lines.end(), texts.begin(), texts.end());
+    // A header is written whole or not at all.
+    if (!std::all_of(lines.begin(), lines.end(), fitsText) ||
+        !std::all_of(comments.begin(), comments.end(), fitsText)) {
+        return false;
+    }
     for (std::string const& text : lines) {
         if (!writeText(text)) return false;
     }
@@ -171,7 +202,7 @@ bool ExtensibleBinarySurfaceWriter::writeText(std::string const& text) { return 
 bool ExtensibleBinarySurfaceWriter::writeComment(std::string const& text) { return writeTextBlock("COMT", text); }
 
 bool ExtensibleBinarySurfaceWriter::writeTextBlock(char const* tag, std::string const& text) {
-    if (getPadded(4 + std::uint64_t(text.size())) > SIZE_LIMIT) return false;
+    if (!fitsText(text)) return false;
     if (!flushFacetsImpl(false)) return false;
     Block block(tag);
     block.u32(static_cast<std::uint32_t>(text.size()));
@@ -282,9 +313,20 @@ bool ExtensibleBinarySurfaceWriter::pushFacet(xbsrf::Facet const& facet) {
     return true;
 }
 
+bool ExtensibleBinarySurfaceWriter::isReadablePosition(float value) const noexcept {
+    return detail::isReadableXbsrfPosition(value, unit == xbsrf::UNIT_INCHES ? detail::INCH_SCALE : 1.0);
+}
+
 template <class Record, class Corners>
 bool ExtensibleBinarySurfaceWriter::takeFacets(Record const* records, std::uint64_t count, Corners corners) {
     if (!isOpen()) return false;
+    auto const positions = [&corners](Record const& r) {
+        xbsrf::Facet const f = corners(r);
+        return std::array{f.a, f.b, f.c};
+    };
+    if (!detail::isWritableBatch(records, count, positions, [this](float x) { return isReadablePosition(x); })) {
+        return false;
+    }
     for (std::uint64_t i = 0; i < count; ++i) {
         if constexpr (requires { records[i].color; }) {
             if (colorAsGroup && records[i].color != currentGroup && !writeGroup(records[i].color)) return false;
@@ -327,6 +369,7 @@ bool ExtensibleBinarySurfaceWriter::onFacets(Vertex3D const* vertices, std::uint
                                              std::uint64_t numberOfFacets) {
     if (!isOpen()) return false;
     if (numberOfFacets == 0) return true;
+    if (!isWritableIndexed(vertices, numberOfVertices, facets, numberOfFacets)) return false;
     if (!flushFacetsImpl(false)) return false;
     return writeIndexed(vertices, numberOfVertices, facets, numberOfFacets);
 }
@@ -336,8 +379,25 @@ bool ExtensibleBinarySurfaceWriter::onCompactFacets(Vertex3D const* vertices, st
                                                     std::uint64_t facetCount) {
     if (facetCount == 0) return true;
     if (vertexCount == 0) return false;
+    if (!isWritableIndexed(vertices, vertexCount, facets, facetCount)) return false;
     if (!flushFacetsImpl(false)) return false;
     return writeIndexed(vertices, vertexCount, facets, facetCount);
+}
+
+// Every vertex is checked, used or not: a piece may carry them all.
+bool ExtensibleBinarySurfaceWriter::isWritableIndexed(Vertex3D const* vertices, std::uint64_t vertexCount,
+                                                      Stereolithography::ReferenceFacet const* facets,
+                                                      std::uint64_t facetCount) const {
+    if (vertices == nullptr || facets == nullptr) return false;
+    for (std::uint64_t i = 0; i < facetCount; ++i) {
+        Stereolithography::ReferenceFacet const& f = facets[i];
+        if (f.a >= vertexCount || f.b >= vertexCount || f.c >= vertexCount) return false;
+    }
+    for (std::uint64_t i = 0; i < vertexCount; ++i) {
+        Vertex3D const& v = vertices[i];
+        if (!isReadablePosition(v.x) || !isReadablePosition(v.y) || !isReadablePosition(v.z)) return false;
+    }
+    return true;
 }
 
 // The reader refuses a compact block with more than three vertices a facet or with more facets than
@@ -345,10 +405,6 @@ bool ExtensibleBinarySurfaceWriter::onCompactFacets(Vertex3D const* vertices, st
 bool ExtensibleBinarySurfaceWriter::writeIndexed(Vertex3D const* vertices, std::uint64_t vertexCount,
                                                  Stereolithography::ReferenceFacet const* facets,
                                                  std::uint64_t facetCount) {
-    for (std::uint64_t i = 0; i < facetCount; ++i) {
-        Stereolithography::ReferenceFacet const& f = facets[i];
-        if (f.a >= vertexCount || f.b >= vertexCount || f.c >= vertexCount) return false;
-    }
     for (std::uint64_t first = 0; first < facetCount; first += COMPACT_FACET_LIMIT) {
         std::uint64_t const n = std::min(COMPACT_FACET_LIMIT, facetCount - first);
         Stereolithography::ReferenceFacet const* piece = facets + first;
@@ -461,8 +517,7 @@ bool ExtensibleBinarySurfaceWriter::flushCompact() {
 bool ExtensibleBinarySurfaceWriter::onCurve(NURBSCurve const& curve) {
     std::uint32_t const m = curve.getNumberOfControlPoints();
     std::uint32_t const k = curve.getNumberOfKnots();
-    if (m == 0) return false;
-    if (12 + 32 * std::uint64_t(m) + 8 * std::uint64_t(k) > SIZE_LIMIT) return false;
+    if (m == 0 || k == 0 || !isWithinCount(m) || !isWithinCount(k)) return false;
     Block block("NCUR");
     block.u32(0);
     block.u32(m);
@@ -482,7 +537,7 @@ bool ExtensibleBinarySurfaceWriter::onCurves(NURBSCurve const* curves, unsigned 
 }
 
 bool ExtensibleBinarySurfaceWriter::onSurface(TrimmedNURBSSurface const& surface) {
-    if (surface.getNumberOfControlPoints() == 0) return false;
+    if (surface.getNumberOfControlPoints() == 0 || !isReadable(surface, legacyNURBS)) return false;
     auto const& curves = surface.getTrimmingCurves();
     auto const& loops = surface.getLoops();
     std::uint64_t size = (legacyNURBS ? 52 : 60) + 32 * surface.getNumberOfControlPoints() +

@@ -6,7 +6,9 @@
 // "ENDM". In compact mode (the default) a batch is written as merged vertices and 16-bit indices
 // ("CFAC"), otherwise as plain corner positions ("FACT"); normals are never stored. Groups, face
 // ids, entities, curves and trimmed surfaces are written as blocks of their own. A writer is opened
-// once. Every event answers false when a write falls short or a block cannot be represented.
+// once. Every event answers false when a write falls short or a block cannot be represented, and,
+// writing nothing, for what the reader would refuse: a corner that is not finite once read at the
+// file's unit, a text of more than 1 MiB, a curve or surface count beyond 1,048,576, a missing array.
 
 #include <geometry/ColorFacetStream.h>
 #include <geometry/Export.h>
@@ -80,7 +82,8 @@ public:
     /// Facets written in blocks since `onOpen`; those still batched are not counted.
     std::uint64_t getNumberOfFacets() const noexcept { return facetsWritten; }
 
-    /// Writes the header; false when opened before or a write falls short.
+    /// Writes the header; false when opened before, a write falls short or a text or comment is
+    /// longer than 1 MiB (then nothing is written).
     bool onOpen() override;
     bool onNumberOfFacets(std::uint64_t count) override;
     bool onGroup(std::uint32_t group) override;
@@ -105,10 +108,14 @@ public:
     /// As the indexed batch, also before `onOpen`; false for facets without vertices.
     bool onCompactFacets(Vertex3D const* vertices, std::uint64_t vertexCount,
                          Stereolithography::ReferenceFacet const* facets, std::uint64_t facetCount);
-    /// Written at once, ahead of facets still batched; false for a curve without control points.
+    /// Written at once, ahead of facets still batched; false for a curve without control points or
+    /// knots, or with more than 1,048,576 of either.
     bool onCurve(NURBSCurve const& curve);
     bool onCurves(NURBSCurve const* curves, unsigned int count);
-    /// Written at once, ahead of facets still batched; false for a surface without control points.
+    /// Written at once, ahead of facets still batched; false for a surface without control points,
+    /// with a count beyond 1,048,576 (control points in a direction, knots, trimming curves, loops),
+    /// a trimming curve without control points or, in the extended layout, a loop whose curves do
+    /// not run forward within the trimming curves.
     bool onSurface(TrimmedNURBSSurface const& surface);
     bool onSurfaces(TrimmedNURBSSurface const* surfaces, unsigned int count);
     bool onBeginEntity(unsigned int id);
@@ -134,6 +141,9 @@ private:
     bool writeClass(std::string const& name);
     bool writeInstance(unsigned int classId, std::vector<std::uint8_t> const& data);
     unsigned getClassId(std::string const& name) const;
+    bool isWritableIndexed(Vertex3D const* vertices, std::uint64_t vertexCount,
+                           Stereolithography::ReferenceFacet const* facets, std::uint64_t facetCount) const;
+    bool isReadablePosition(float value) const noexcept;
     bool writeIndexed(Vertex3D const* vertices, std::uint64_t vertexCount,
                       Stereolithography::ReferenceFacet const* facets, std::uint64_t facetCount);
     bool writeCompact(Vertex3D const* vertices, std::uint64_t vertexCount,

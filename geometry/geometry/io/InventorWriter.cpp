@@ -1,6 +1,7 @@
 #include <geometry/io/InventorWriter.h>
 #include <platform/io/TextOutputStream.h>
 
+#include "detail/FormatLimits.h"
 #include "detail/SceneText.h"
 
 namespace Velk {
@@ -18,6 +19,7 @@ bool InventorWriter::onOpen() {
 }
 
 bool InventorWriter::onFacets(Facet const* facets, std::uint64_t count) {
+    if (!detail::isWritableBatch(facets, count)) return false;
     if (count == 0) return true;
     TextOutputStream text(output.getStream());
     text.setEol(TextOutputStream::EOL_LF);

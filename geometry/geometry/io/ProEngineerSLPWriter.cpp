@@ -1,6 +1,7 @@
 #include <geometry/io/ProEngineerSLPWriter.h>
 #include <platform/io/TextOutputStream.h>
 
+#include "detail/FormatLimits.h"
 #include "detail/TextLines.h"
 
 namespace Velk {
@@ -29,6 +30,7 @@ bool ProEngineerSLPWriter::onNumberOfFacets(std::uint64_t) {
 }
 
 bool ProEngineerSLPWriter::onFacets(Facet const* facets, std::uint64_t count) {
+    if (!detail::isWritableBatch(facets, count)) return false;
     TextOutputStream text(output.getStream());
     text.setEol(TextOutputStream::EOL_LF);
     if (count > 0) writeHead(text, headWritten);

@@ -33,6 +33,7 @@ public:
     bool onOpen() override;
     bool onNumberOfFacets(std::uint64_t count) override;
     using FacetStream::onFacets;
+    /// Refuses, writing nothing of it, a batch without an array or with a corner that is not finite.
     bool onFacets(Facet const* facets, std::uint64_t count) override;
     /// Writes "endsolid" and releases a file the writer created.
     bool onClose() override;

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "detail/FormatLimits.h"
+
 namespace Velk {
 namespace {
 
@@ -29,6 +31,7 @@ bool SVGFacetWriter::onOpen() {
 }
 
 bool SVGFacetWriter::onFacets(Facet const* batch, std::uint64_t count) {
+    if (!detail::isWritableBatch(batch, count)) return false;
     if (count == 0) return true;
     facets.insert(facets.end(), batch, batch + count);
     numberOfFacets += count;

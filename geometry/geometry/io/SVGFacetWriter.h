@@ -45,7 +45,8 @@ public:
     /// False as every writer refuses; IOException when the named file cannot be created.
     bool onOpen() override;
     using FacetStream::onFacets;
-    /// Keeps the facets.
+    /// Keeps the facets; refuses, keeping none of it, a batch without an array or with a corner
+    /// that is not finite.
     bool onFacets(Facet const* batch, std::uint64_t count) override;
     /// Writes the frame and releases a file the writer created.
     bool onClose() override;

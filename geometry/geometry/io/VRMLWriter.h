@@ -30,6 +30,7 @@ public:
     /// when the named file cannot be created.
     bool onOpen() override;
     using FacetStream::onFacets;
+    /// Refuses, writing nothing of it, a batch without an array or with a corner that is not finite.
     bool onFacets(Facet const* facets, std::uint64_t count) override;
     /// Ends the point list, writes the face indices and releases a file the writer created.
     bool onClose() override;

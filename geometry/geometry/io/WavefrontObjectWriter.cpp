@@ -2,6 +2,7 @@
 #include <platform/io/TextOutputStream.h>
 #include <platform/system/Debug.h>
 
+#include "detail/FormatLimits.h"
 #include "detail/TextLines.h"
 
 namespace Velk {
@@ -30,7 +31,7 @@ bool WavefrontObjectWriter::onFacets(Facet const* facets, std::uint64_t count) {
     // An empty batch may come without an array.
     if (count == 0) return true;
     VELK_CHECK(facets && "Must be a valid facets pointer");
-    if (facets == nullptr) return false;
+    if (!detail::isWritableBatch(facets, count)) return false;
     TextOutputStream text(output.getStream());
     text.setEol(TextOutputStream::EOL_LF);
     for (std::uint64_t i = 0; i < count; ++i) {

@@ -39,6 +39,7 @@ public:
     /// Writes the header comment and an empty line.
     bool onNumberOfFacets(std::uint64_t count) override;
     using FacetStream::onFacets;
+    /// Refuses, writing nothing of it, a batch without an array or with a corner that is not finite.
     bool onFacets(Facet const* facets, std::uint64_t count) override;
     /// Releases a file the writer created; false when no run is open.
     bool onClose() override;

@@ -367,44 +367,6 @@ TEST(ExtensibleBinarySurfaceWriter, SizesBatchesFromTheCompressionLevelAtOpen) {
     }
 }
 
-TEST(ExtensibleBinarySurfaceWriter, SortsCornersWithNaNCoordinatesSafely) {
-    float const nan = std::numeric_limits<float>::quiet_NaN();
-    std::vector<Facet> mesh = test::makeStrip(3000);
-    for (std::size_t i = 0; i < mesh.size(); i += 7)
-        mesh[i].b.vertex.y = nan;
-    std::string const bytes = writeFile([&](auto& w) { w.onFacets(mesh.data(), mesh.size()); });
-    EXPECT_FALSE(readFile(bytes).result) << "the reader refuses positions that are not finite";
-    // The block taken apart here, as the reader no longer delivers it.
-    std::size_t const at = bytes.find("CFAC");
-    ASSERT_NE(at, std::string::npos);
-    auto const word = [&bytes](std::size_t offset) {
-        std::uint32_t value = 0;
-        for (int k = 3; k >= 0; --k)
-            value = value << 8 | static_cast<unsigned char>(bytes.at(offset + std::size_t(k)));
-        return value;
-    };
-    std::uint32_t const nv = word(at + 8), nf = word(at + 12);
-    ASSERT_EQ(nf, mesh.size());
-    auto const vertex = [&](std::uint32_t index) {
-        std::size_t const p = at + 16 + 12 * std::size_t(index);
-        return Vertex3D{std::bit_cast<float>(word(p)), std::bit_cast<float>(word(p + 4)),
-                        std::bit_cast<float>(word(p + 8))};
-    };
-    auto const corner = [&](std::size_t facet, int k) {
-        std::size_t const p = at + 16 + 12 * std::size_t(nv) + 6 * facet + 2 * std::size_t(k);
-        return static_cast<std::uint32_t>(word(p) & 0xFFFF);
-    };
-    for (std::size_t i = 0; i < mesh.size(); ++i) {
-        Vertex3D const a = vertex(corner(i, 0));
-        Vertex3D const b = vertex(corner(i, 1));
-        EXPECT_EQ(std::memcmp(&a, &mesh[i].a.vertex, 12), 0) << i;
-        EXPECT_EQ(std::isnan(b.y), i % 7 == 0) << i;
-        if (i % 7 != 0) {
-            EXPECT_EQ(std::memcmp(&b, &mesh[i].b.vertex, 12), 0) << i;
-        }
-    }
-}
-
 TEST(ExtensibleBinarySurfaceWriter, WritesIndexedBatchesTheReaderTakes) {
     std::vector<Vertex3D> vertices(100, Vertex3D{0, 0, 0});
     vertices[10] = {1, 0, 0};

@@ -55,6 +55,8 @@ public:
     /// or when there is no stream.
     bool flush();
     bool isFailed() const noexcept { return failed; }
+    /// Drops the text held back, which the stream then never receives.
+    void discard() noexcept { used = 0; }
 
 private:
     void handOn();
