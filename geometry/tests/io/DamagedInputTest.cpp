@@ -196,6 +196,8 @@ Outcome runOver(ReaderCase const& c, std::string const& bytes, Setting const& se
         run.error = e.what();
         run.line = e.getLine();
         run.parseError = true;
+        // "Parse error at line 3." alone leaves the host no way to tell its user what is wrong.
+        if (run.error.find(": ") == std::string::npos) run.fault = "a parse error that names no cause: " + run.error;
     } catch (Exception const& e) {
         run.error = e.what();
     } catch (test::SinkException const&) {
