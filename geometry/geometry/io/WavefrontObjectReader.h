@@ -37,7 +37,7 @@ public:
     /// Sends `onOpen`, `onFacetProgress(0.0)`, batches of 909 or 910 facets each followed by the
     /// fraction read, `onBoundingBox`, `onFacetProgress(1.0)` and returns `onClose`; false when
     /// the stream refuses or the read is interrupted. A malformed line throws ParseException with
-    /// its number, a malformed number IOException "Invalid value" or "Value out of range.", a
+    /// its number and what it met there, a malformed number IOException "Invalid value" or "Value out of range.", a
     /// malformed first corner IOException "Invalid format.", each after the facets before it are
     /// delivered and `onBoundingBox` and `onClose` are sent.
     bool import(InputStream* input);
