@@ -2,10 +2,10 @@
 // Reads the triangles of the first animation frame of an MD3 model into a facet stream, one facet
 // per event, in the file's corner order (which is clockwise seen from outside).
 //
-// The reader takes the 108-byte header, then at most 1 MiB of the rest in one buffer: a model whose
-// first frame (its surface headers, triangles and the vertices they use) reaches beyond it is
-// refused; later frames may lie anywhere. Positions are in 1/64 units. Normals are computed from the
-// corners, or with the normal option off decoded from each vertex's two packed bytes.
+// The reader takes the 108-byte header, then at most 1 MiB of the rest in one buffer: a model
+// whose first frame (its surface headers, triangles and the vertices they use) reaches beyond it
+// is refused; later frames may lie anywhere. Positions are in 1/64 units. Normals are computed
+// from the corners, or with the normal option off decoded from each vertex's two packed bytes.
 
 #include <geometry/Export.h>
 #include <geometry/FacetStream.h>
