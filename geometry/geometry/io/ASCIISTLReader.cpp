@@ -24,9 +24,14 @@ struct Parser {
     Vector3D normal;
     Vector3D vertices[4];
     bool hasFourth = false;
+    /// The line being handled, from its first word.
+    char const* text = nullptr;
 
-    [[noreturn]] static void fail() { throw withTypeName(ParseException()); }
-    [[noreturn]] static void fail(std::uint32_t line) { throw withTypeName(ParseException(line)); }
+    /// Malformed text: what was expected and the line met, with the line's number when `line`
+    /// is not 0.
+    [[noreturn]] void fail(char const* what, std::uint32_t line = 0) const {
+        detail::failParse(line, detail::expected(what, text));
+    }
 
     /// The one-word form ("endloop") or the two words ("end loop").
     static bool matchEnd(detail::TextCursor& c, char const* joined, char const* word) {
@@ -54,33 +59,34 @@ struct Parser {
     }
 
     bool handle(detail::TextCursor& c, std::uint32_t line) {
+        text = c.get();
         switch (state) {
             case 0:
-                if (!c.matchKeyword("solid")) fail();
+                if (!c.matchKeyword("solid")) fail("\"solid\"");
                 c.readToken();
                 state = 1;
                 return true;
             case 1:
                 if (c.matchKeyword("facet")) {
-                    if (!c.matchKeyword("normal")) fail();
+                    if (!c.matchKeyword("normal")) fail("\"facet normal\"");
                     normal = detail::readSTLTriple(c);
                     state = 2;
                 } else if (matchEnd(c, "endsolid", "solid")) {
                     c.readToken();
                     state = 0;
                 } else {
-                    fail(line);
+                    fail("\"facet normal\" or \"endsolid\"", line);
                 }
                 return true;
             case 2:
-                if (!c.matchKeyword("outer") || !c.matchKeyword("loop")) fail();
+                if (!c.matchKeyword("outer") || !c.matchKeyword("loop")) fail("\"outer loop\"");
                 hasFourth = false;
                 state = 3;
                 return true;
             case 3:
             case 4:
             case 5:
-                if (!c.matchKeyword("vertex")) fail();
+                if (!c.matchKeyword("vertex")) fail("\"vertex\"");
                 vertices[state - 3] = detail::checkPosition(detail::readSTLTriple(c), line);
                 ++state;
                 return true;
@@ -93,11 +99,11 @@ struct Parser {
                 }
                 [[fallthrough]];
             case 7:
-                if (!matchEnd(c, "endloop", "loop")) fail(line);
+                if (!matchEnd(c, "endloop", "loop")) fail("\"endloop\"", line);
                 state = 8;
                 return true;
             default:
-                if (!matchEnd(c, "endfacet", "facet")) fail(line);
+                if (!matchEnd(c, "endfacet", "facet")) fail("\"endfacet\"", line);
                 state = 1;
                 return emit();
         }

@@ -34,8 +34,8 @@ public:
     /// Sends `onOpen`, `onFacetProgress(0.0)`, batches each followed by the fraction read,
     /// `onBoundingBox`, `onFacetProgress(1.0)` and returns `onClose`; false when the stream refuses
     /// or the read is interrupted. A malformed line throws ParseException (with its line number
-    /// where the grammar names one) after the facets before it are delivered and `onBoundingBox`
-    /// and `onClose` are sent.
+    /// where the grammar names one, and the text it met) after the facets before it are delivered
+    /// and `onBoundingBox` and `onClose` are sent.
     bool import(InputStream* input);
     /// Whether a line within the first 16 KiB, all of plain text, begins with "solid".
     static bool isValid(std::wstring const& path);

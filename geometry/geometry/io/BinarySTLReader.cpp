@@ -134,7 +134,7 @@ bool BinarySTLReader::import(InputStream* input) {
 
     unsigned char head[HEAD_SIZE];
     std::uint64_t const headRead = readFully(*input, head, HEAD_SIZE);
-    if (headRead != 0 && headRead != HEAD_SIZE) return false;
+    if (headRead != HEAD_SIZE) return false;
     std::uint64_t bytesRead = headRead;
     if (!stream->onNumberOfFacets(count)) return false;
     try {
@@ -150,7 +150,9 @@ bool BinarySTLReader::import(InputStream* input) {
     std::uint64_t carried = 0;
     try {
         Time::Update throttle(1000000);
-        for (std::uint64_t remaining = count; remaining > 0;) {
+        // The input is read to its end, past the records its size announced: bytes beyond them
+        // are a cut record, and a file that ends inside one is not read whole.
+        for (std::uint64_t remaining = count;;) {
             std::uint64_t got = 0;
             try {
                 got = input->read(raw.get() + carried, READ_SIZE - carried);
@@ -159,6 +161,7 @@ bool BinarySTLReader::import(InputStream* input) {
             }
             bytesRead += got;
             if (got == 0) break;
+            if (remaining == 0) return false;
             std::uint64_t const total = carried + got;
             std::uint64_t const k = total / RECORD_SIZE;
             BoundingBox3D batchBox;

@@ -53,11 +53,12 @@ public:
 
     /// Reads the file at `path`; IOException with the path when it cannot be opened.
     bool import(std::wstring const& path);
-    /// Sends `onOpen`, `onNumberOfFacets`, `onFacetProgress(0.0)`, the batches with progress at most
-    /// once a second, `onBoundingBox`, `onFacetProgress(1.0)` and returns `onClose`. False, with no
-    /// further event, when the stream refuses, when the input ends inside the head or a record,
-    /// when a read fails, or when a coordinate lies beyond 1e30 or is not a number; the facets of
-    /// that batch are not delivered.
+    /// Sends `onOpen`, `onNumberOfFacets`, `onFacetProgress(0.0)`, the batches with progress at
+    /// most once a second, `onBoundingBox`, `onFacetProgress(1.0)` and returns `onClose`. False,
+    /// with no further event, when the stream refuses, when the input is empty or ends inside the
+    /// head or inside a record (the first included: a head and 49 bytes is false), when a read
+    /// fails, or when a coordinate lies beyond 1e30 or is not a number; the facets of that batch
+    /// are not delivered.
     bool import(InputStream* input);
     /// Whether `path` opens and holds at least a head.
     bool isValid(std::wstring const& path) const;

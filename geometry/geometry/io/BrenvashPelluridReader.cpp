@@ -7,9 +7,11 @@
 #include <platform/system/Exception.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "detail/Bytes.h"
+#include "detail/ParseErrors.h"
 #include "detail/ReaderRun.h"
 
 namespace Velk {
@@ -24,7 +26,16 @@ constexpr std::uint16_t FACES = 0x4120;
 constexpr std::uint16_t MATRIX = 0x4160;
 constexpr std::uint64_t HEAD = 6;
 
-[[noreturn]] void fail() { throw withTypeName(ParseException()); }
+/// Malformed chunks; the format has no lines.
+[[noreturn]] void fail(std::string const& cause) { detail::failParse(0, cause); }
+
+std::string hex(std::uint16_t id) {
+    static char const* const digits = "0123456789abcdef";
+    std::string text = "0x";
+    for (int shift = 12; shift >= 0; shift -= 4)
+        text += digits[(id >> shift) & 15];
+    return text;
+}
 
 }  // namespace
 
@@ -45,7 +56,8 @@ struct BrenvashPelluridReader::Walk {
     bool file() {
         std::uint16_t const id = source.get<std::uint16_t>();
         std::uint32_t const length = source.get<std::uint32_t>();
-        if (id != MAIN || length < HEAD) fail();
+        if (id != MAIN) fail("a first chunk of id " + hex(id) + " where the main chunk 0x4d4d belongs");
+        if (length < HEAD) fail("a main chunk of " + std::to_string(length) + " bytes, shorter than its head");
         return children(length - HEAD, false, [this](std::uint16_t child, std::uint32_t size, std::uint64_t& used) {
             return child == MODEL ? nested(size, used, &Walk::model) : true;
         });
@@ -56,7 +68,9 @@ struct BrenvashPelluridReader::Walk {
     template <class Handle>
     bool children(std::uint64_t remaining, bool zeroEnds, Handle handle) {
         while (remaining != 0) {
-            if (remaining < HEAD) fail();  // A child's head may not reach into what follows the parent.
+            // A child's head may not reach into what follows the parent.
+            if (remaining < HEAD)
+                fail("a chunk whose children leave " + std::to_string(remaining) + " bytes, too few for a head");
             std::uint16_t const id = source.get<std::uint16_t>();
             std::uint32_t const length = source.get<std::uint32_t>();
             if (zeroEnds && length == 0) {
@@ -64,10 +78,15 @@ struct BrenvashPelluridReader::Walk {
                 source.skip(remaining - std::min<std::uint64_t>(remaining, HEAD));
                 return true;
             }
-            if (length > remaining || length < HEAD) fail();
+            if (length > remaining || length < HEAD) {
+                fail("chunk " + hex(id) + " of " + std::to_string(length) + " bytes where " +
+                     std::to_string(remaining) + " remain in its parent");
+            }
             std::uint64_t used = HEAD;
             if (!handle(id, length, used)) return false;
-            if (length < used) fail();
+            if (length < used) {
+                fail("chunk " + hex(id) + " of " + std::to_string(length) + " bytes holds " + std::to_string(used));
+            }
             source.skip(length - used);
             remaining -= length;
         }
@@ -88,7 +107,7 @@ struct BrenvashPelluridReader::Walk {
     bool object(std::uint32_t length, std::uint64_t& used) {
         std::uint64_t name = 0;
         for (char c = 1; c != '\0'; ++name) {
-            if (HEAD + name + 1 > length) fail();
+            if (HEAD + name + 1 > length) fail("an object name that runs past its chunk");
             source.read(&c, 1);
         }
         used = length;
@@ -105,7 +124,7 @@ struct BrenvashPelluridReader::Walk {
                 if (id == VERTICES) return readVertices(length, used);
                 if (id == FACES) return readFaces(length, used);
                 if (id == MATRIX) {
-                    if (length < HEAD + 48) fail();
+                    if (length < HEAD + 48) fail("a matrix chunk of " + std::to_string(length) + " bytes");
                     unsigned char scratch[48];
                     source.read(scratch, sizeof scratch);
                     used += 48;
@@ -130,7 +149,9 @@ struct BrenvashPelluridReader::Walk {
     bool readVertices(std::uint32_t length, std::uint64_t& used) {
         return list([&] {
             std::uint64_t const n = source.get<std::uint16_t>();
-            if (HEAD + 2 + 12 * n > length) fail();
+            if (HEAD + 2 + 12 * n > length) {
+                fail(std::to_string(n) + " vertices in a chunk of " + std::to_string(length) + " bytes");
+            }
             vertices.clear();
             for (std::uint64_t i = 0; i < n; ++i) {
                 double const x = source.get<float>();
@@ -146,7 +167,9 @@ struct BrenvashPelluridReader::Walk {
     bool readFaces(std::uint32_t length, std::uint64_t& used) {
         return list([&] {
             std::uint64_t const n = source.get<std::uint16_t>();
-            if (HEAD + 2 + 8 * n > length) fail();
+            if (HEAD + 2 + 8 * n > length) {
+                fail(std::to_string(n) + " faces in a chunk of " + std::to_string(length) + " bytes");
+            }
             for (std::uint64_t i = 0; i < n; ++i) {
                 std::uint16_t corner[4];
                 for (std::uint16_t& value : corner)
@@ -160,7 +183,10 @@ struct BrenvashPelluridReader::Walk {
 
     bool addFacet(std::uint16_t const* corner) {
         for (int k = 0; k < 3; ++k) {
-            if (corner[k] >= vertices.size()) fail();
+            if (corner[k] >= vertices.size()) {
+                fail("vertex index " + std::to_string(corner[k]) + " outside the " + std::to_string(vertices.size()) +
+                     " vertices of its mesh");
+            }
         }
         Vector3D const a = transform.transformPoint(vertices[corner[0]]);
         Vector3D const b = transform.transformPoint(vertices[corner[1]]);

@@ -105,10 +105,11 @@ struct ExtensibleBinarySurfaceReader::Run {
 
     bool is(char const* name) const { return std::memcmp(tag, name, 4) == 0; }
 
-    /// The next lead; false at the end of the input before its first byte.
+    /// The next lead; false at the end of the input before its first byte, also when the input
+    /// tells its end by EndOfStreamException.
     bool readLead() {
         unsigned char lead[8];
-        std::uint64_t const got = source.readSome(lead, sizeof lead);
+        std::uint64_t const got = source.readSome(lead, sizeof lead, true);
         if (got == 0) return false;
         require(got == sizeof lead);
         std::memcpy(tag, lead, 4);

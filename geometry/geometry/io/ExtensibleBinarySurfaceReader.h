@@ -88,7 +88,8 @@ public:
 
     /// Reads the file at `path`; IOException with the path when it cannot be opened.
     bool import(std::wstring const& path);
-    /// Reads one xbsrf stream to its "ENDM" or its end. False when no stream is set, when the facet
+    /// Reads one xbsrf stream to its "ENDM" or its end, which may come at a block boundary as a
+    /// read of no bytes or as EndOfStreamException. False when no stream is set, when the facet
     /// stream refuses `onOpen` (whose exceptions reach the caller), for malformed input, and when
     /// an expected subformat is missing from a file without "ENDM".
     bool import(InputStream* input);

@@ -1,8 +1,8 @@
 // Every offset, count and index of the model is taken from the buffer through a bounds-checked
 // view, so a damaged or cut file ends the import with false instead of reading past the bytes.
 // A surface's triangle and vertex records must lie within the surface itself (from its start to
-// its end offset, where the next surface begins), so no two surfaces share records and a file
-// yields at most one facet for every 12 of its bytes.
+// its end offset, where the next surface begins) and within the bytes read, whichever ends first,
+// so no two surfaces share records and a file yields at most one facet for every 12 of its bytes.
 
 #include <geometry/io/MD3Reader.h>
 #include <platform/io/FileInputStream.h>
@@ -96,9 +96,12 @@ bool pushTriangle(detail::ByteView const& own, Surface const& surface, std::uint
 bool pushSurface(detail::ByteView const& view, std::uint64_t at, Surface const& surface, Output& out) {
     // A surface's triangles and the vertices they name lie within the surface, which ends where
     // the next begins: surfaces cannot share one array, and the facets stay bounded by the bytes.
-    if (surface.triangles > 0 && !view.has(at, surface.end)) return false;
+    // Only the records the triangles use must have been read: a surface whose later frames lie
+    // beyond the buffer is still read whole from its first.
+    if (surface.triangles > 0 && !view.has(at, 0)) return false;
     detail::ByteView const own =
-        surface.triangles > 0 ? detail::ByteView(view.at(at), surface.end) : detail::ByteView(nullptr, 0);
+        surface.triangles > 0 ? detail::ByteView(view.at(at), std::min<std::uint64_t>(surface.end, view.getSize() - at))
+                              : detail::ByteView(nullptr, 0);
     if (!own.has(surface.triangleOffset, 12 * std::uint64_t(surface.triangles))) return false;
     for (std::uint64_t t = 0; t < surface.triangles; ++t) {
         if (!pushTriangle(own, surface, t, out)) return false;

@@ -2,9 +2,10 @@
 // Reads the triangles of the first animation frame of an MD3 model into a facet stream, one facet
 // per event, in the file's corner order (which is clockwise seen from outside).
 //
-// The reader takes the 108-byte header, then at most 1 MiB of the rest in one buffer: a model whose
-// data reaches beyond it is refused. Positions are in 1/64 units. Normals are computed from the
-// corners, or with the normal option off decoded from each vertex's two packed bytes.
+// The reader takes the 108-byte header, then at most 1 MiB of the rest in one buffer: a model
+// whose first frame (its surface headers, triangles and the vertices they use) reaches beyond it
+// is refused; later frames may lie anywhere. Positions are in 1/64 units. Normals are computed
+// from the corners, or with the normal option off decoded from each vertex's two packed bytes.
 
 #include <geometry/Export.h>
 #include <geometry/FacetStream.h>
@@ -40,6 +41,7 @@ public:
     /// with no further event, for a short header, a wrong mark, any offset, count or index that
     /// reaches beyond the bytes read, a triangle or vertex record outside its own surface (from the
     /// surface's start to its end offset), a surface whose end does not advance, and a refusal.
+    /// A surface that ends beyond the bytes read is read when the records it uses were read.
     bool import(InputStream* input);
     /// Whether the file at `path` holds a whole header that starts with the format's mark.
     bool isValid(std::wstring const& path);

@@ -21,8 +21,14 @@ struct Parser {
     int state = 0;
     Vector3D normals[3];
     Vector3D vertices[3];
+    /// The line being handled, from its first word.
+    char const* text = nullptr;
 
-    [[noreturn]] static void fail() { throw withTypeName(ParseException()); }
+    /// Malformed text: what was expected and the line met, with the line's number when `line`
+    /// is not 0.
+    [[noreturn]] void fail(char const* what, std::uint32_t line = 0) const {
+        detail::failParse(line, detail::expected(what, text));
+    }
 
     bool emit() {
         for (Vector3D const& v : vertices)
@@ -37,9 +43,10 @@ struct Parser {
     }
 
     bool handle(detail::TextCursor& c, std::uint32_t line) {
+        text = c.get();
         switch (state) {
             case 0:
-                if (!c.matchKeyword("solid")) fail();
+                if (!c.matchKeyword("solid")) fail("\"solid\"");
                 c.readToken();
                 state = 1;
                 return true;
@@ -52,33 +59,33 @@ struct Parser {
                     c.readToken();
                     state = 0;
                 } else {
-                    throw withTypeName(ParseException(line));
+                    fail("\"color\", \"facet\" or \"endsolid\"", line);
                 }
                 return true;
             case 2:
             case 3:
             case 4:
-                if (!c.matchKeyword("normal")) fail();
+                if (!c.matchKeyword("normal")) fail("\"normal\"");
                 normals[state - 2] = detail::readSTLTriple(c);
                 ++state;
                 return true;
             case 5:
-                if (!c.matchKeyword("outer") || !c.matchKeyword("loop")) fail();
+                if (!c.matchKeyword("outer") || !c.matchKeyword("loop")) fail("\"outer loop\"");
                 state = 6;
                 return true;
             case 6:
             case 7:
             case 8:
-                if (!c.matchKeyword("vertex")) fail();
+                if (!c.matchKeyword("vertex")) fail("\"vertex\"");
                 vertices[state - 6] = detail::checkPosition(detail::readSTLTriple(c), line);
                 ++state;
                 return true;
             case 9:
-                if (!c.matchKeyword("endloop")) fail();
+                if (!c.matchKeyword("endloop")) fail("\"endloop\"");
                 state = 10;
                 return true;
             default:
-                if (!c.matchKeyword("endfacet")) fail();
+                if (!c.matchKeyword("endfacet")) fail("\"endfacet\"");
                 state = 1;
                 return emit();
         }

@@ -123,7 +123,12 @@ private:
     std::size_t count = 0;
 };
 
-[[noreturn]] void failBinary() { throw withTypeName(ParseException()); }
+/// Malformed binary data, which has no lines.
+[[noreturn]] void failBinary(std::string const& cause) { detail::failParse(0, cause); }
+[[noreturn]] void failString() { failBinary("a value of type \"string\" in a binary body"); }
+std::string describeCorners(std::uint32_t count) {
+    return "a face of " + std::to_string(count) + " corners (3 or 4 are read)";
+}
 
 class Parser {
 public:
@@ -135,7 +140,7 @@ public:
     bool readBody();
 
 private:
-    [[noreturn]] void fail() const { throw withTypeName(ParseException(line)); }
+    [[noreturn]] void fail(std::string const& cause) const { detail::failParse(line, cause); }
 
     char const* nextLine() {
         ++line;
@@ -164,7 +169,8 @@ private:
 
     // ASCII values.
     static float readNumber(TextCursor& c);
-    std::uint32_t readAsciiUnsigned(TextCursor& c) const;
+    /// `what` names the value for the cause of a refusal.
+    std::uint32_t readAsciiUnsigned(TextCursor& c, char const* what) const;
     /// Passes over a list: its count, then the entries the line holds, at most that many.
     void skipAsciiList(TextCursor& c);
     void readAsciiVertex(Element const& element);
@@ -206,7 +212,7 @@ bool matchExact(TextCursor& c, std::string_view word) {
 void Parser::readFormat() {
     TextCursor c(nextLine());
     c.skipBlanks();
-    if (!c.matchKeywordFolded("format")) fail();
+    if (!c.matchKeywordFolded("format")) fail(detail::expected("\"format\" on the second line", c.get()));
     if (c.matchKeywordFolded("ascii")) {
         format = Format::ASCII;
     } else if (c.matchKeywordFolded("binary_little_endian")) {
@@ -214,15 +220,15 @@ void Parser::readFormat() {
     } else if (c.matchKeywordFolded("binary_big_endian")) {
         format = Format::BINARY_BE;
     } else {
-        fail();
+        fail(detail::expected("\"ascii\", \"binary_little_endian\" or \"binary_big_endian\"", c.get()));
     }
-    if (!matchExact(c, "1.0")) fail();
+    if (!matchExact(c, "1.0")) fail(detail::expected("version \"1.0\"", c.get()));
 }
 
 void Parser::readHeader() {
     TextCursor first(nextLine());
     first.skipBlanks();
-    if (!first.matchKeywordFolded("ply")) fail();
+    if (!first.matchKeywordFolded("ply")) fail(detail::expected("\"ply\"", first.get()));
     readFormat();
     for (;;) {
         TextCursor c(nextLine());
@@ -251,7 +257,7 @@ void Parser::readElement(TextCursor& c) {
     } else {
         c.readToken();
     }
-    element.count = readAsciiUnsigned(c);
+    element.count = readAsciiUnsigned(c, "an element count");
     elements.push_back(std::move(element));
     open = true;
 }
@@ -260,27 +266,32 @@ Type Parser::readType(TextCursor& c) const {
     for (TypeName const& t : TYPE_NAMES) {
         if (c.matchKeywordFolded(t.text)) return t.type;
     }
-    fail();
+    fail("unknown property type " + detail::quoteWord(c.get()));
 }
 
 void Parser::readProperty(TextCursor& c) {
-    if (!open) fail();
+    if (!open) fail("\"property\" before any \"element\"");
     Element& element = elements.back();
     Property property{X, Type::FLOAT32};
     if (c.matchKeywordFolded("list")) {
         property.list = true;
+        char const* const countType = c.get();
         property.countType = readType(c);
-        if (!isInteger(property.countType)) fail();
+        if (!isInteger(property.countType))
+            fail("list count type " + detail::quoteWord(countType) + " is no integer type");
     }
     property.type = readType(c);
+    std::string const name = detail::quoteWord(c.get());
     PropertyName const* const found =
         std::find_if(std::begin(PROPERTY_NAMES), std::end(PROPERTY_NAMES),
                      [&c](PropertyName const& n) { return c.matchKeywordFolded(n.text); });
-    if (found == std::end(PROPERTY_NAMES) || element.has(found->name)) fail();
+    if (found == std::end(PROPERTY_NAMES)) fail("unknown property name " + name);
+    if (element.has(found->name)) fail("property " + name + " declared twice in one element");
     // Of vertices and faces only the corners come as a list: a list where one value belongs
     // would be read as 0. Elements of other kinds are passed over, lists and all.
     bool const read = element.kind == Kind::VERTEX || element.kind == Kind::FACE;
-    if (read && property.list && found->name != VERTEX_INDICES) fail();
+    if (read && property.list && found->name != VERTEX_INDICES)
+        fail("a list property " + name + " where one value belongs");
     property.name = found->name;
     element.declared[property.name] = true;
     element.properties.push_back(property);
@@ -294,7 +305,9 @@ void Parser::closeElement() {
     auto const allOrNone = [&element](Name a, Name b, Name c) {
         return element.has(a) == element.has(b) && element.has(a) == element.has(c);
     };
-    if (!element.has(X) || !allOrNone(X, Y, Z) || !allOrNone(RED, GREEN, BLUE) || !allOrNone(NX, NY, NZ)) fail();
+    if (!element.has(X) || !allOrNone(X, Y, Z)) fail("a vertex element without all of x, y and z");
+    if (!allOrNone(RED, GREEN, BLUE)) fail("a vertex element with only some of red, green and blue");
+    if (!allOrNone(NX, NY, NZ)) fail("a vertex element with only some of nx, ny and nz");
     if (element.has(NX)) withNormals = true;
 }
 
@@ -309,7 +322,9 @@ bool Parser::readBody() {
 
 bool Parser::readElementBody(Element const& element) {
     std::size_t const fixedSize = element.getFixedSize();
-    if (format != Format::ASCII && element.kind == Kind::FACE && !element.hasCornerList()) failBinary();
+    if (format != Format::ASCII && element.kind == Kind::FACE && !element.hasCornerList()) {
+        failBinary("a binary face element without a vertex_indices list");
+    }
     // Binary records without properties hold no bytes: however many are declared, nothing is read.
     if (format != Format::ASCII && element.properties.empty()) return true;
     for (std::uint32_t i = 0; i < element.count; ++i) {
@@ -328,7 +343,11 @@ bool Parser::readElementBody(Element const& element) {
 
 bool Parser::addFace(std::uint32_t const* corners, std::uint32_t count) {
     for (std::uint32_t i = 0; i < count; ++i) {
-        if (corners[i] >= vertices.size()) format == Format::ASCII ? fail() : failBinary();
+        if (corners[i] >= vertices.size()) {
+            std::string const cause = "vertex index " + std::to_string(corners[i]) + " outside the " +
+                                      std::to_string(vertices.size()) + " vertices read above it";
+            format == Format::ASCII ? fail(cause) : failBinary(cause);
+        }
     }
     bool const keepNormals = withNormals && !recalculateNormals;
     auto const add = [&](Vertex const& a, Vertex const& b, Vertex const& c) {
@@ -366,12 +385,15 @@ float Parser::readNumber(TextCursor& c) {
 }
 
 /// A count or index: a run of decimal digits within 32 bits.
-inline std::uint32_t Parser::readAsciiUnsigned(TextCursor& c) const {
+inline std::uint32_t Parser::readAsciiUnsigned(TextCursor& c, char const* what) const {
     char const* const src = c.get();
     // A check is a call into the platform library: it is made only where its condition fails.
     if (src == nullptr) VELK_CHECK(src);
     std::uint32_t value = 0;
-    if (!TextCursor::isDigit(*src) || !c.readUnsigned(value)) fail();
+    if (!TextCursor::isDigit(*src) || !c.readUnsigned(value)) {
+        fail(TextCursor::isDigit(*src) ? std::string(what) + " beyond 32 bits: " + detail::quoteWord(src)
+                                       : detail::expected(what, src));
+    }
     if (!TextCursor::isDigit(*src)) VELK_CHECK_TEXT(TextCursor::isDigit(*src), "isDigit(*src)");
     c.skipBlanks();
     return value;
@@ -380,7 +402,7 @@ inline std::uint32_t Parser::readAsciiUnsigned(TextCursor& c) const {
 void Parser::skipAsciiList(TextCursor& c) {
     // The entries end with the line: a count beyond them waits for none (a missing number reads
     // as 0), so a line costs no more than its characters whatever count it gives.
-    for (std::uint32_t n = readAsciiUnsigned(c); n > 0; --n) {
+    for (std::uint32_t n = readAsciiUnsigned(c, "a list count"); n > 0; --n) {
         char const* const before = c.get();
         readNumber(c);
         if (c.get() == before) break;
@@ -409,11 +431,10 @@ void Parser::readAsciiVertex(Element const& element) {
 }
 
 void Parser::readAsciiCorners(TextCursor& c, std::uint32_t* corners, std::uint32_t& count) const {
-    if (!TextCursor::isDigit(c.peek())) fail();
-    count = readAsciiUnsigned(c);
-    if (count != 3 && count != 4) fail();
+    count = readAsciiUnsigned(c, "a corner count");
+    if (count != 3 && count != 4) fail(describeCorners(count));
     for (std::uint32_t i = 0; i < count; ++i)
-        corners[i] = readAsciiUnsigned(c);
+        corners[i] = readAsciiUnsigned(c, "a vertex index");
 }
 
 bool Parser::readAsciiFace(Element const& element) {
@@ -457,7 +478,7 @@ float Parser::getPlain(Type type, unsigned char const* p) const {
         case Type::FLOAT64:
             return static_cast<float>(detail::decode<double>(p, order));
         default:
-            failBinary();
+            failString();
     }
 }
 
@@ -499,15 +520,15 @@ std::uint32_t Parser::getUnsigned(Type type, unsigned char const* p) const {
             value = detail::decode<std::uint32_t>(p, order);
             break;
         default:
-            failBinary();
+            failBinary("a count or index of a float or string type");
     }
-    if (value < 0) failBinary();
+    if (value < 0) failBinary("a negative count or index: " + std::to_string(value));
     return static_cast<std::uint32_t>(value);
 }
 
 void Parser::skipBinaryList(Property const& p) {
     std::uint32_t const n = readBinaryCount(p.countType);
-    if (p.type == Type::STRING) failBinary();
+    if (p.type == Type::STRING) failString();
     for (std::uint32_t i = 0; i < n; ++i)
         text.take(getSize(p.type));
 }
@@ -522,12 +543,14 @@ void Parser::readBinaryVertex(Element const& element, std::size_t fixedSize) {
             skipBinaryList(p);
             continue;
         }
-        if (p.type == Type::STRING) failBinary();
+        if (p.type == Type::STRING) failString();
         unsigned char const* const value = record != nullptr ? record : text.take(getSize(p.type));
         if (record != nullptr) record += getSize(p.type);
         if (isPosition(p.name)) {
             position[p.name - X] = getPlain(p.type, value);
-            if (!detail::isFinitePosition(position[p.name - X])) failBinary();
+            if (!detail::isFinitePosition(position[p.name - X])) {
+                failBinary("coordinate not finite as a float: " + detail::describe(position[p.name - X]));
+            }
         } else if (isNormal(p.name)) {
             normal[p.name - NX] = getScaled(p.type, value);
         }
@@ -541,8 +564,8 @@ bool Parser::readBinaryFace(Element const& element) {
     for (Property const& p : element.properties) {
         if (p.name == VERTEX_INDICES && p.list) {
             count = readBinaryCount(p.countType);
-            if (count != 3 && count != 4) failBinary();
-            if (!isInteger(p.type)) failBinary();
+            if (count != 3 && count != 4) failBinary(describeCorners(count));
+            if (!isInteger(p.type)) failBinary("vertex indices of a float or string type");
             std::size_t const size = getSize(p.type);
             unsigned char const* const indices = text.take(size * count);
             for (std::uint32_t i = 0; i < count; ++i)
@@ -550,7 +573,7 @@ bool Parser::readBinaryFace(Element const& element) {
         } else if (p.list) {
             skipBinaryList(p);
         } else {
-            if (p.type == Type::STRING) failBinary();
+            if (p.type == Type::STRING) failString();
             text.take(getSize(p.type));
         }
     }
@@ -566,7 +589,7 @@ void Parser::skipBinaryRecord(Element const& element, std::size_t fixedSize) {
         if (p.list) {
             skipBinaryList(p);
         } else {
-            if (p.type == Type::STRING) failBinary();
+            if (p.type == Type::STRING) failString();
             text.take(getSize(p.type));
         }
     }

@@ -38,7 +38,8 @@ public:
     /// `onBoundingBox`, `onFacetProgress(1.0)` and `onClose`. True when every declared record was
     /// read and the stream accepted all; a file that ends early gets the closing events for what
     /// it held but answers false. A malformed header or ASCII record throws ParseException with its
-    /// line number, a malformed binary record ParseException without one, a malformed ASCII number
+    /// line number, a malformed binary record ParseException without one (each naming the type,
+    /// name, count or index it met), a malformed ASCII number
     /// IOException "Invalid value." or "Value out of range.", each after the facets before it are
     /// delivered and `onBoundingBox` and `onClose` are sent.
     bool import(InputStream* input);

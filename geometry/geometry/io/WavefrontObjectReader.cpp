@@ -41,13 +41,13 @@ public:
         TextCursor c(text);
         c.skipBlanks();
         if (c.matchKeywordFolded("v")) {
-            vertices.push_back(detail::checkPosition(readTriple(c), line));
+            vertices.push_back(detail::checkPosition(readTriple(c, "\"v\""), line));
         } else if (c.matchKeywordFolded("vt")) {
             readNumber(c);
             readNumber(c);
-            expectEnd(c);
+            expectEnd(c, "\"vt\" takes 2 values");
         } else if (c.matchKeywordFolded("vn")) {
-            normals.push_back(readTriple(c));
+            normals.push_back(readTriple(c, "\"vn\""));
         } else if (c.matchKeywordFolded("f")) {
             return readFace(c);
         }
@@ -55,7 +55,8 @@ public:
     }
 
 private:
-    [[noreturn]] void fail() const { throw withTypeName(ParseException(line)); }
+    [[noreturn]] void fail(std::string const& cause) const { detail::failParse(line, cause); }
+    [[noreturn]] void failMixedNormals() const { fail("corners with and without normals in one facet"); }
     [[noreturn]] static void failFormat() { throw withTypeName(IOException(L"Invalid format.")); }
 
     static double readNumber(TextCursor& c) {
@@ -66,15 +67,17 @@ private:
         c.skipBlanks();
         return r.value;
     }
-    void expectEnd(TextCursor const& c) const {
+    /// The end of the line after the values; `rule` tells how many a line takes.
+    void expectEnd(TextCursor const& c, char const* rule) const {
         char const last = c.peek();
-        if (last != '\0' && last != '\n' && last != '\r') fail();
+        if (last != '\0' && last != '\n' && last != '\r')
+            fail(std::string(rule) + ", found " + detail::quoteRest(c.get()));
     }
-    Vector3D readTriple(TextCursor& c) const {
+    Vector3D readTriple(TextCursor& c, char const* keyword) const {
         double const x = readNumber(c);
         double const y = readNumber(c);
         double const z = readNumber(c);
-        expectEnd(c);
+        expectEnd(c, (std::string(keyword) + " takes 3 values").c_str());
         return {x, y, z};
     }
 
@@ -88,18 +91,34 @@ private:
         return c.readUnsigned(index) && index >= 1 && index <= size;
     }
 
+    /// Why the index at `start` was refused: missing, or outside the `size` entries of `list`.
+    [[noreturn]] void failIndex(char const* start, char const* kind, std::size_t size, char const* list) const {
+        if (!TextCursor::isDigit(*start)) fail(detail::expected(std::string("a ") + kind + " index", start));
+        TextCursor digits(start);
+        digits.skipDigits();
+        std::string_view const index(start, static_cast<std::size_t>(digits.get() - start));
+        fail(std::string(kind) + " index " + detail::quote(index) + " outside the " + std::to_string(size) + " " +
+             list + " read above it");
+    }
+
     Corner readCorner(TextCursor& c, bool first) const {
         Corner corner{0, 0};
         c.skipBlanks();
-        if (!TextCursor::isDigit(c.peek()) || !readIndex(c, vertices.size(), corner.vertex)) fail();
+        char const* const start = c.get();
+        if (!TextCursor::isDigit(c.peek()) || !readIndex(c, vertices.size(), corner.vertex)) {
+            failIndex(start, "vertex", vertices.size(), "vertices");
+        }
         if (TextCursor::isDelimiter(c.peek())) return corner;
-        if (c.peek() != '/') fail();
+        if (c.peek() != '/') fail(detail::expected("\"/\" or the corner's end", c.get()));
         c.advance();
         c.skipDigits();
         if (TextCursor::isDelimiter(c.peek())) return corner;
-        if (c.peek() != '/') first ? failFormat() : fail();
+        if (c.peek() != '/') first ? failFormat() : fail(detail::expected("\"/\" or the corner's end", c.get()));
         c.advance();
-        if (!readIndex(c, normals.size(), corner.normal)) first ? failFormat() : fail();
+        char const* const normal = c.get();
+        if (!readIndex(c, normals.size(), corner.normal)) {
+            first ? failFormat() : failIndex(normal, "normal", normals.size(), "normals");
+        }
         return corner;
     }
 
@@ -118,7 +137,7 @@ private:
             // A face is taken whole or not at all: its corners must agree on normals before any
             // of its triangles leaves.
             for (Corner const& corner : corners) {
-                if ((corner.normal != 0) != (corners[0].normal != 0)) fail();
+                if ((corner.normal != 0) != (corners[0].normal != 0)) failMixedNormals();
             }
         }
         for (std::size_t k = 1; k + 1 < corners.size(); ++k) {
@@ -144,12 +163,15 @@ private:
         for (std::size_t k = 1; k + 1 < corners.size(); ++k) {
             Vector3D const twice = Vector3D::cross(position(corners[k]) - origin, position(corners[k + 1]) - origin);
             if (twice.getModulus() <= ROUNDING_AREA * size) continue;
-            if (!(Vector3D::dot(twice, sum) > 0)) fail();
+            if (!(Vector3D::dot(twice, sum) > 0)) {
+                fail("a face of " + std::to_string(corners.size()) +
+                     " corners whose fan folds over (concave or twisted)");
+            }
         }
     }
 
     bool addFacet(Corner const& a, Corner const& b, Corner const& c) {
-        if ((a.normal != 0) != (b.normal != 0) || (a.normal != 0) != (c.normal != 0)) fail();
+        if ((a.normal != 0) != (b.normal != 0) || (a.normal != 0) != (c.normal != 0)) failMixedNormals();
         Vector3D const& pa = position(a);
         Vector3D const& pb = position(b);
         Vector3D const& pc = position(c);

@@ -35,11 +35,11 @@ public:
     /// Reads the file at `path`; IOException with the path when it cannot be opened.
     bool import(std::wstring const& path);
     /// Sends `onOpen`, `onFacetProgress(0.0)`, batches of 909 or 910 facets each followed by the
-    /// fraction read, `onBoundingBox`, `onFacetProgress(1.0)` and returns `onClose`; false when
-    /// the stream refuses or the read is interrupted. A malformed line throws ParseException with
-    /// its number, a malformed number IOException "Invalid value" or "Value out of range.", a
-    /// malformed first corner IOException "Invalid format.", each after the facets before it are
-    /// delivered and `onBoundingBox` and `onClose` are sent.
+    /// fraction read, `onBoundingBox`, `onFacetProgress(1.0)` and returns `onClose`; false when the
+    /// stream refuses or the read is interrupted. A malformed line throws ParseException with its
+    /// number and what it met there, a malformed number IOException "Invalid value" or "Value out
+    /// of range.", a malformed first corner IOException "Invalid format.", each after the facets
+    /// before it are delivered and `onBoundingBox` and `onClose` are sent.
     bool import(InputStream* input);
     /// Whether the file has a line other than empty ones and comments.
     bool isValid(std::wstring const& path) const;

@@ -75,28 +75,44 @@ TEST(ASCIISTLReader, ReadsSolidsWithBothSpellingsAndFourVertexFacets) {
     EXPECT_EQ(reader.getNumberOfFacets(), 3u);
 }
 
-TEST(ASCIISTLReader, RejectsMalformedLines) {
+TEST(ASCIISTLReader, RejectsMalformedLinesNamingWhatTheyMet) {
     struct Case {
         char const* why;
         std::string text;
         unsigned line;
+        char const* message;
     };
     std::string const head = "solid\nfacet normal 0 0 1\nouter loop\n";
-    for (auto const& [why, text, line] : {
-             Case{"keyword runs on", "solids x\n", 0},
-             Case{"letter after a number", "solid\nfacet normal 0 0 1x\n", 0},
-             Case{"underflow", "solid\nfacet normal 1e-400 0 0\n", 0},
-             Case{"facet without normal", "solid\nfacet\n", 0},
-             Case{"other line between facets", "solid\nvertex 1 2 3\n", 2},
-             Case{"endloops", head + "vertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nendloops\n", 7},
-             Case{"fifth vertex", head + "vertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nvertex 0 1 0\nvertex 0 1 0\n", 8},
-             Case{"missing endfacet", head + "vertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nendloop\nsolid\n", 8},
+    for (auto const& [why, text, line, message] : {
+             Case{"keyword runs on", "solids x\n", 0, "Parse error: expected \"solid\", found \"solids x\""},
+             Case{"letter after a number", "solid\nfacet normal 0 0 1x\n", 0,
+                  "Parse error: expected a number, found \"1x\""},
+             Case{"underflow", "solid\nfacet normal 1e-400 0 0\n", 0,
+                  "Parse error: number too small for a double: \"1e-400\""},
+             Case{"facet without normal", "solid\nfacet\n", 0,
+                  "Parse error: expected \"facet normal\", found \"facet\""},
+             Case{"other line between facets", "solid\nvertex 1 2 3\n", 2,
+                  "Parse error at line 2: expected \"facet normal\" or \"endsolid\", found \"vertex 1 2 3\""},
+             Case{"endloops", head + "vertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nendloops\n", 7,
+                  "Parse error at line 7: expected \"endloop\", found \"endloops\""},
+             Case{"fifth vertex", head + "vertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nvertex 0 1 0\nvertex 0 1 0\n", 8,
+                  "Parse error at line 8: expected \"endloop\", found \"vertex 0 1 0\""},
+             Case{"missing endfacet", head + "vertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nendloop\nsolid\n", 8,
+                  "Parse error at line 8: expected \"endfacet\", found \"solid\""},
+             Case{"coordinate beyond the floats", head + "vertex 1e39 0 0\n", 4,
+                  "Parse error at line 4: coordinate not finite as a float: 1e+39"},
+             Case{"a long line is cut", "solid\n" + std::string(40, 'x') + "\n", 2,
+                  "Parse error at line 2: expected \"facet normal\" or \"endsolid\", found "
+                  "\"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\""},
+             Case{"a control byte is shown by its code", "solid\n\x01\n", 2,
+                  "Parse error at line 2: expected \"facet normal\" or \"endsolid\", found \"\\x01\""},
          }) {
         try {
             importText<ASCIISTLReader>(text);
             ADD_FAILURE() << why;
         } catch (ParseException const& e) {
             EXPECT_EQ(e.getLine(), line) << why;
+            EXPECT_STREQ(e.what(), message) << why;
             EXPECT_STREQ(e.getTypeName(), "Velk::ParseException") << why;
         }
     }

@@ -55,10 +55,18 @@ TEST(BinarySTLReader, EndsAsTheFileLengthSays) {
     std::string const ten = file(10);
     for (auto const& [why, bytes, result, events] : {
              Case{"head only", file(0), true, {"open", "count 0", "progress 0", "box", "progress 1", "close"}},
-             Case{"empty input", "", true, {"open", "count 4294967295", "progress 0", "box", "progress 1", "close"}},
+             Case{"empty input", "", false, {"open"}},
              Case{"cut inside the head", file(0).substr(0, 40), false, {"open"}},
              Case{"one byte", "x", false, {"open"}},
              Case{"cut inside a record", ten + "1234567", false, {"open", "count 10", "progress 0", "facets 10"}},
+             Case{"cut inside the first record",
+                  file(0) + std::string(49, 'x'),
+                  false,
+                  {"open", "count 0", "progress 0"}},
+             Case{"a partial record after a whole read",
+                  file(1310) + "1234567",
+                  false,
+                  {"open", "count 1310", "progress 0", "facets 1310"}},
          }) {
         Import const run = importBytes(bytes);
         EXPECT_EQ(run.result, result) << why;

@@ -90,7 +90,7 @@ TEST(BrenvashPelluridReader, DeliversBatchesOf909) {
     EXPECT_EQ(run.sink.count("progress"), 2u) << "no progress after a batch";
 }
 
-TEST(BrenvashPelluridReader, ThrowsParseExceptionAfterTheClosingEvents) {
+TEST(BrenvashPelluridReader, ThrowsParseExceptionNamingItsCauseAfterTheClosingEvents) {
     std::string const good = file(vertices(square) + faces({{0, 1, 2}}));
     std::string longChild = good;
     longChild[6 + 8 + 4] = '\x01';  // The model chunk claims more than the main chunk holds.
@@ -98,18 +98,30 @@ TEST(BrenvashPelluridReader, ThrowsParseExceptionAfterTheClosingEvents) {
         char const* why;
         std::string bytes;
         std::size_t facets;
+        char const* message;
     };
-    for (auto const& [why, bytes, facets] : {
-             Case{"index equal to the vertex count", file(vertices(square) + faces({{0, 1, 2}, {1, 2, 4}})), 1},
-             Case{"faces before vertices", file(faces({{0, 1, 2}}) + vertices(square)), 0},
-             Case{"not a main chunk", chunk(0x4D4E, ""), 0},
-             Case{"child longer than the rest of its parent", longChild, 0},
+    for (auto const& [why, bytes, facets, message] : {
+             Case{"index equal to the vertex count", file(vertices(square) + faces({{0, 1, 2}, {1, 2, 4}})), 1,
+                  "Parse error: vertex index 4 outside the 4 vertices of its mesh"},
+             Case{"faces before vertices", file(faces({{0, 1, 2}}) + vertices(square)), 0,
+                  "Parse error: vertex index 0 outside the 0 vertices of its mesh"},
+             Case{"not a main chunk", chunk(0x4D4E, ""), 0,
+                  "Parse error: a first chunk of id 0x4d4e where the main chunk 0x4d4d belongs"},
+             Case{"child longer than the rest of its parent", longChild, 0,
+                  "Parse error: chunk 0x3d3d of 65631 bytes where 95 remain in its parent"},
+             Case{"more vertices than their chunk holds", file(chunk(0x4110, Bytes().u16(9).zeros(12).data)), 0,
+                  "Parse error: 9 vertices in a chunk of 20 bytes"},
          }) {
         Import run{false, {}};
         BrenvashPelluridReader reader;
         reader.setStream(&run.sink);
         test::MemoryInputStream input(bytes);
-        EXPECT_THROW(reader.import(&input), ParseException) << why;
+        try {
+            reader.import(&input);
+            ADD_FAILURE() << why;
+        } catch (ParseException const& e) {
+            EXPECT_STREQ(e.what(), message) << why;
+        }
         EXPECT_EQ(run.sink.facets.size(), facets) << why;
         EXPECT_EQ(run.sink.events.back(), "close") << why;
         EXPECT_EQ(run.sink.count("box"), 1u) << why;

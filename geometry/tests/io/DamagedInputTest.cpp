@@ -172,6 +172,7 @@ struct Setting {
     std::uint64_t chunk = ~std::uint64_t(0);
     std::int64_t failAtRead = -1;
     bool seekable = true;
+    bool signalsEnd = false;
 };
 
 /// Runs the case's import over `bytes` and checks what can be checked without knowing the file.
@@ -179,6 +180,7 @@ Outcome runOver(ReaderCase const& c, std::string const& bytes, Setting const& se
     HostileInputStream input(bytes, setting.seekable || c.needsSeek);
     input.chunk = setting.chunk;
     input.failAtRead = setting.failAtRead;
+    input.signalsEnd = setting.signalsEnd;
     sink.refuseAt = setting.refuseAt;
     sink.throwAt = setting.throwAt;
     sink.maximumBatch = c.maximumBatch;
@@ -194,6 +196,8 @@ Outcome runOver(ReaderCase const& c, std::string const& bytes, Setting const& se
         run.error = e.what();
         run.line = e.getLine();
         run.parseError = true;
+        // "Parse error at line 3." alone leaves the host no way to tell its user what is wrong.
+        if (run.error.find(": ") == std::string::npos) run.fault = "a parse error that names no cause: " + run.error;
     } catch (Exception const& e) {
         run.error = e.what();
     } catch (test::SinkException const&) {
@@ -235,8 +239,8 @@ std::string describe(std::string const& bytes) {
 
 class DamagedInput : public ::testing::TestWithParam<ReaderCase> {};
 
-/// The valid file reads whole, the same with a byte a time and without seeking where the reader
-/// allows it.
+/// The valid file reads whole, the same with a byte a time, without seeking where the reader
+/// allows it, and from an input that tells its end by EndOfStreamException.
 TEST_P(DamagedInput, ValidFileReadsWholeInEveryDelivery) {
     ReaderCase const& c = GetParam();
     ProtocolSink whole;
@@ -244,11 +248,12 @@ TEST_P(DamagedInput, ValidFileReadsWholeInEveryDelivery) {
     ASSERT_EQ(run.fault, "");
     ASSERT_TRUE(run.returned && run.result) << run.error;
     ASSERT_GT(whole.facets, 0u);
-    for (Setting const setting : {Setting{.chunk = 1}, Setting{.chunk = 3, .seekable = false}}) {
+    for (Setting const setting : {Setting{.chunk = 1}, Setting{.chunk = 3, .seekable = false},
+                                  Setting{.signalsEnd = true}, Setting{.chunk = 7, .signalsEnd = true}}) {
         ProtocolSink sink;
         Outcome const again = runOver(c, c.valid, setting, sink);
-        EXPECT_EQ(again.fault, "");
-        EXPECT_TRUE(again.returned && again.result);
+        EXPECT_EQ(again.fault, "") << setting.chunk << " " << setting.signalsEnd;
+        EXPECT_TRUE(again.returned && again.result) << again.error << " " << setting.chunk << " " << setting.signalsEnd;
         EXPECT_EQ(sink.facets, whole.facets);
     }
 }

@@ -5,6 +5,7 @@
 #include <platform/system/Exception.h>
 #include <support/BinaryFiles.h>
 #include <support/Checks.h>
+#include <support/DamagedInput.h>
 #include <support/MemoryStreams.h>
 #include <support/Meshes.h>
 #include <support/TemporaryFiles.h>
@@ -480,6 +481,29 @@ TEST(ExtensibleBinarySurfaceReader, RefusesMalformedFiles) {
         Read const run = readFile(bytes);
         EXPECT_FALSE(run.result) << why;
         EXPECT_EQ(run.sink.events.back() == "close", false) << why;
+    }
+}
+
+TEST(ExtensibleBinarySurfaceReader, TakesAnEndSignalledByExceptionAtABlockBoundaryAsTheEnd) {
+    std::string const facet = block("FACT", Bytes().u32(1).zeros(36).data);
+    struct Case {
+        char const* why;
+        std::string bytes;
+        bool result;
+    };
+    for (auto const& [why, bytes, result] :
+         {Case{"end after a block", header() + facet, true}, Case{"end inside a lead", header() + facet + "FAC", false},
+          Case{"end inside a payload", header() + facet.substr(0, 20), false}}) {
+        for (std::uint64_t chunk : {~std::uint64_t(0), std::uint64_t(5)}) {
+            test::HostileInputStream input(bytes);
+            input.chunk = chunk;
+            input.signalsEnd = true;
+            Everything sink;
+            ExtensibleBinarySurfaceReader reader;
+            reader.setOutputStream(&sink);
+            EXPECT_EQ(reader.import(&input), result) << why;
+            EXPECT_EQ(!sink.events.empty() && sink.events.back() == "close", result) << why;
+        }
     }
 }
 

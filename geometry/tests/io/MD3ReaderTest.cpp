@@ -145,6 +145,27 @@ TEST(MD3Reader, RefusesWhatReachesBeyondTheBytesRead) {
     }
 }
 
+TEST(MD3Reader, ReadsAModelBeyondTheBufferWhenItsFirstFrameLiesWithin) {
+    // The later frames of a surface follow its first: 150,000 vertices take 1.2 MB.
+    Surface animated = triangle();
+    animated.vertices.resize(150003, Vertex{0, 0, 0});
+    std::string const near = make({animated});
+    ASSERT_GT(near.size(), MD3Reader::HEADER_SIZE + MD3Reader::BUFFER_SIZE);
+    Import const whole = import(near);
+    EXPECT_TRUE(whole.result);
+    EXPECT_EQ(whole.sink.facets.size(), 1u);
+    EXPECT_EQ(whole.sink.facets[0].b.vertex.x, 1.0f);
+
+    // The buffer starts at the surface: vertex n ends at 108 + 12 + 8 n + 8, within 2^20 up to 131,056.
+    for (auto [index, result] : {std::pair{131056u, true}, std::pair{131057u, false}, std::pair{150002u, false}}) {
+        Surface far = animated;
+        far.triangles[0][2] = index;
+        Import const run = import(make({far}));
+        EXPECT_EQ(run.result, result) << index;
+        EXPECT_EQ(run.sink.facets.size(), result ? 1u : 0u) << index;
+    }
+}
+
 TEST(MD3Reader, TakesAnEndSignalledByExceptionAsTheEndOfTheData) {
     class Signalling : public test::MemoryInputStream {
     public:

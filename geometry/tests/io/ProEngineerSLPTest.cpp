@@ -48,25 +48,32 @@ TEST(ProEngineerSLPReader, KeepsCornerNormalsOrComputesOne) {
     }
 }
 
-TEST(ProEngineerSLPReader, RejectsWhatTheGrammarDoesNot) {
+TEST(ProEngineerSLPReader, RejectsWhatTheGrammarDoesNotNamingWhatItMet) {
     struct Case {
         char const* why;
         std::string text;
         unsigned line;
+        char const* message;
     };
     std::string const head = "solid\nfacet\nnormal 0 0 1\nnormal 0 0 1\nnormal 0 0 1\nouter loop\n";
     std::string const three = head + "vertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\n";
-    for (auto const& [why, text, line] : {
-             Case{"fourth vertex", three + "vertex 1 1 0\n", 0},
-             Case{"two-word end loop", three + "end loop\n", 0},
-             Case{"other line between facets", "solid\n  colour 1 1 1\n", 2},
-             Case{"number run into text", "solid\ncolor 1 1 1a\n", 0},
+    for (auto const& [why, text, line, message] : {
+             Case{"fourth vertex", three + "vertex 1 1 0\n", 0,
+                  "Parse error: expected \"endloop\", found \"vertex 1 1 0\""},
+             Case{"two-word end loop", three + "end loop\n", 0,
+                  "Parse error: expected \"endloop\", found \"end loop\""},
+             Case{"other line between facets", "solid\n  colour 1 1 1\n", 2,
+                  "Parse error at line 2: expected \"color\", \"facet\" or \"endsolid\", found \"colour 1 1 1\""},
+             Case{"number run into text", "solid\ncolor 1 1 1a\n", 0, "Parse error: expected a number, found \"1a\""},
+             Case{"missing normal", "solid\nfacet\nouter loop\n", 0,
+                  "Parse error: expected \"normal\", found \"outer loop\""},
          }) {
         try {
             importText<ProEngineerSLPReader>(text);
             ADD_FAILURE() << why;
         } catch (ParseException const& e) {
             EXPECT_EQ(e.getLine(), line) << why;
+            EXPECT_STREQ(e.what(), message) << why;
         }
     }
 }

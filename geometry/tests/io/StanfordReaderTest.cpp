@@ -43,13 +43,14 @@ struct Bytes {
     }
 };
 
-unsigned parseLine(std::string const& text) {
+/// The text of the ParseException that reading `text` ends with.
+std::string parseErrorOf(std::string const& text) {
     try {
         importText<StanfordReader>(text);
     } catch (ParseException const& e) {
-        return e.getLine();
+        return e.what();
     }
-    return ~0u;
+    return "nothing thrown";
 }
 
 std::vector<float> xsOf(std::vector<Facet> const& facets) {
@@ -74,36 +75,70 @@ TEST(StanfordReader, ReadsAnAsciiTriangleWithTheEventsOfARun) {
     EXPECT_EQ(xsOf(quad.sink.facets), (std::vector<float>{0, 1, 1, 0, 1, 0}));
 }
 
-TEST(StanfordReader, RefusesMalformedHeadersAndFacesWithTheirLines) {
+TEST(StanfordReader, RefusesMalformedHeadersAndFacesWithTheirLinesAndCauses) {
     struct Case {
         char const* why;
         std::string text;
-        unsigned line;
+        char const* message;
     };
     std::string const vertices = "0 0 0\n1 0 0\n0 1 0\n";
     auto const withHead = [](std::string const& from, std::string const& to) {
         std::string head = TRIANGLE_HEAD;
         return head.replace(head.find(from), from.size(), to);
     };
-    for (auto const& [why, text, line] : {
-             Case{"five corners", TRIANGLE_HEAD + vertices + "5 0 1 2 0 1\n", 13},
-             Case{"two corners", TRIANGLE_HEAD + vertices + "2 0 1\n", 13},
-             Case{"index not yet read", TRIANGLE_HEAD + vertices + "3 0 1 3\n", 13},
-             Case{"index missing", TRIANGLE_HEAD + vertices + "3 0 1\n", 13},
-             Case{"index beyond 32 bits", TRIANGLE_HEAD + vertices + "3 0 1 4294967296\n", 13},
-             Case{"count no number", withHead("element face 1", "element face many"), 7},
-             Case{"count beyond 32 bits", withHead("element vertex 3", "element vertex 99999999999"), 3},
-             Case{"version", withHead("1.0", "1.1"), 2},
-             Case{"comment before format", withHead("ply\n", "ply\ncomment x\n"), 2},
-             Case{"double", withHead("float x", "double x"), 4},
-             Case{"vertex_index", withHead("vertex_indices", "vertex_index"), 8},
+    std::string const colours = "float z\nproperty uchar red\nproperty uchar green\nproperty uchar blue\n";
+    for (auto const& [why, text, message] : {
+             Case{"five corners", TRIANGLE_HEAD + vertices + "5 0 1 2 0 1\n",
+                  "Parse error at line 13: a face of 5 corners (3 or 4 are read)"},
+             Case{"two corners", TRIANGLE_HEAD + vertices + "2 0 1\n",
+                  "Parse error at line 13: a face of 2 corners (3 or 4 are read)"},
+             Case{"index not yet read", TRIANGLE_HEAD + vertices + "3 0 1 3\n",
+                  "Parse error at line 13: vertex index 3 outside the 3 vertices read above it"},
+             Case{"index missing", TRIANGLE_HEAD + vertices + "3 0 1\n",
+                  "Parse error at line 13: expected a vertex index, found the end of the line"},
+             Case{"index beyond 32 bits", TRIANGLE_HEAD + vertices + "3 0 1 4294967296\n",
+                  "Parse error at line 13: a vertex index beyond 32 bits: \"4294967296\""},
+             Case{"corner count no number", TRIANGLE_HEAD + vertices + "x 0 1 2\n",
+                  "Parse error at line 13: expected a corner count, found \"x 0 1 2\""},
+             Case{"count no number", withHead("element face 1", "element face many"),
+                  "Parse error at line 7: expected an element count, found \"many\""},
+             Case{"count beyond 32 bits", withHead("element vertex 3", "element vertex 99999999999"),
+                  "Parse error at line 3: an element count beyond 32 bits: \"99999999999\""},
+             Case{"not ply", "plx\n", "Parse error at line 1: expected \"ply\", found \"plx\""},
+             Case{"version", withHead("1.0", "1.1"), "Parse error at line 2: expected version \"1.0\", found \"1.1\""},
+             Case{"format word", withHead("ascii", "text"),
+                  "Parse error at line 2: expected \"ascii\", \"binary_little_endian\" or \"binary_big_endian\", "
+                  "found \"text 1.0\""},
+             Case{"comment before format", withHead("ply\n", "ply\ncomment x\n"),
+                  "Parse error at line 2: expected \"format\" on the second line, found \"comment x\""},
+             Case{"double", withHead("float x", "double x"), "Parse error at line 4: unknown property type \"double\""},
+             Case{"list count of floats", withHead("list uchar int", "list float int"),
+                  "Parse error at line 8: list count type \"float\" is no integer type"},
+             Case{"vertex_index", withHead("list uchar int vertex_indices", "list uint8 int32 vertex_index"),
+                  "Parse error at line 8: unknown property name \"vertex_index\""},
+             Case{"texture coordinate", withHead("float z\n", "float z\nproperty float s\n"),
+                  "Parse error at line 7: unknown property name \"s\""},
+             Case{"alpha", withHead("float z\n", colours + "property uchar alpha\n"),
+                  "Parse error at line 10: unknown property name \"alpha\""},
+             Case{"diffuse colour", withHead("float z\n", "float z\nproperty uchar diffuse_red\n"),
+                  "Parse error at line 7: unknown property name \"diffuse_red\""},
              Case{"r and red",
-                  withHead("property float z\n", "property float z\nproperty uchar r\nproperty uchar red\n"), 8},
-             Case{"only some normals", withHead("property float z\n", "property float z\nproperty float nx\n"), 8},
-             Case{"property first", "ply\nformat ascii 1.0\nproperty float x\n", 3},
-             Case{"other names", withHead("element face", "element marker 1\nproperty float vertex1\nelement face"), 8},
+                  withHead("property float z\n", "property float z\nproperty uchar r\nproperty uchar red\n"),
+                  "Parse error at line 8: property \"red\" declared twice in one element"},
+             Case{"only some normals", withHead("property float z\n", "property float z\nproperty float nx\n"),
+                  "Parse error at line 8: a vertex element with only some of nx, ny and nz"},
+             Case{"only some colours", withHead("property float z\n", "property float z\nproperty uchar red\n"),
+                  "Parse error at line 8: a vertex element with only some of red, green and blue"},
+             Case{"no z", withHead("property float z\n", ""),
+                  "Parse error at line 6: a vertex element without all of x, y and z"},
+             Case{"a list where one value belongs", withHead("float x", "list uchar float x"),
+                  "Parse error at line 4: a list property \"x\" where one value belongs"},
+             Case{"property first", "ply\nformat ascii 1.0\nproperty float x\n",
+                  "Parse error at line 3: \"property\" before any \"element\""},
+             Case{"other names", withHead("element face", "element marker 1\nproperty float vertex1\nelement face"),
+                  "Parse error at line 8: unknown property name \"vertex1\""},
          }) {
-        EXPECT_EQ(parseLine(text), line) << why;
+        EXPECT_EQ(parseErrorOf(text), message) << why;
     }
     TextImport const folded = importText<StanfordReader>(
         "PLY\nFORMAT ASCII 1.0\nELEMENT VERTEX 3\nPROPERTY FLOAT X\nproperty Float y\n"
@@ -183,14 +218,24 @@ TEST(StanfordReader, RefusesBadBinaryFacesWithoutALine) {
     Bytes body{false, ""};
     for (int i = 0; i < 4; ++i)
         body.put(float(i)).put(float(i * i)).put(1.0f);
-    for (auto [why, face] : {std::pair{"negative index", Bytes{false, ""}.put(std::uint8_t(3)).put(0).put(1).put(-1)},
-                             std::pair{"index not read", Bytes{false, ""}.put(std::uint8_t(3)).put(0).put(1).put(4)},
-                             std::pair{"five corners", Bytes{false, ""}.put(std::uint8_t(5))}}) {
+    struct Case {
+        char const* why;
+        Bytes face;
+        char const* message;
+    };
+    for (auto const& [why, face, message] :
+         {Case{"negative index", Bytes{false, ""}.put(std::uint8_t(3)).put(0).put(1).put(-1),
+               "Parse error: a negative count or index: -1"},
+          Case{"index not read", Bytes{false, ""}.put(std::uint8_t(3)).put(0).put(1).put(4),
+               "Parse error: vertex index 4 outside the 4 vertices read above it"},
+          Case{"five corners", Bytes{false, ""}.put(std::uint8_t(5)),
+               "Parse error: a face of 5 corners (3 or 4 are read)"}}) {
         try {
             importText<StanfordReader>(head + body.data + face.data);
             ADD_FAILURE() << why;
         } catch (ParseException const& e) {
             EXPECT_EQ(e.getLine(), 0u) << why;
+            EXPECT_STREQ(e.what(), message) << why;
         }
     }
 }

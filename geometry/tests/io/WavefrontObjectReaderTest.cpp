@@ -28,15 +28,6 @@ std::string messageOf(std::string const& text) {
     return "nothing thrown";
 }
 
-unsigned parseLine(std::string const& text) {
-    try {
-        importText<WavefrontObjectReader>(text);
-    } catch (ParseException const& e) {
-        return e.getLine();
-    }
-    return ~0u;
-}
-
 }  // namespace
 
 TEST(WavefrontObjectReader, ReadsTrianglesQuadsAndFans) {
@@ -78,27 +69,41 @@ TEST(WavefrontObjectReader, KeepsTheFileNormalsWhenAsked) {
     }
 }
 
-TEST(WavefrontObjectReader, RefusesMalformedLinesWithTheirNumbers) {
+TEST(WavefrontObjectReader, RefusesMalformedLinesWithTheirNumbersAndCauses) {
     struct Case {
         char const* why;
         std::string text;
-        unsigned line;
+        char const* message;
     };
-    for (auto const& [why, text, line] : {
-             Case{"fourth value on v", "v 1 2 3 1\n", 1},
-             Case{"comment after v", "\nv 1 2 3 # note\n", 2},
-             Case{"third value on vt", "vt 0.5 0.5 0\n", 1},
-             Case{"face before vertices", "f 1 2 3\n", 1},
-             Case{"index 0", SQUARE + "f 0 1 2\n", 5},
-             Case{"relative index", SQUARE + "f -1 -2 -3\n", 5},
-             Case{"two corners", SQUARE + "f 1 2\n", 5},
-             Case{"index beyond 32 bits", SQUARE + "f 1 2 4294967299\n", 5},
-             Case{"normals not all or none", SQUARE + "vn 0 0 1\nf 1 2//1 3//1\n", 6},
-             Case{"normals not all or none, first", SQUARE + "vn 0 0 1\nf 1//1 2 3\n", 6},
-             Case{"quad corner without normal", SQUARE + "vn 0 0 1\nf 1//1 2//1 3//1 4\n", 6},
-             Case{"fan folding over", "v 0 0 0\nv 2 0 0\nv 1 1 0\nv 2 2 0\nv 0 2 0\nv 3 1 0\nf 1 2 3 4 5 6\n", 7},
+    for (auto const& [why, text, message] : {
+             Case{"fourth value on v", "v 1 2 3 1\n", "Parse error at line 1: \"v\" takes 3 values, found \"1\""},
+             Case{"comment after v", "\nv 1 2 3 # note\n",
+                  "Parse error at line 2: \"v\" takes 3 values, found \"# note\""},
+             Case{"third value on vt", "vt 0.5 0.5 0\n", "Parse error at line 1: \"vt\" takes 2 values, found \"0\""},
+             Case{"face before vertices", "f 1 2 3\n",
+                  "Parse error at line 1: vertex index \"1\" outside the 0 vertices read above it"},
+             Case{"index 0", SQUARE + "f 0 1 2\n",
+                  "Parse error at line 5: vertex index \"0\" outside the 4 vertices read above it"},
+             Case{"relative index", SQUARE + "f -1 -2 -3\n",
+                  "Parse error at line 5: expected a vertex index, found \"-1 -2 -3\""},
+             Case{"two corners", SQUARE + "f 1 2\n",
+                  "Parse error at line 5: expected a vertex index, found the end of the line"},
+             Case{"index beyond 32 bits", SQUARE + "f 1 2 4294967299\n",
+                  "Parse error at line 5: vertex index \"4294967299\" outside the 4 vertices read above it"},
+             Case{"normal beyond the list", SQUARE + "vn 0 0 1\nf 1//1 2//2 3//1\n",
+                  "Parse error at line 6: normal index \"2\" outside the 1 normals read above it"},
+             Case{"normals not all or none", SQUARE + "vn 0 0 1\nf 1 2//1 3//1\n",
+                  "Parse error at line 6: corners with and without normals in one facet"},
+             Case{"normals not all or none, first", SQUARE + "vn 0 0 1\nf 1//1 2 3\n",
+                  "Parse error at line 6: corners with and without normals in one facet"},
+             Case{"quad corner without normal", SQUARE + "vn 0 0 1\nf 1//1 2//1 3//1 4\n",
+                  "Parse error at line 6: corners with and without normals in one facet"},
+             Case{"fan folding over", "v 0 0 0\nv 2 0 0\nv 1 1 0\nv 2 2 0\nv 0 2 0\nv 3 1 0\nf 1 2 3 4 5 6\n",
+                  "Parse error at line 7: a face of 6 corners whose fan folds over (concave or twisted)"},
+             Case{"coordinate beyond the floats", "v 0 -1e39 0\n",
+                  "Parse error at line 1: coordinate not finite as a float: -1e+39"},
          }) {
-        EXPECT_EQ(parseLine(text), line) << why;
+        EXPECT_EQ(messageOf<ParseException>(text), message) << why;
     }
     EXPECT_EQ(messageOf<IOException>("v 1,5 2 3\n"), "Invalid value");
     EXPECT_EQ(messageOf<IOException>("v 1e-400 0 0\n"), "Value out of range.");

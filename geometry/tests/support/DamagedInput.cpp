@@ -23,7 +23,10 @@ std::uint64_t HostileInputStream::read(void* buffer, std::uint64_t n) {
         failed = true;
         throw IOException(std::string("read failed"));
     }
-    if (position >= bytes.size()) return 0;
+    if (position >= bytes.size()) {
+        if (signalsEnd && n > 0) throw EndOfStreamException();
+        return 0;
+    }
     std::uint64_t const take = std::min({n, chunk, std::uint64_t(bytes.size() - position)});
     std::memcpy(buffer, bytes.data() + position, take);
     position += take;

@@ -22,6 +22,8 @@ public:
 
     std::uint64_t chunk = ~std::uint64_t(0);
     std::int64_t failAtRead = -1;
+    /// Tell the end by EndOfStreamException rather than by a read of 0 bytes.
+    bool signalsEnd = false;
     /// Whether a read failed.
     bool failed = false;
     /// Reads asked for, failed ones included.

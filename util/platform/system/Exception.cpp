@@ -23,7 +23,9 @@ ParseException::ParseException() : Exception(std::string("Parse error.")) {}
 ParseException::ParseException(unsigned line_)
     : Exception("Parse error at line " + std::to_string(line_) + "."), line(line_) {}
 ParseException::ParseException(unsigned line_, std::string const& cause)
-    : Exception("Parse error at line " + std::to_string(line_) + ": " + cause), line(line_) {}
+    : Exception((line_ == 0 ? std::string("Parse error: ") : "Parse error at line " + std::to_string(line_) + ": ") +
+                cause),
+      line(line_) {}
 unsigned ParseException::getLine() const noexcept { return line; }
 ParseException::~ParseException() = default;
 

@@ -52,6 +52,7 @@ class VELK_UTILS_EXPORT ParseException : public Exception {
 public:
     ParseException();
     explicit ParseException(unsigned line);
+    /// `what()` names the line, unless it is 0, and the cause: "Parse error at line 3: ...".
     ParseException(unsigned line, std::string const& cause);
     ParseException(ParseException const&) = default;
     ParseException& operator=(ParseException const&) = default;

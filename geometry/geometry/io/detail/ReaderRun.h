@@ -27,6 +27,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "ParseErrors.h"
+
 namespace Velk::detail {
 
 /// Whether `value` stays finite as the float that a facet carries: below the midpoint between the
@@ -64,7 +66,7 @@ public:
     /// with its progress report. False when the stream refused; `ParseException` for a position
     /// that is not finite.
     bool commit() {
-        if (!hasFinitePositions(batch[pending])) throw withTypeName(ParseException());
+        if (!hasFinitePositions(batch[pending])) failParse(0, "corner position not finite as a float");
         Facet const& f = batch[pending++];
         grow(f.a.vertex);
         grow(f.b.vertex);

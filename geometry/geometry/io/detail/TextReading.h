@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "ParseErrors.h"
 #include "ReaderRun.h"
 #include "TextCursor.h"
 
@@ -59,13 +60,19 @@ bool importLines(FacetStream& stream, BoundingBox3D& box, std::uint32_t& count, 
         true);
 }
 
+/// The word at `p`, up to the next blank or the end of the line, quoted.
+inline std::string quoteWord(char const* p) {
+    TextCursor word(p);
+    return quote(word.readToken());
+}
+
 /// A number of the STL-like formats: an underflow to 0, or a number run into other text, is
 /// malformed; the blanks after it are passed. Nothing before the end of the line reads as 0.
 inline double readSTLNumber(TextCursor& cursor) {
+    char const* const start = cursor.get();
     NumberParser::Result const r = cursor.readNumber();
-    if ((r.rangeError && r.value == 0.0) || !TextCursor::isEndOrBlank(cursor.peek())) {
-        throw withTypeName(ParseException());
-    }
+    if (r.rangeError && r.value == 0.0) failParse(0, "number too small for a double: " + quoteWord(start));
+    if (!TextCursor::isEndOrBlank(cursor.peek())) failParse(0, "expected a number, found " + quoteWord(start));
     cursor.skipBlanks();
     return r.value;
 }
@@ -80,11 +87,13 @@ inline Vector3D readSTLTriple(TextCursor& cursor) {
 /// A corner position read on line `line`: every number form stays a number, but one that is not
 /// finite as a facet's float ("nan", "inf", "1e39") would leave a hole and is malformed.
 inline double checkPosition(double value, std::uint32_t line) {
-    if (!isFinitePosition(value)) throw withTypeName(ParseException(line));
+    if (!isFinitePosition(value)) failParse(line, "coordinate not finite as a float: " + describe(value));
     return value;
 }
 inline Vector3D checkPosition(Vector3D const& p, std::uint32_t line) {
-    if (!isFinitePosition(p)) throw withTypeName(ParseException(line));
+    checkPosition(p.getX(), line);
+    checkPosition(p.getY(), line);
+    checkPosition(p.getZ(), line);
     return p;
 }
 
