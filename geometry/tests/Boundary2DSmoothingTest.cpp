@@ -36,6 +36,22 @@ std::vector<Vector2D> getCirclePoints(double radius, double fromDegrees, double 
     return points;
 }
 
+/// The corners of a slot: two straight sides of 20 lines and two half circles of `arcPieces`,
+/// counterclockwise, the last corner left for the closing line.
+std::vector<Vector2D> makeSlot(int arcPieces) {
+    std::vector<Vector2D> slot;
+    for (int i = 0; i < 20; ++i)
+        slot.push_back({-20 + 2.0 * i, -8});
+    for (Vector2D const& p : getCirclePoints(8, -90, 90, arcPieces))
+        slot.push_back(p + Vector2D(20, 0));
+    for (int i = 1; i < 20; ++i)
+        slot.push_back({20 - 2.0 * i, 8});
+    for (Vector2D const& p : getCirclePoints(8, 90, 270, arcPieces))
+        slot.push_back(p + Vector2D(-20, 0));
+    slot.pop_back();
+    return slot;
+}
+
 /// Points along the entity, ends included, dense enough to stand for an arc.
 std::vector<Vector2D> sampleEntity(Entity const& e) {
     if (!e.isArc()) return {e.start, e.end};
@@ -206,17 +222,8 @@ TEST(Boundary2DSmoothing, FitArcsMergesArcsAboutOneCentreTurningTheSameWay) {
 
 TEST(Boundary2DSmoothing, ResultsStayConnectedAndWithinTheTolerance) {
     double const tolerance = 0.05;
-    // A slot: two straight sides and two half circles, and an ellipse; closed, counterclockwise.
-    std::vector<Vector2D> slot;
-    for (int i = 0; i < 20; ++i)
-        slot.push_back({-20 + 2.0 * i, -8});
-    for (Vector2D const& p : getCirclePoints(8, -90, 90, 40))
-        slot.push_back(p + Vector2D(20, 0));
-    for (int i = 1; i < 20; ++i)
-        slot.push_back({20 - 2.0 * i, 8});
-    for (Vector2D const& p : getCirclePoints(8, 90, 270, 40))
-        slot.push_back(p + Vector2D(-20, 0));
-    slot.pop_back();
+    // A slot and an ellipse, closed and counterclockwise, and a wave.
+    std::vector<Vector2D> const slot = makeSlot(40);
     std::vector<Vector2D> ellipse;
     for (int i = 0; i < 150; ++i) {
         double const a = 2 * Math::PI * i / 150;
@@ -534,17 +541,7 @@ TEST(Boundary2DSmoothing, FitArcsChoosesTheArcsOfThePlainSearch) {
                  return p;
              }()),
              false, 0.02);
-    std::vector<Vector2D> slot;
-    for (int i = 0; i < 20; ++i)
-        slot.push_back({-20 + 2.0 * i, -8});
-    for (Vector2D const& p : getCirclePoints(8, -90, 90, 30))
-        slot.push_back(p + Vector2D(20, 0));
-    for (int i = 1; i < 20; ++i)
-        slot.push_back({20 - 2.0 * i, 8});
-    for (Vector2D const& p : getCirclePoints(8, 90, 270, 30))
-        slot.push_back(p + Vector2D(-20, 0));
-    slot.pop_back();
-    polyline("slot", slot, true, 0.05);
+    polyline("slot", makeSlot(30), true, 0.05);
     // Bends one way and the other: runs reach into the arcs chosen before them and are shortened.
     std::vector<Vector2D> wave, rounded;
     for (int i = 0; i <= 140; ++i)
