@@ -1,14 +1,17 @@
 // Outline smoothing.
 //
 // `fitLines` walks the outline and extends each line while the corners it passes stay within the
-// tolerance of one chord. `fitArcs` first finds, for every line, the longest run starting there
-// that one arc can replace in either direction, then repeatedly takes the longest run left, drops
-// the runs that start inside it and shortens those that reach into it, so the chosen arcs never
-// overlap. Whether an arc through the run's two ends can pass within the tolerance of every corner
-// between is decided on the family of circles through the two ends, whose centres lie on the
-// chord's perpendicular bisector: each corner allows an interval of positions there, and the run
-// fits while the intervals meet. Within the interval the centre is taken, where possible, where the
-// neighbouring lines would be tangent.
+// tolerance of one chord. `fitArcs` finds, for every line, the longest run starting there that
+// one arc can replace in either direction, then repeatedly takes the longest run left, drops the
+// runs that start inside it and shortens those that reach into it, so the chosen arcs never
+// overlap. A run is searched only when it could be the longest, so the runs inside a long arc are
+// never searched; a shortened run fits already and only needs its arc accepted again. A search
+// tries each longer run against all its corners: a run that one arc replaces costs the square of
+// its length, a stretch where no arc is accepted the cube. Whether an arc through the run's two ends can pass within
+// the tolerance of every corner between is decided on the family of circles through the two ends, whose centres lie on
+// the chord's perpendicular bisector: each corner allows an interval of positions there, and the run fits while the
+// intervals meet. Within the interval the centre is taken, where possible, where the neighbouring lines would be
+// tangent.
 
 #include <geometry/Boundary2DSmoothing.h>
 #include <platform/math/Math.h>
