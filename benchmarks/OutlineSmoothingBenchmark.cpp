@@ -1,7 +1,8 @@
 // Arc fitting of a closed circle of radius 50 at tolerance 0.01, one arc for all its lines: the
 // time should grow with the square of the number of lines at most. A sine wave of as many lines,
 // whose runs break where it turns, is measured beside it: there every entity starts a search, each
-// costing the square of its run's length.
+// costing the square of its run's length. So is a straight line of lines 0.1 long, where no arc is
+// accepted and each search stops once the line is too long for one.
 
 #include <geometry/Boundary2DSmoothing.h>
 #include <platform/math/Math.h>
@@ -36,6 +37,13 @@ Boundary2D makeWave(int lines) {
     return wave;
 }
 
+Boundary2D makeLine(int lines) {
+    Boundary2D line;
+    for (int i = 0; i < lines; ++i)
+        line.add(Boundary2D::Entity::getLine(Vector2D(0.1 * i, 0), Vector2D(0.1 * (i + 1), 0)));
+    return line;
+}
+
 void fit(benchmark::State& state, Boundary2D (*make)(int)) {
     Boundary2D const outline = make(static_cast<int>(state.range(0)));
     for (auto _ : state) {
@@ -48,8 +56,10 @@ void fit(benchmark::State& state, Boundary2D (*make)(int)) {
 
 void FitArcsCircle(benchmark::State& state) { fit(state, makeCircle); }
 void FitArcsWave(benchmark::State& state) { fit(state, makeWave); }
+void FitArcsStraightLine(benchmark::State& state) { fit(state, makeLine); }
 
 }  // namespace
 
 BENCHMARK(FitArcsCircle)->Arg(250)->Arg(1000)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(FitArcsWave)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(FitArcsStraightLine)->Arg(100)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)->Complexity();

@@ -6,8 +6,9 @@
 // runs that start inside it and shortens those that reach into it, so the chosen arcs never
 // overlap. A run is searched only when it could be the longest, so the runs inside a long arc are
 // never searched; a shortened run fits already and only needs its arc accepted again. A search
-// tries each longer run against all its corners: a run that one arc replaces costs the square of
-// its length, a stretch where no arc is accepted the cube. Whether an arc through the run's two ends can pass within
+// tries each longer run against all its corners, so it costs the square of the run's length; it
+// stops early once the run has been straight for too long for any acceptable arc to contain it.
+// Whether an arc through the run's two ends can pass within
 // the tolerance of every corner between is decided on the family of circles through the two ends, whose centres lie on
 // the chord's perpendicular bisector: each corner allows an interval of positions there, and the run fits while the
 // intervals meet. Within the interval the centre is taken, where possible, where the neighbouring lines would be
@@ -44,6 +45,9 @@ constexpr double MAXIMUM_RADIUS = 100000.0;
 // A neighbouring line gives a usable tangent when it is longer than 10 times the tolerance.
 constexpr double TANGENT_LENGTH_FACTOR = 100;
 constexpr double INFINITE = std::numeric_limits<double>::infinity();
+// How many entities a search adds between two looks at whether a straight run has ruled out every
+// arc it could still end in.
+constexpr std::int32_t STRAIGHT_RUN_INTERVAL = 16;
 
 double square(double x) { return x * x; }
 
@@ -277,6 +281,16 @@ Boundary2DSmoothing::PotentialFittingArc Boundary2DSmoothing::findLargestFitting
                                                                                     std::int32_t from, std::int32_t end,
                                                                                     bool clockwise, double tolerance) {
     VELK_CHECK(from < end);
+    double const longestChain =
+        from < end ? getChainLength(profile.entities, static_cast<std::size_t>(from), static_cast<std::size_t>(end - 1))
+                   : 0;
+    return findLargestFittingArc(profile, from, end, clockwise, tolerance, longestChain);
+}
+
+Boundary2DSmoothing::PotentialFittingArc Boundary2DSmoothing::findLargestFittingArc(Boundary2D const& profile,
+                                                                                    std::int32_t from, std::int32_t end,
+                                                                                    bool clockwise, double tolerance,
+                                                                                    double longestChain) {
     PotentialFittingArc const none{from, from, Vector2D(), !clockwise};
     PotentialFittingArc arc = none;
     Entities const& entities = profile.entities;
@@ -293,9 +307,37 @@ Boundary2DSmoothing::PotentialFittingArc Boundary2DSmoothing::findLargestFitting
             arc.to = newTo;
             arc.center = center;
             if (entities[static_cast<std::size_t>(newTo)].isArc()) break;
+            // Seldom enough to cost little beside the search.
+            if ((newTo - from) % STRAIGHT_RUN_INTERVAL == 0 &&
+                isRuledOut(entities, static_cast<std::size_t>(from), static_cast<std::size_t>(newTo), tolerance,
+                           longestChain)) {
+                return none;
+            }
         }
     }
     return arcIsOK(arc, profile, tolerance) ? arc : none;
+}
+
+bool Boundary2DSmoothing::isRuledOut(Entities const& entities, std::size_t first, std::size_t last, double tolerance,
+                                     double longestChain) {
+    // The lines from `first` to `last` lie within `width` of the chord between their ends and, being
+    // connected, pass over its whole length. An accepted arc passes within the tolerance of each
+    // line, so within `reach` of every point of the chord: a circle does that along a length c only
+    // with a radius of at least c² / (16 reach) (and when c exceeds 4 reach). Yet an accepted arc
+    // sweeps more than 10 degrees within 1.1 times its run's length, so its radius is below that
+    // length times 1.1 / (pi / 18), and it is at most 100,000. The factor 1.1 on the comparison
+    // keeps rounding out of the verdict.
+    Vector2D const a = entities[first].start, b = entities[last].start;
+    double const chord = (b - a).getModulus();
+    double width = 0;
+    for (std::size_t e = first; e < last; ++e) {
+        if (!(entities[e].end == entities[e + 1].start)) return false;
+        width = std::max(width, std::abs(Vector2D::cross(b - a, entities[e].end - a)) / chord);
+    }
+    double const rounding = 1e-12 * (std::abs(a.getX()) + std::abs(a.getY()) + chord);
+    double const reach = tolerance + width + rounding;
+    double const largestRadius = std::min(MAXIMUM_RADIUS, ARC_LENGTH_FACTOR * longestChain / MINIMUM_SWEEP);
+    return chord > 1.1 * 4 * reach && chord * chord > 1.1 * 16 * reach * largestRadius;
 }
 
 bool Boundary2DSmoothing::arcIsOK(PotentialFittingArc const& arc, Boundary2D const& profile, double tolerance) {
@@ -426,6 +468,8 @@ private:
     Boundary2D const& profile;
     double tolerance;
     std::vector<Candidate> candidates;
+    /// The length of the chain from each entity's start to the start of the last entity.
+    std::vector<double> chainToEnd;
     /// Every candidate before it has been computed.
     std::int32_t next = 0;
 };
@@ -437,12 +481,17 @@ Boundary2DSmoothing::ArcChoice::ArcChoice(Boundary2D const& profile_, double tol
         candidates[i].arc = {from, from, Vector2D(), true};
         if (profile.entities[i].isArc()) candidates[i].state = Candidate::EMPTY;
     }
+    Entities const& entities = profile.entities;
+    chainToEnd.assign(entities.size(), 0.0);
+    for (std::size_t i = entities.size(); i-- > 1;)
+        chainToEnd[i - 1] = chainToEnd[i] + (entities[i].start - entities[i - 1].start).getModulus();
 }
 
 void Boundary2DSmoothing::ArcChoice::evaluate(Candidate& candidate, std::int32_t from) {
     auto const n = static_cast<std::int32_t>(candidates.size());
-    PotentialFittingArc const ccw = findLargestFittingArc(profile, from, n, false, tolerance);
-    PotentialFittingArc const cw = findLargestFittingArc(profile, from, n, true, tolerance);
+    double const longestChain = chainToEnd[static_cast<std::size_t>(from)];
+    PotentialFittingArc const ccw = findLargestFittingArc(profile, from, n, false, tolerance, longestChain);
+    PotentialFittingArc const cw = findLargestFittingArc(profile, from, n, true, tolerance, longestChain);
     candidate.arc = cw.getLength() > ccw.getLength() ? cw : ccw;
     candidate.state = candidate.arc.isEmpty() ? Candidate::EMPTY : Candidate::KNOWN;
 }

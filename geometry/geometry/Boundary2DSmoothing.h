@@ -69,6 +69,13 @@ private:
                                  double tolerance, Vector2D& center);
     static PotentialFittingArc findLargestFittingArc(Boundary2D const& profile, std::int32_t from, std::int32_t end,
                                                      bool clockwise, double tolerance);
+    /// The same, given the length of the chain from `from` to the start of the last entity.
+    static PotentialFittingArc findLargestFittingArc(Boundary2D const& profile, std::int32_t from, std::int32_t end,
+                                                     bool clockwise, double tolerance, double longestChain);
+    /// Whether the lines from `first` to `last` are too straight for any arc that replaces them and
+    /// more, within a chain no longer than `longestChain`, to be accepted.
+    static bool isRuledOut(Entities const& entities, std::size_t first, std::size_t last, double tolerance,
+                           double longestChain);
     static bool arcIsOK(PotentialFittingArc const& arc, Boundary2D const& profile, double tolerance);
     static void addEntitiesToProfile(Boundary2D& result, Boundary2D const& source, std::int32_t from, std::int32_t to);
     /// The arc of the run from `from` to `to` (both known to fit), or the empty candidate when it is

@@ -557,6 +557,15 @@ TEST(Boundary2DSmoothing, FitArcsChoosesTheArcsOfThePlainSearch) {
                         Vector2D(noise(random), noise(random)));
     }
     polyline("noisy closed curve", noisy, true, 0.04);
+    // Long straight runs, which no arc can replace, ahead of a bend of a large and a small radius.
+    std::vector<Vector2D> bend;
+    for (int i = 0; i < 150; ++i)
+        bend.push_back({-30 + 0.2 * i, 0});
+    for (Vector2D const& p : getCirclePoints(400, -90, -84, 30))
+        bend.push_back(p + Vector2D(0, 400));
+    for (Vector2D const& p : roundedTo(getCirclePoints(3, -84, 0, 30), 1e-4))
+        bend.push_back(p + bend.back() - onCircle(3, -84));
+    polyline("straight runs into bends", bend, false, 0.01);
     // Arcs given in the outline stop a run and merge when they share a centre.
     Boundary2D mixed = makePolyline(getCirclePoints(10, 0, 80, 16), false);
     Vector2D const c(0, 0);
