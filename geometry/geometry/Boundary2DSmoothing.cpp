@@ -8,11 +8,12 @@
 // never searched; a shortened run fits already and only needs its arc accepted again. A search
 // tries each longer run against all its corners, so it costs the square of the run's length; it
 // stops early once the run has been straight for too long for any acceptable arc to contain it.
-// Whether an arc through the run's two ends can pass within
-// the tolerance of every corner between is decided on the family of circles through the two ends, whose centres lie on
-// the chord's perpendicular bisector: each corner allows an interval of positions there, and the run fits while the
-// intervals meet. Within the interval the centre is taken, where possible, where the neighbouring lines would be
-// tangent.
+//
+// Whether an arc through the run's two ends can pass within the tolerance of every corner between
+// is decided on the family of circles through the two ends, whose centres lie on the chord's
+// perpendicular bisector: each corner allows an interval of positions there, and the run fits
+// while the intervals meet. Within the interval the centre is taken, where possible, where the
+// neighbouring lines would be tangent.
 
 #include <geometry/Boundary2DSmoothing.h>
 #include <platform/math/Math.h>
@@ -279,18 +280,9 @@ bool Boundary2DSmoothing::fittingArcExists(Boundary2D const& profile, std::size_
 
 Boundary2DSmoothing::PotentialFittingArc Boundary2DSmoothing::findLargestFittingArc(Boundary2D const& profile,
                                                                                     std::int32_t from, std::int32_t end,
-                                                                                    bool clockwise, double tolerance) {
-    VELK_CHECK(from < end);
-    double const longestChain =
-        from < end ? getChainLength(profile.entities, static_cast<std::size_t>(from), static_cast<std::size_t>(end - 1))
-                   : 0;
-    return findLargestFittingArc(profile, from, end, clockwise, tolerance, longestChain);
-}
-
-Boundary2DSmoothing::PotentialFittingArc Boundary2DSmoothing::findLargestFittingArc(Boundary2D const& profile,
-                                                                                    std::int32_t from, std::int32_t end,
                                                                                     bool clockwise, double tolerance,
                                                                                     double longestChain) {
+    VELK_CHECK(from < end);
     PotentialFittingArc const none{from, from, Vector2D(), !clockwise};
     PotentialFittingArc arc = none;
     Entities const& entities = profile.entities;

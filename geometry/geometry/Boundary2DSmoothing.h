@@ -67,9 +67,7 @@ private:
     static bool fittingArcExists(Vector2D a, Vector2D b, Vector2D p, double tolerance, double& lower, double& upper);
     static bool fittingArcExists(Boundary2D const& profile, std::size_t first, std::size_t last, bool clockwise,
                                  double tolerance, Vector2D& center);
-    static PotentialFittingArc findLargestFittingArc(Boundary2D const& profile, std::int32_t from, std::int32_t end,
-                                                     bool clockwise, double tolerance);
-    /// The same, given the length of the chain from `from` to the start of the last entity.
+    /// `longestChain` is the length of the chain from `from` to the start of the last entity.
     static PotentialFittingArc findLargestFittingArc(Boundary2D const& profile, std::int32_t from, std::int32_t end,
                                                      bool clockwise, double tolerance, double longestChain);
     /// Whether the lines from `first` to `last` are too straight for any arc that replaces them and

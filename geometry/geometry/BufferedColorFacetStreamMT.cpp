@@ -60,7 +60,7 @@ void BufferedColorFacetStreamMT::deleteBuffers() noexcept {
 // ---- Producer side
 
 void BufferedColorFacetStreamMT::setStream(ColorFacetStream* sink) {
-    if (open && !failed && currentBuffer != nullptr && !currentBuffer->facets.isEmpty()) queueCurrent();
+    if (open && !failed && !isEmpty()) queueCurrent();
     endWorker();
     ColorFacetStreamFilter::setStream(sink);
 }
