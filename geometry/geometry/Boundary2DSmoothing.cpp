@@ -321,11 +321,12 @@ bool Boundary2DSmoothing::isRuledOut(Entities const& entities, std::size_t first
     // keeps rounding out of the verdict.
     Vector2D const a = entities[first].start, b = entities[last].start;
     double const chord = (b - a).getModulus();
-    double width = 0;
+    double area = 0;
     for (std::size_t e = first; e < last; ++e) {
         if (!(entities[e].end == entities[e + 1].start)) return false;
-        width = std::max(width, std::abs(Vector2D::cross(b - a, entities[e].end - a)) / chord);
+        area = std::max(area, std::abs(Vector2D::cross(b - a, entities[e].end - a)));
     }
+    double const width = area / chord;
     double const rounding = 1e-12 * (std::abs(a.getX()) + std::abs(a.getY()) + chord);
     double const reach = tolerance + width + rounding;
     double const largestRadius = std::min(MAXIMUM_RADIUS, ARC_LENGTH_FACTOR * longestChain / MINIMUM_SWEEP);
