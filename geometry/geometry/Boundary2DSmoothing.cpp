@@ -1,13 +1,18 @@
 // Outline smoothing.
 //
 // `fitLines` walks the outline and extends each line while the corners it passes stay within the
-// tolerance of one chord. `fitArcs` first finds, for every line, the longest run starting there
-// that one arc can replace in either direction, then repeatedly takes the longest run left, drops
-// the runs that start inside it and shortens those that reach into it, so the chosen arcs never
-// overlap. Whether an arc through the run's two ends can pass within the tolerance of every corner
-// between is decided on the family of circles through the two ends, whose centres lie on the
-// chord's perpendicular bisector: each corner allows an interval of positions there, and the run
-// fits while the intervals meet. Within the interval the centre is taken, where possible, where the
+// tolerance of one chord. `fitArcs` finds, for every line, the longest run starting there that
+// one arc can replace in either direction, then repeatedly takes the longest run left, drops the
+// runs that start inside it and shortens those that reach into it, so the chosen arcs never
+// overlap. A run is searched only when it could be the longest, so the runs inside a long arc are
+// never searched; a shortened run fits already and only needs its arc accepted again. A search
+// tries each longer run against all its corners, so it costs the square of the run's length; it
+// stops early once the run has been straight for too long for any acceptable arc to contain it.
+//
+// Whether an arc through the run's two ends can pass within the tolerance of every corner between
+// is decided on the family of circles through the two ends, whose centres lie on the chord's
+// perpendicular bisector: each corner allows an interval of positions there, and the run fits
+// while the intervals meet. Within the interval the centre is taken, where possible, where the
 // neighbouring lines would be tangent.
 
 #include <geometry/Boundary2DSmoothing.h>
@@ -41,6 +46,9 @@ constexpr double MAXIMUM_RADIUS = 100000.0;
 // A neighbouring line gives a usable tangent when it is longer than 10 times the tolerance.
 constexpr double TANGENT_LENGTH_FACTOR = 100;
 constexpr double INFINITE = std::numeric_limits<double>::infinity();
+// How many entities a search adds between two looks at whether a straight run has ruled out every
+// arc it could still end in.
+constexpr std::int32_t STRAIGHT_RUN_INTERVAL = 16;
 
 double square(double x) { return x * x; }
 
@@ -272,7 +280,8 @@ bool Boundary2DSmoothing::fittingArcExists(Boundary2D const& profile, std::size_
 
 Boundary2DSmoothing::PotentialFittingArc Boundary2DSmoothing::findLargestFittingArc(Boundary2D const& profile,
                                                                                     std::int32_t from, std::int32_t end,
-                                                                                    bool clockwise, double tolerance) {
+                                                                                    bool clockwise, double tolerance,
+                                                                                    double longestChain) {
     VELK_CHECK(from < end);
     PotentialFittingArc const none{from, from, Vector2D(), !clockwise};
     PotentialFittingArc arc = none;
@@ -290,9 +299,38 @@ Boundary2DSmoothing::PotentialFittingArc Boundary2DSmoothing::findLargestFitting
             arc.to = newTo;
             arc.center = center;
             if (entities[static_cast<std::size_t>(newTo)].isArc()) break;
+            // Seldom enough to cost little beside the search.
+            if ((newTo - from) % STRAIGHT_RUN_INTERVAL == 0 &&
+                isRuledOut(entities, static_cast<std::size_t>(from), static_cast<std::size_t>(newTo), tolerance,
+                           longestChain)) {
+                return none;
+            }
         }
     }
     return arcIsOK(arc, profile, tolerance) ? arc : none;
+}
+
+bool Boundary2DSmoothing::isRuledOut(Entities const& entities, std::size_t first, std::size_t last, double tolerance,
+                                     double longestChain) {
+    // The lines from `first` to `last` lie within `width` of the chord between their ends and, being
+    // connected, pass over its whole length. An accepted arc passes within the tolerance of each
+    // line, so within `reach` of every point of the chord: a circle does that along a length c only
+    // with a radius of at least c² / (16 reach) (and when c exceeds 4 reach). Yet an accepted arc
+    // sweeps more than 10 degrees within 1.1 times its run's length, so its radius is below that
+    // length times 1.1 / (pi / 18), and it is at most 100,000. The factor 1.1 on the comparison
+    // keeps rounding out of the verdict.
+    Vector2D const a = entities[first].start, b = entities[last].start;
+    double const chord = (b - a).getModulus();
+    double area = 0;
+    for (std::size_t e = first; e < last; ++e) {
+        if (!(entities[e].end == entities[e + 1].start)) return false;
+        area = std::max(area, std::abs(Vector2D::cross(b - a, entities[e].end - a)));
+    }
+    double const width = area / chord;
+    double const rounding = 1e-12 * (std::abs(a.getX()) + std::abs(a.getY()) + chord);
+    double const reach = tolerance + width + rounding;
+    double const largestRadius = std::min(MAXIMUM_RADIUS, ARC_LENGTH_FACTOR * longestChain / MINIMUM_SWEEP);
+    return chord > 1.1 * 4 * reach && chord * chord > 1.1 * 16 * reach * largestRadius;
 }
 
 bool Boundary2DSmoothing::arcIsOK(PotentialFittingArc const& arc, Boundary2D const& profile, double tolerance) {
@@ -345,6 +383,7 @@ void Boundary2DSmoothing::addEntitiesToProfile(Boundary2D& result, Boundary2D co
 }
 
 void Boundary2DSmoothing::fitLines(Boundary2D& profile, double tolerance) {
+    if (!isSmoothable(profile, tolerance)) return;
     Entities const& entities = profile.entities;
     std::size_t const n = entities.size();
     Boundary2D result(0.0);
@@ -370,40 +409,143 @@ void Boundary2DSmoothing::fitLines(Boundary2D& profile, double tolerance) {
     profile = result;
 }
 
-void Boundary2DSmoothing::fitArcs(Boundary2D& profile, double tolerance) {
-    auto const n = static_cast<std::int32_t>(profile.entities.size());
-    std::vector<PotentialFittingArc> candidates;
-    candidates.reserve(static_cast<std::size_t>(n));
-    for (std::int32_t i = 0; i < n; ++i) {
-        if (profile.entities[static_cast<std::size_t>(i)].isArc()) {
-            candidates.push_back({i, i, Vector2D(), true});
-            continue;
-        }
-        PotentialFittingArc const ccw = findLargestFittingArc(profile, i, n, false, tolerance);
-        PotentialFittingArc const cw = findLargestFittingArc(profile, i, n, true, tolerance);
-        candidates.push_back(cw.getLength() > ccw.getLength() ? cw : ccw);
-    }
+bool Boundary2DSmoothing::isSmoothable(Boundary2D const& profile, double tolerance) {
+    bool const usableTolerance = std::isfinite(tolerance) && tolerance > 0;
+    VELK_CHECK_TEXT(usableTolerance, "std::isfinite(tolerance) && tolerance > 0");
+    auto const isFinite = [](Vector2D p) { return std::isfinite(p.getX()) && std::isfinite(p.getY()); };
+    bool const finiteCorners =
+        std::all_of(profile.entities.begin(), profile.entities.end(), [&](Boundary2D::Entity const& e) {
+            return isFinite(e.start) && isFinite(e.end) && (!e.isArc() || isFinite(e.center));
+        });
+    VELK_CHECK_TEXT(finiteCorners, "every corner of the profile is finite");
+    return usableTolerance && finiteCorners;
+}
 
+Boundary2DSmoothing::PotentialFittingArc Boundary2DSmoothing::getFittingArc(Boundary2D const& profile,
+                                                                            std::int32_t from, std::int32_t to,
+                                                                            bool clockwise, double tolerance) {
+    PotentialFittingArc const none{from, from, Vector2D(), !clockwise};
+    if (to - from < 3) return none;
+    PotentialFittingArc arc{from, to, Vector2D(), !clockwise};
+    bool const fits = fittingArcExists(profile, static_cast<std::size_t>(from), static_cast<std::size_t>(to), clockwise,
+                                       tolerance, arc.center);
+    VELK_CHECK(fits);
+    return fits && arcIsOK(arc, profile, tolerance) ? arc : none;
+}
+
+// ---- The choice of arcs
+
+// The candidates of the choice, each computed only when it could be the longest. Candidates are
+// computed in order of their start, while the longest possible from the next start (up to the
+// outline's last entity) is longer than the longest known; so no arc is ever chosen after a
+// candidate not yet computed, and the candidates that start inside a chosen arc are dropped without
+// ever being computed. A long run that one arc replaces then costs one search from its start
+// rather than one from every entity of it, and the choice is the one made from all candidates.
+class Boundary2DSmoothing::ArcChoice {
+public:
+    ArcChoice(Boundary2D const& profile, double tolerance);
+    /// The start of the first of the longest candidates, or -1 when none replaces three entities.
+    std::int32_t findLongest();
+    /// Chooses the candidate at `from`: those that start inside it are dropped and those that reach
+    /// into it shortened.
+    PotentialFittingArc take(std::int32_t from);
+
+private:
+    struct Candidate {
+        enum State { UNKNOWN, KNOWN, EMPTY } state = UNKNOWN;
+        PotentialFittingArc arc;
+    };
+
+    void evaluate(Candidate& candidate, std::int32_t from);
+
+    Boundary2D const& profile;
+    double tolerance;
+    std::vector<Candidate> candidates;
+    /// The length of the chain from each entity's start to the start of the last entity.
+    std::vector<double> chainToEnd;
+    /// Every candidate before it has been computed.
+    std::int32_t next = 0;
+};
+
+Boundary2DSmoothing::ArcChoice::ArcChoice(Boundary2D const& profile_, double tolerance_)
+    : profile(profile_), tolerance(tolerance_), candidates(profile_.entities.size()) {
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        auto const from = static_cast<std::int32_t>(i);
+        candidates[i].arc = {from, from, Vector2D(), true};
+        if (profile.entities[i].isArc()) candidates[i].state = Candidate::EMPTY;
+    }
+    Entities const& entities = profile.entities;
+    chainToEnd.assign(entities.size(), 0.0);
+    for (std::size_t i = entities.size(); i-- > 1;)
+        chainToEnd[i - 1] = chainToEnd[i] + (entities[i].start - entities[i - 1].start).getModulus();
+}
+
+void Boundary2DSmoothing::ArcChoice::evaluate(Candidate& candidate, std::int32_t from) {
+    auto const n = static_cast<std::int32_t>(candidates.size());
+    double const longestChain = chainToEnd[static_cast<std::size_t>(from)];
+    PotentialFittingArc const ccw = findLargestFittingArc(profile, from, n, false, tolerance, longestChain);
+    PotentialFittingArc const cw = findLargestFittingArc(profile, from, n, true, tolerance, longestChain);
+    candidate.arc = cw.getLength() > ccw.getLength() ? cw : ccw;
+    candidate.state = candidate.arc.isEmpty() ? Candidate::EMPTY : Candidate::KNOWN;
+}
+
+std::int32_t Boundary2DSmoothing::ArcChoice::findLongest() {
+    std::int32_t best = -1, bestLength = 0;
+    for (std::int32_t i = 0; i < next; ++i) {
+        Candidate const& candidate = candidates[static_cast<std::size_t>(i)];
+        if (candidate.state == Candidate::KNOWN && candidate.arc.getLength() > bestLength) {
+            best = i;
+            bestLength = candidate.arc.getLength();
+        }
+    }
+    // A candidate ends at the start of the last entity at the latest; one that cannot beat the best
+    // known, which comes before it, cannot be chosen now.
+    auto const n = static_cast<std::int32_t>(candidates.size());
+    for (; next < n && n - 1 - next > bestLength && n - 1 - next >= 3; ++next) {
+        Candidate& candidate = candidates[static_cast<std::size_t>(next)];
+        if (candidate.state != Candidate::UNKNOWN) continue;
+        evaluate(candidate, next);
+        if (candidate.state == Candidate::KNOWN && candidate.arc.getLength() > bestLength) {
+            best = next;
+            bestLength = candidate.arc.getLength();
+        }
+    }
+    return bestLength >= 3 ? best : -1;
+}
+
+Boundary2DSmoothing::PotentialFittingArc Boundary2DSmoothing::ArcChoice::take(std::int32_t from) {
+    Candidate& taken = candidates[static_cast<std::size_t>(from)];
+    PotentialFittingArc const arc = taken.arc;
+    taken.state = Candidate::EMPTY;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        Candidate& other = candidates[i];
+        auto const start = static_cast<std::int32_t>(i);
+        if (other.state == Candidate::EMPTY) continue;
+        if (arc.from <= start && start < arc.to) {
+            other.state = Candidate::EMPTY;
+        } else if (start < arc.from && arc.from <= other.arc.to) {
+            // The run reached the chosen arc, so it fits up to the entity before it: only the
+            // acceptance of the shortened arc is new.
+            other.arc = getFittingArc(profile, start, arc.from - 1, !other.arc.counterClockwise, tolerance);
+            if (other.arc.isEmpty()) other.state = Candidate::EMPTY;
+        }
+    }
+    return arc;
+}
+
+void Boundary2DSmoothing::fitArcs(Boundary2D& profile, double tolerance) {
+    if (!isSmoothable(profile, tolerance)) return;
+    ArcChoice choice(profile, tolerance);
     std::set<PotentialFittingArc> chosen;
     for (;;) {
-        auto const longest = std::max_element(
-            candidates.begin(), candidates.end(),
-            [](PotentialFittingArc const& x, PotentialFittingArc const& y) { return x.getLength() < y.getLength(); });
-        if (longest == candidates.end() || longest->getLength() < 3) break;
-        PotentialFittingArc const arc = *longest;
+        std::int32_t const longest = choice.findLongest();
+        if (longest < 0) break;
+        PotentialFittingArc const arc = choice.take(longest);
         auto const maxArcIt = chosen.insert(arc);
         VELK_CHECK(maxArcIt.second);
-        for (PotentialFittingArc& other : candidates) {
-            if (&other == &*longest || other.isEmpty()) continue;
-            if (arc.from <= other.from && other.from < arc.to) {
-                other = {other.from, other.from, Vector2D(), other.counterClockwise};
-            } else if (other.from < arc.from && arc.from <= other.to) {
-                other = findLargestFittingArc(profile, other.from, arc.from, !other.counterClockwise, tolerance);
-            }
-        }
-        *longest = {arc.from, arc.from, Vector2D(), arc.counterClockwise};
     }
 
+    auto const n = static_cast<std::int32_t>(profile.entities.size());
     Boundary2D result(0.0);
     std::int32_t p = 0;
     for (PotentialFittingArc const& arc : chosen) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <typeinfo>
 #include <vector>
 
 // Buffers cycle from `availableBuffers` to the producer (the current buffer), to
@@ -37,6 +38,8 @@ BufferedColorFacetStreamMT& BufferedColorFacetStreamMT::operator=(BufferedColorF
 }
 
 BufferedColorFacetStreamMT::~BufferedColorFacetStreamMT() {
+    // The derived part is gone already, and the worker may still be calling into it.
+    VELK_CHECK_TEXT(!open || !subclassed, "a subclass ends its run in its own destructor");
     // The records of a failed run cannot be delivered; only those of a healthy run are a loss.
     if (open && !failed) VELK_CHECK(isEmpty());
     endWorker();
@@ -57,6 +60,7 @@ void BufferedColorFacetStreamMT::deleteBuffers() noexcept {
 // ---- Producer side
 
 void BufferedColorFacetStreamMT::setStream(ColorFacetStream* sink) {
+    if (open && !failed && !isEmpty()) queueCurrent();
     endWorker();
     ColorFacetStreamFilter::setStream(sink);
 }
@@ -81,6 +85,7 @@ bool BufferedColorFacetStreamMT::onOpen() {
     }
     bufferAvailable.reset();
     dataAvailable.reset();
+    subclassed = typeid(*this) != typeid(BufferedColorFacetStreamMT);
     if (!thread.create(&work, this)) return false;
     open = true;
     bufferAvailable.signal();
@@ -103,20 +108,28 @@ bool BufferedColorFacetStreamMT::prepareBuffer() {
     return true;
 }
 
+void BufferedColorFacetStreamMT::queueCurrent() {
+    std::lock_guard<SpinLock> const guard(lock);
+    currentBuffer->numberOfFacets = currentBuffer->facets.getCount();
+    outgoingBuffers.push_back({currentBuffer, nullptr});
+    currentBuffer = nullptr;
+    dataAvailable.signal();
+}
+
 bool BufferedColorFacetStreamMT::flush() {
     if (!open || failed || currentBuffer == nullptr) return false;
     if (currentBuffer->facets.isEmpty()) return true;
-    {
-        std::lock_guard<SpinLock> const guard(lock);
-        currentBuffer->numberOfFacets = currentBuffer->facets.getCount();
-        outgoingBuffers.push_back({currentBuffer, nullptr});
-        currentBuffer = nullptr;
-        dataAvailable.signal();
-    }
+    queueCurrent();
     return prepareBuffer();
 }
 
+bool BufferedColorFacetStreamMT::isCollecting() {
+    // Past `onClose`, or a run ended by `setStream`, the records would never be handed on.
+    return open && (!isFull() || flush());
+}
+
 bool BufferedColorFacetStreamMT::onFacets(ColorFacet const* facets, std::uint64_t count) {
+    if (!open) return false;
     while (count > 0) {
         // A buffer left full by a flush that failed, or none at all, ends here.
         if (isFull() && !flush()) return false;
@@ -131,27 +144,27 @@ bool BufferedColorFacetStreamMT::onFacets(ColorFacet const* facets, std::uint64_
 }
 
 bool BufferedColorFacetStreamMT::onFacet(ColorFacet const& facet) {
-    if (isFull() && !flush()) return false;
+    if (!isCollecting()) return false;
     currentBuffer->facets.append(facet);
     return true;
 }
 
 bool BufferedColorFacetStreamMT::onFacet(Vector3D const& normal, std::uint32_t color, Vector3D const& a,
                                          Vector3D const& b, Vector3D const& c) {
-    if (isFull() && !flush()) return false;
+    if (!isCollecting()) return false;
     Stereolithography::setFacet(currentBuffer->facets.append(), color, normal, a, b, c);
     return true;
 }
 
 bool BufferedColorFacetStreamMT::onFacet(std::uint32_t color, Vector3D const& a, Vector3D const& b, Vector3D const& c) {
-    if (isFull() && !flush()) return false;
+    if (!isCollecting()) return false;
     Stereolithography::setFacet(currentBuffer->facets.append(), color, a, b, c);
     return true;
 }
 
 bool BufferedColorFacetStreamMT::onFacet(std::uint32_t color, Vector3Df const& a, Vector3Df const& b,
                                          Vector3Df const& c) {
-    if (isFull() && !flush()) return false;
+    if (!isCollecting()) return false;
     Stereolithography::setFacet(currentBuffer->facets.append(), color, a, b, c);
     return true;
 }

@@ -21,8 +21,10 @@
 // `onClose`; a sink that refuses to open is not closed, and the listener is then not told of the
 // end.
 //
-// A subclass that overrides `pushFacets` or listens to the thread ends the run in its own
-// destructor, since the worker may call it until then.
+// A subclass, whatever it overrides, ends its run (by `onClose` or `setStream`) in its own
+// destructor: the worker calls the stream's virtual operations until the run has ended, and by the
+// time this class's destructor runs the subclass's part is gone. The destructor reports a subclass
+// that left its run open by the check "a subclass ends its run in its own destructor".
 
 #include <geometry/Export.h>
 #include <geometry/RecordBuffer.h>
@@ -64,8 +66,10 @@ public:
     /// Records still collected in a run that did not fail are reported by the check "isEmpty()".
     ~BufferedColorFacetStreamMT() override;
 
-    /// Ends a worker still running (a run that failed and was not closed, or one still open, whose
-    /// sink is then closed) before the sink is replaced.
+    /// Ends a worker still running before the sink is replaced. A run still open ends as `onClose`
+    /// ends it: the records collected are handed to the old sink, which is then closed. A run that
+    /// failed and was not closed drops them. The new sink is opened by the next `onOpen`; until then
+    /// records are refused.
     void setStream(ColorFacetStream* sink);
 
     /// Starts the worker, which opens the sink. A worker left from a run that
@@ -73,7 +77,7 @@ public:
     bool onOpen() override;
     /// Queued for the worker; false once the run has failed.
     bool onNumberOfFacets(std::uint64_t count) override;
-    /// Copies the batch into the buffers; false once the run has failed.
+    /// Copies the batch into the buffers; false once the run has failed, and outside a run.
     bool onFacets(ColorFacet const* facets, std::uint64_t count) override;
     /// The batch is copied and queued for the worker; false once the run has failed.
     bool onHighPrecisionFacets(ColorFacetD const* facets, std::uint64_t count) override;
@@ -86,6 +90,7 @@ public:
     /// during the run, also if the sink's `onClose` answered true.
     bool onClose() override;
 
+    /// Each collects one record; false when a full buffer cannot be handed on, and outside a run.
     bool onFacet(ColorFacet const& facet);
     /// One normal in all corners.
     bool onFacet(Vector3D const& normal, std::uint32_t color, Vector3D const& a, Vector3D const& b, Vector3D const& c);
@@ -125,6 +130,9 @@ private:
     void recycle(Buffer* buffer);
 
     bool prepareBuffer();
+    void queueCurrent();
+    /// Whether a record can be written into the current buffer, making room first.
+    bool isCollecting();
     bool queueNotice(std::shared_ptr<Notice> notice);
     void endWorker();
     void deleteBuffers() noexcept;
@@ -142,6 +150,8 @@ private:
     std::atomic<bool> closeResult{false};
     /// Between a successful `onOpen` and the end of the run's worker; seen by the producer only.
     bool open = false;
+    /// Whether the running stream is a subclass, as seen when the run was opened.
+    bool subclassed = false;
 };
 
 }  // namespace Velk

@@ -5,15 +5,13 @@
 namespace Velk {
 namespace {
 
-// The batch loop of every binder: a full buffer goes to the sink before more is converted into
-// it, so a batch may leave the buffer full for the next batch or `onClose` to hand on.
-template <class Record, class Input, class Convert, class HandOn>
-bool bind(RecordBuffer<Record>& buffer, Input const* input, std::uint64_t count, Convert convert, HandOn handOn) {
+// The batch loop of every binder: a full buffer goes to the sink (`flush`) before more is
+// converted into it, so a batch may leave the buffer full for the next batch or `onClose` to hand
+// on.
+template <class Record, class Input, class Convert, class Flush>
+bool bind(RecordBuffer<Record>& buffer, Input const* input, std::uint64_t count, Convert convert, Flush flush) {
     while (count > 0) {
-        if (buffer.isFull()) {
-            std::uint64_t const n = buffer.take();
-            if (!handOn(buffer.getData(), n)) return false;
-        }
+        if (buffer.isFull() && !flush()) return false;
         std::uint64_t const n = std::min(count, buffer.getAvailable());
         for (std::uint64_t i = 0; i < n; ++i)
             convert(buffer.append(), input[i]);
@@ -21,6 +19,15 @@ bool bind(RecordBuffer<Record>& buffer, Input const* input, std::uint64_t count,
         count -= n;
     }
     return true;
+}
+
+/// Empties the buffer into `pass(sink, records, n)`. An unset sink throws first, with the records
+/// still buffered.
+template <class Sink, class Record, class Pass>
+bool handOn(SafePointer<Sink> const& stream, RecordBuffer<Record>& buffer, Pass pass) {
+    Sink& sink = *stream;
+    std::uint64_t const n = buffer.take();
+    return pass(sink, buffer.getData(), n);
 }
 
 }  // namespace
@@ -40,12 +47,13 @@ bool ColorToColorlessEdgeStreamBinder::onNumberOfEdges(std::uint64_t) { return t
 bool ColorToColorlessEdgeStreamBinder::onEdges(Stereolithography::ColorEdge const* edges, std::uint64_t count) {
     return bind(
         buffer, edges, count, [](FacetVertex& to, Stereolithography::ColorEdge const& from) { to = from.edge; },
-        [this](FacetVertex const* records, std::uint64_t n) { return stream->onEdges(records, n); });
+        [this] { return flush(); });
 }
 
 bool ColorToColorlessEdgeStreamBinder::flush() {
-    std::uint64_t const n = buffer.take();
-    return stream->onEdges(buffer.getData(), n);
+    return handOn(stream, buffer, [](EdgeStream& sink, FacetVertex const* records, std::uint64_t n) {
+        return sink.onEdges(records, n);
+    });
 }
 
 bool ColorToColorlessEdgeStreamBinder::onClose() {
@@ -67,12 +75,12 @@ bool ColorToColorlessFacetStreamBinder::onBoundingBox(BoundingBox3D const&) { re
 bool ColorToColorlessFacetStreamBinder::onFacets(Stereolithography::ColorFacet const* facets, std::uint64_t count) {
     return bind(
         buffer, facets, count, [](Facet& to, Stereolithography::ColorFacet const& from) { to = from.facet; },
-        [this](Facet const* records, std::uint64_t n) { return stream->onFacets(records, n); });
+        [this] { return flush(); });
 }
 
 bool ColorToColorlessFacetStreamBinder::flush() {
-    std::uint64_t const n = buffer.take();
-    return stream->onFacets(buffer.getData(), n);
+    return handOn(stream, buffer,
+                  [](FacetStream& sink, Facet const* records, std::uint64_t n) { return sink.onFacets(records, n); });
 }
 
 bool ColorToColorlessFacetStreamBinder::onClose() {
@@ -100,12 +108,14 @@ bool ColorlessToColorFacetStreamBinder::onFacets(Facet const* facets, std::uint6
             to.color = COLOR;
             to.facet = from;
         },
-        [this](Stereolithography::ColorFacet const* records, std::uint64_t n) { return stream->onFacets(records, n); });
+        [this] { return flush(); });
 }
 
 bool ColorlessToColorFacetStreamBinder::flush() {
-    std::uint64_t const n = buffer.take();
-    return stream->onFacets(buffer.getData(), n);
+    return handOn(stream, buffer,
+                  [](ColorFacetStream& sink, Stereolithography::ColorFacet const* records, std::uint64_t n) {
+                      return sink.onFacets(records, n);
+                  });
 }
 
 bool ColorlessToColorFacetStreamBinder::onClose() {

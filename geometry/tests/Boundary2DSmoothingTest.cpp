@@ -3,8 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <random>
+#include <string>
+#include <vector>
 
 using namespace Velk;
 using Entity = Boundary2D::Entity;
@@ -29,6 +34,22 @@ std::vector<Vector2D> getCirclePoints(double radius, double fromDegrees, double 
     for (int i = 0; i <= pieces; ++i)
         points.push_back(onCircle(radius, fromDegrees + (toDegrees - fromDegrees) * i / pieces));
     return points;
+}
+
+/// The corners of a slot: two straight sides of 20 lines and two half circles of `arcPieces`,
+/// counterclockwise, the last corner left for the closing line.
+std::vector<Vector2D> makeSlot(int arcPieces) {
+    std::vector<Vector2D> slot;
+    for (int i = 0; i < 20; ++i)
+        slot.push_back({-20 + 2.0 * i, -8});
+    for (Vector2D const& p : getCirclePoints(8, -90, 90, arcPieces))
+        slot.push_back(p + Vector2D(20, 0));
+    for (int i = 1; i < 20; ++i)
+        slot.push_back({20 - 2.0 * i, 8});
+    for (Vector2D const& p : getCirclePoints(8, 90, 270, arcPieces))
+        slot.push_back(p + Vector2D(-20, 0));
+    slot.pop_back();
+    return slot;
 }
 
 /// Points along the entity, ends included, dense enough to stand for an arc.
@@ -201,17 +222,8 @@ TEST(Boundary2DSmoothing, FitArcsMergesArcsAboutOneCentreTurningTheSameWay) {
 
 TEST(Boundary2DSmoothing, ResultsStayConnectedAndWithinTheTolerance) {
     double const tolerance = 0.05;
-    // A slot: two straight sides and two half circles, and an ellipse; closed, counterclockwise.
-    std::vector<Vector2D> slot;
-    for (int i = 0; i < 20; ++i)
-        slot.push_back({-20 + 2.0 * i, -8});
-    for (Vector2D const& p : getCirclePoints(8, -90, 90, 40))
-        slot.push_back(p + Vector2D(20, 0));
-    for (int i = 1; i < 20; ++i)
-        slot.push_back({20 - 2.0 * i, 8});
-    for (Vector2D const& p : getCirclePoints(8, 90, 270, 40))
-        slot.push_back(p + Vector2D(-20, 0));
-    slot.pop_back();
+    // A slot and an ellipse, closed and counterclockwise, and a wave.
+    std::vector<Vector2D> const slot = makeSlot(40);
     std::vector<Vector2D> ellipse;
     for (int i = 0; i < 150; ++i) {
         double const a = 2 * Math::PI * i / 150;
@@ -246,5 +258,389 @@ TEST(Boundary2DSmoothing, ResultsStayConnectedAndWithinTheTolerance) {
         Boundary2DSmoothing::fitArcs(arcs, tolerance);
         expectFaithful(input, arcs, tolerance, why + ", arcs");
         EXPECT_LT(arcs.entities.size(), input.entities.size()) << why;
+    }
+}
+
+namespace {
+
+// The fitting rule of `fitArcs`, computed the plain way: every candidate arc from every entity is
+// searched first, and every candidate that reaches into a chosen arc is searched again. Slow, but
+// with nothing left out, so the library's result must match it entity for entity.
+namespace reference {
+
+using Entities = std::vector<Entity>;
+
+bool footOnSegment(Vector2D f, Vector2D a, Vector2D b) {
+    return (a - f).getSquareModulus() <= 0 || (b - f).getSquareModulus() <= 0 || Vector2D::dot(f - b, a - f) >= 0;
+}
+
+Vector2D foot(Vector2D p, Vector2D a, Vector2D b) {
+    return a + (b - a) * (Vector2D::dot(p - a, b - a) / (b - a).getSquareModulus());
+}
+
+double distanceToSegment(Vector2D p, Vector2D a, Vector2D b) {
+    Vector2D const f = foot(p, a, b);
+    return footOnSegment(f, a, b) ? (p - f).getModulus() : std::min((p - a).getModulus(), (p - b).getModulus());
+}
+
+double distanceToArc(Vector2D p, Vector2D s, Vector2D e, Vector2D c) {
+    double const r = (s - c).getModulus();
+    if ((p - c).getSquareModulus() < 1e-14) return r;
+    Vector2D const q = c + (p - c).getNormalized() * r;
+    bool const onArc =
+        (s - q).getSquareModulus() <= 0 || (e - q).getSquareModulus() <= 0 ||
+        (s.getX() - e.getX()) * (q.getY() - s.getY()) - (q.getX() - s.getX()) * (s.getY() - e.getY()) >= 0;
+    return onArc ? (q - p).getModulus() : std::min((s - p).getModulus(), (e - p).getModulus());
+}
+
+double segmentDeviation(Vector2D p0, Vector2D p1, Vector2D s, Vector2D e, Vector2D c) {
+    double d = std::max(distanceToArc(p0, s, e, c), distanceToArc(p1, s, e, c));
+    Vector2D const f = foot(c, p0, p1);
+    if (footOnSegment(f, p0, p1)) d = std::max(d, distanceToArc(f, s, e, c));
+    return d;
+}
+
+struct Meeting {
+    bool valid;
+    Vector2D point;
+};
+
+Meeting intersect(Vector2D p1, Vector2D p2, Vector2D p3, Vector2D p4) {
+    double const den =
+        (p4.getY() - p3.getY()) * (p2.getX() - p1.getX()) - (p4.getX() - p3.getX()) * (p2.getY() - p1.getY());
+    if (den == 0) return {false, {}};
+    double const t =
+        ((p3.getX() - p1.getX()) * (p4.getY() - p3.getY()) - (p3.getY() - p1.getY()) * (p4.getX() - p3.getX())) / den;
+    if (p1 == p3 || p1 == p4) return {true, p1};
+    if (p2 == p3 || p2 == p4) return {true, p2};
+    return {true, p1 + (p2 - p1) * t};
+}
+
+/// The interval of centre positions m + t d whose circle through a and b passes near p.
+bool pointAllows(Vector2D a, Vector2D b, Vector2D p, double tolerance, double& lower, double& upper) {
+    Vector2D const ab = b - a, d(-ab.getY(), ab.getX());
+    double const px = Vector2D::dot(p - a, ab) / ab.getSquareModulus();
+    double const py = Vector2D::dot(p - a, d) / ab.getSquareModulus();
+    double const r = tolerance / ab.getModulus(), r2 = r * r, r4 = r2 * r2, px2 = px * px, py2 = py * py;
+    lower = -INFINITY;
+    upper = INFINITY;
+    if (r2 + 1e-9 >= px2 + py2 || r2 + 1e-9 >= (1 - px) * (1 - px) + py2) return true;
+    if (py <= -r) return false;
+    double const inner = r4 * r2 - 2 * px2 * r4 + 2 * px * r4 - 2 * py2 * r4 - r4 + px2 * px2 * r2 - 2 * px2 * px * r2 +
+                         2 * px2 * py2 * r2 + px2 * r2 - 2 * px * py2 * r2 + py2 * py2 * r2 + py2 * r2;
+    if (inner <= 0) return false;
+    double const hPlus = (r2 * py + std::sqrt(inner) - px2 * py + px * py - py2 * py) / (2 * (r2 - py2));
+    double const hMinus = (r2 * py - std::sqrt(inner) - px2 * py + px * py - py2 * py) / (2 * (r2 - py2));
+    double const hi = std::max(hPlus, hMinus), lo = std::min(hPlus, hMinus);
+    bool const inside = 0 <= px && px <= 1 && py <= r;
+    bool const outside = (px <= 0 || px >= 1) && py <= r;
+    if (r >= std::abs(py)) {
+        if (!inside) lower = hi;
+        if (!outside) upper = lo;
+    } else {
+        if (!inside) lower = lo;
+        if (!outside) upper = hi;
+    }
+    return true;
+}
+
+bool chainFits(Entities const& es, std::size_t first, std::size_t last, bool clockwise, double tolerance,
+               Vector2D& center) {
+    Vector2D const a = clockwise ? es[first].start : es[last].start;
+    Vector2D const b = clockwise ? es[last].start : es[first].start;
+    if ((b - a).isImproper()) return false;
+    double lower = -INFINITY, upper = INFINITY;
+    for (std::size_t c = first + 1; c < last; ++c) {
+        double l = 0, u = 0;
+        if (!pointAllows(a, b, es[c].start, tolerance, l, u)) return false;
+        lower = std::max(lower, l);
+        upper = std::min(upper, u);
+        if (lower > upper) return false;
+    }
+    Vector2D const m = (a + b) * 0.5, d(a.getY() - b.getY(), b.getX() - a.getX());
+    auto const along = [&](Vector2D x) { return Vector2D::dot(x - m, d) / d.getSquareModulus(); };
+    bool inUsable = false, outUsable = false;
+    double tIn = 0, tOut = 0;
+    Entity const& before = es[first == 0 ? es.size() - 1 : first - 1];
+    if (!before.isArc()) {
+        Vector2D const s = before.start;
+        Meeting const x = intersect(m, m + d, a, a + Vector2D(-(a - s).getY(), (a - s).getX()));
+        if (x.valid) {
+            inUsable = (a - s).getSquareModulus() > 100 * tolerance * tolerance;
+            tIn = along(x.point);
+        }
+    }
+    if (!es[last].isArc()) {
+        Vector2D const e = es[last].end;
+        Meeting const x = intersect(m, m + d, b, b + Vector2D(-(e - b).getY(), (e - b).getX()));
+        if (x.valid) {
+            outUsable = (e - b).getSquareModulus() > 100 * tolerance * tolerance;
+            tOut = along(x.point);
+        }
+    }
+    auto const within = [&](double t) { return lower <= t && t <= upper; };
+    double t = 0;
+    if (inUsable && outUsable && within((tIn + tOut) / 2)) {
+        t = (tIn + tOut) / 2;
+    } else if (inUsable && within(tIn)) {
+        t = tIn;
+    } else if (outUsable && within(tOut)) {
+        t = tOut;
+    } else if (lower == -INFINITY) {
+        t = upper == INFINITY ? 0 : upper;
+    } else {
+        t = upper == INFINITY ? lower : (lower + upper) / 2;
+    }
+    center = m + d * t;
+    return true;
+}
+
+struct Candidate {
+    int from, to;
+    Vector2D center;
+    bool counterClockwise;
+    int length() const { return to - from; }
+};
+
+bool acceptable(Candidate const& arc, Entities const& es, double tolerance) {
+    if (arc.to - arc.from < 3) return false;
+    auto const from = static_cast<std::size_t>(arc.from), to = static_cast<std::size_t>(arc.to);
+    Vector2D const s = arc.counterClockwise ? es[from].start : es[to].start;
+    Vector2D const e = arc.counterClockwise ? es[to].start : es[from].start;
+    double const r = (es[to].start - arc.center).getModulus();
+    double sweep = std::atan2((e - arc.center).getY(), (e - arc.center).getX()) -
+                   std::atan2((s - arc.center).getY(), (s - arc.center).getX());
+    if (sweep < 0) sweep += 2 * Math::PI;
+    if (!(sweep > 0.17453292519943295)) return false;
+    double chain = 0, lineSum = 0, arcSum = 0;
+    for (std::size_t k = from; k < to; ++k) {
+        chain += (es[k + 1].start - es[k].start).getModulus();
+        double const deviation = segmentDeviation(es[k].start, es[k].end, s, e, arc.center);
+        if (deviation > tolerance) return false;
+        arcSum += deviation * deviation;
+        double const off = std::max(distanceToSegment(es[k].start, es[from].start, es[to].start),
+                                    distanceToSegment(es[k].end, es[from].start, es[to].start));
+        lineSum += off * off;
+    }
+    if (!(1.1 * chain >= sweep * r)) return false;
+    if (!(r >= 5 * tolerance) || !(r <= 100000.0)) return false;
+    return lineSum / double(to - from) > arcSum / double(to - from);
+}
+
+Candidate largest(Entities const& es, int from, int end, bool clockwise, double tolerance) {
+    Candidate const none{from, from, {}, !clockwise};
+    Candidate arc = none;
+    if (!es[std::size_t(from)].isArc()) {
+        for (int to = from + 1; to < end; ++to) {
+            Vector2D center;
+            if (!chainFits(es, std::size_t(from), std::size_t(to), clockwise, tolerance, center)) break;
+            arc.to = to;
+            arc.center = center;
+            if (es[std::size_t(to)].isArc()) break;
+        }
+    }
+    return acceptable(arc, es, tolerance) ? arc : none;
+}
+
+void copyMerging(Boundary2D& result, Entities const& es, int from, int to) {
+    for (int k = from; k < to; ++k) {
+        Entity const& e = es[std::size_t(k)];
+        if (!e.isArc()) {
+            result.add(e);
+            continue;
+        }
+        int last = k;
+        while (last + 1 < to && es[std::size_t(last + 1)].isArc() &&
+               (es[std::size_t(last + 1)].center - e.center).isImproper())
+            ++last;
+        result.add(Entity::getArc(e.start, es[std::size_t(last)].end, e.center, e.clockwise));
+        k = last;
+    }
+}
+
+Boundary2D fitArcs(Boundary2D const& profile, double tolerance) {
+    Entities const& es = profile.entities;
+    int const n = int(es.size());
+    std::vector<Candidate> candidates;
+    for (int i = 0; i < n; ++i) {
+        if (es[std::size_t(i)].isArc()) {
+            candidates.push_back({i, i, {}, true});
+            continue;
+        }
+        Candidate const ccw = largest(es, i, n, false, tolerance), cw = largest(es, i, n, true, tolerance);
+        candidates.push_back(cw.length() > ccw.length() ? cw : ccw);
+    }
+    std::vector<Candidate> chosen;
+    for (;;) {
+        std::size_t best = 0;
+        for (std::size_t i = 1; i < candidates.size(); ++i)
+            if (candidates[i].length() > candidates[best].length()) best = i;
+        if (candidates.empty() || candidates[best].length() < 3) break;
+        Candidate const arc = candidates[best];
+        chosen.push_back(arc);
+        for (std::size_t i = 0; i < candidates.size(); ++i) {
+            Candidate& other = candidates[i];
+            if (i == best || other.length() == 0) continue;
+            if (arc.from <= other.from && other.from < arc.to) {
+                other.to = other.from;
+            } else if (other.from < arc.from && arc.from <= other.to) {
+                other = largest(es, other.from, arc.from, !other.counterClockwise, tolerance);
+            }
+        }
+        candidates[best].to = candidates[best].from;
+    }
+    std::sort(chosen.begin(), chosen.end(), [](Candidate const& x, Candidate const& y) { return x.from < y.from; });
+    Boundary2D result;
+    int p = 0;
+    for (Candidate const& arc : chosen) {
+        copyMerging(result, es, p, arc.from);
+        result.add(Entity::getArc(es[std::size_t(arc.from)].start, es[std::size_t(arc.to)].start, arc.center,
+                                  !arc.counterClockwise));
+        p = arc.to;
+    }
+    copyMerging(result, es, p, n);
+    return result;
+}
+
+}  // namespace reference
+
+std::vector<Vector2D> roundedTo(std::vector<Vector2D> points, double step) {
+    for (Vector2D& p : points)
+        p = Vector2D(std::round(p.getX() / step) * step, std::round(p.getY() / step) * step);
+    return points;
+}
+
+std::vector<Vector2D> asFloats(std::vector<Vector2D> points) {
+    for (Vector2D& p : points)
+        p = Vector2D(double(float(p.getX())), double(float(p.getY())));
+    return points;
+}
+
+}  // namespace
+
+TEST(Boundary2DSmoothing, FitArcsChoosesTheArcsOfThePlainSearch) {
+    struct Case {
+        std::string why;
+        Boundary2D outline;
+        double tolerance;
+    };
+    std::vector<Case> cases;
+    auto const polyline = [&](std::string why, std::vector<Vector2D> const& points, bool closed, double tolerance) {
+        cases.push_back({std::move(why), makePolyline(points, closed), tolerance});
+    };
+    std::vector<Vector2D> circle = getCirclePoints(50, 0, 360, 120);
+    circle.pop_back();
+    polyline("closed circle from cos and sin", circle, true, 0.01);
+    polyline("circle rounded to 3 decimals", roundedTo(getCirclePoints(25, 10, 350, 90), 0.001), false, 0.01);
+    polyline("circle rounded to 4 decimals, clockwise", roundedTo(getCirclePoints(25, 350, 10, 90), 1e-4), false,
+             0.005);
+    polyline("circle far from the origin, as floats", asFloats([] {
+                 std::vector<Vector2D> p = getCirclePoints(40, -60, 200, 100);
+                 for (Vector2D& q : p)
+                     q += Vector2D(1e3, -1e3);
+                 return p;
+             }()),
+             false, 0.02);
+    polyline("slot", makeSlot(30), true, 0.05);
+    // Bends one way and the other: runs reach into the arcs chosen before them and are shortened.
+    std::vector<Vector2D> wave, rounded;
+    for (int i = 0; i <= 140; ++i)
+        wave.push_back({0.5 * i, 4 * std::sin(i / 9.0)});
+    polyline("wave", wave, false, 0.05);
+    polyline("wave rounded to 3 decimals", roundedTo(wave, 0.001), false, 0.02);
+    std::mt19937 random(20261230);
+    std::uniform_real_distribution<double> noise(-0.01, 0.01);
+    std::vector<Vector2D> noisy;
+    for (int i = 0; i < 130; ++i) {
+        double const a = 2 * Math::PI * i / 130;
+        noisy.push_back(Vector2D(30 * std::cos(a) + 6 * std::cos(3 * a), 20 * std::sin(a)) +
+                        Vector2D(noise(random), noise(random)));
+    }
+    polyline("noisy closed curve", noisy, true, 0.04);
+    // Long straight runs, which no arc can replace, ahead of a bend of a large and a small radius.
+    std::vector<Vector2D> bend;
+    for (int i = 0; i < 150; ++i)
+        bend.push_back({-30 + 0.2 * i, 0});
+    for (Vector2D const& p : getCirclePoints(400, -90, -84, 30))
+        bend.push_back(p + Vector2D(0, 400));
+    for (Vector2D const& p : roundedTo(getCirclePoints(3, -84, 0, 30), 1e-4))
+        bend.push_back(p + bend.back() - onCircle(3, -84));
+    polyline("straight runs into bends", bend, false, 0.01);
+    // Arcs given in the outline stop a run and merge when they share a centre.
+    Boundary2D mixed = makePolyline(getCirclePoints(10, 0, 80, 16), false);
+    Vector2D const c(0, 0);
+    mixed.add(Entity::getArc(onCircle(10, 80), onCircle(10, 120), c, false));
+    mixed.add(Entity::getArc(onCircle(10, 120), onCircle(10, 150), c, false));
+    for (int i = 0; i < 16; ++i)
+        mixed.add(Entity::getLine(onCircle(10, 150 + 5.0 * i), onCircle(10, 155 + 5.0 * i)));
+    mixed.add(Entity::getLine(onCircle(10, 230), {0, 0}));
+    cases.push_back({"lines and arcs", mixed, 0.01});
+
+    int arcs = 0;
+    for (auto const& [why, outline, tolerance] : cases) {
+        Boundary2D fitted = outline;
+        Boundary2DSmoothing::fitArcs(fitted, tolerance);
+        Boundary2D const expected = reference::fitArcs(outline, tolerance);
+        ASSERT_EQ(fitted.entities.size(), expected.entities.size()) << why;
+        for (std::size_t k = 0; k < expected.entities.size(); ++k) {
+            Entity const& got = fitted.entities[k];
+            Entity const& want = expected.entities[k];
+            EXPECT_EQ(got.isArc(), want.isArc()) << why << ", entity " << k;
+            EXPECT_EQ(got.start, want.start) << why << ", entity " << k;
+            EXPECT_EQ(got.end, want.end) << why << ", entity " << k;
+            if (!want.isArc()) continue;
+            ++arcs;
+            EXPECT_EQ(got.clockwise, want.clockwise) << why << ", entity " << k;
+            EXPECT_NEAR(got.center.getX(), want.center.getX(), 1e-9 * (1 + std::abs(want.center.getX())))
+                << why << ", entity " << k;
+            EXPECT_NEAR(got.center.getY(), want.center.getY(), 1e-9 * (1 + std::abs(want.center.getY())))
+                << why << ", entity " << k;
+        }
+    }
+    EXPECT_GE(arcs, 2 * int(cases.size())) << "the cases must exercise the choice";
+}
+
+TEST(Boundary2DSmoothing, LeavesOutlinesAloneWithAnUnusableToleranceOrCorner) {
+    double const nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    Boundary2D const semicircle = makePolyline(getCirclePoints(10, 0, 180, 30), false);
+    auto const withCorner = [&](std::size_t k, Vector2D p) {
+        Boundary2D outline = semicircle;
+        outline.entities[k].end = p;
+        outline.entities[k + 1].start = p;
+        return outline;
+    };
+    Boundary2D arcCentre = semicircle;
+    arcCentre.entities[10] = Entity::getArc(arcCentre.entities[10].start, arcCentre.entities[10].end, {nan, 0}, false);
+    struct Case {
+        char const* why;
+        Boundary2D outline;
+        double tolerance;
+        char const* check;
+    };
+    char const* const badTolerance = "std::isfinite(tolerance) && tolerance > 0";
+    char const* const badCorner = "every corner of the profile is finite";
+    for (auto const& [why, outline, tolerance, check] :
+         {Case{"NaN tolerance", semicircle, nan, badTolerance}, Case{"zero tolerance", semicircle, 0, badTolerance},
+          Case{"negative tolerance", semicircle, -0.1, badTolerance},
+          Case{"infinite tolerance", semicircle, inf, badTolerance},
+          Case{"NaN corner", withCorner(14, {nan, 5}), 0.1, badCorner},
+          Case{"infinite corner", withCorner(3, {1, -inf}), 0.1, badCorner},
+          Case{"NaN centre of an arc", arcCentre, 0.1, badCorner}}) {
+        for (auto fit : {&Boundary2DSmoothing::fitArcs, &Boundary2DSmoothing::fitLines}) {
+            Boundary2D fitted = outline;
+            test::ExpectedChecks checks;
+            fit(fitted, tolerance);
+            EXPECT_TRUE(checks.saw(check, "geometry/geometry/Boundary2DSmoothing")) << why;
+            EXPECT_EQ(fitted.entities.size(), outline.entities.size()) << why;
+            if (fitted.entities.size() != outline.entities.size()) continue;
+            // Compared bit for bit, so that NaN corners count as kept.
+            auto const same = [](Vector2D a, Vector2D b) { return std::memcmp(&a, &b, sizeof(Vector2D)) == 0; };
+            for (std::size_t k = 0; k < outline.entities.size(); ++k) {
+                Entity const &got = fitted.entities[k], &want = outline.entities[k];
+                EXPECT_TRUE(same(got.start, want.start) && same(got.end, want.end) && same(got.center, want.center) &&
+                            got.isArc() == want.isArc() && got.clockwise == want.clockwise)
+                    << why << ", entity " << k;
+            }
+        }
     }
 }

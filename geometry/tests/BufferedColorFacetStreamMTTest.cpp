@@ -548,3 +548,113 @@ TEST(BufferedColorFacetStreamMT, StaysSoundOverManyRunsWithSlowRefusingAndThrowi
         sink.expectOneWorkerThread(std::this_thread::get_id());
     }
 }
+
+TEST(BufferedColorFacetStreamMT, RefusesRecordsOutsideARun) {
+    struct Case {
+        char const* why;
+        void (*arrange)(Stream&, WorkerSink&);
+    };
+    std::vector<ColorFacet> const facets = makeColorFacets(10);
+    for (auto const& [why, arrange] : {Case{"before the first open", [](Stream&, WorkerSink&) {}},
+                                       Case{"after a close",
+                                            [](Stream&s, WorkerSink&) {
+                                                ASSERT_TRUE(s.onOpen());
+                                                ASSERT_TRUE(s.onClose());
+                                            }},
+                                       Case{"after the sink was replaced", [](Stream&s, WorkerSink&other) {
+                                                ASSERT_TRUE(s.onOpen());
+                                                s.setStream(&other);
+                                            }}}) {
+        WorkerSink sink, other;
+        Stream stream(&sink);
+        arrange(stream, other);
+        Vector3D const a(0, 0, 0), b(1, 0, 0), c(0, 1, 0);
+        EXPECT_FALSE(stream.onFacets(facets.data(), facets.size())) << why;
+        EXPECT_FALSE(stream.onFacet(facets[0])) << why;
+        EXPECT_FALSE(stream.onFacet(Vector3D(0, 0, 1), 1u, a, b, c)) << why;
+        EXPECT_FALSE(stream.onFacet(1u, a, b, c)) << why;
+        EXPECT_FALSE(stream.onFacet(1u, toFloat(a), toFloat(b), toFloat(c))) << why;
+        EXPECT_EQ(stream.getNumberOfFacets(), 0u) << why;
+        EXPECT_TRUE(sink.facets.empty()) << why;
+        EXPECT_TRUE(other.events.empty()) << why;
+    }
+}
+
+TEST(BufferedColorFacetStreamMT, ReplacingTheSinkDuringARunClosesItWithEveryRecord) {
+    for (std::uint64_t count : {std::uint64_t{B - 1}, std::uint64_t{1000}, std::uint64_t{3 * B}}) {
+        WorkerSink first, second;
+        Stream stream(&first);
+        std::vector<ColorFacet> const facets = makeColorFacets(count);
+        ASSERT_TRUE(stream.onOpen());
+        EXPECT_TRUE(stream.onFacets(facets.data(), count));
+        stream.setStream(&second);
+        EXPECT_EQ(first.facets.size(), count) << count;
+        EXPECT_EQ(first.events.back(), "close") << count;
+        EXPECT_EQ(stream.getNumberOfWrittenFacets(), count) << count;
+        EXPECT_TRUE(second.events.empty()) << count;
+        // The new sink's run starts with the next open.
+        ASSERT_TRUE(stream.onOpen());
+        EXPECT_TRUE(stream.onFacets(facets.data(), 5));
+        EXPECT_TRUE(stream.onClose());
+        EXPECT_EQ(second.events, (Events{"open", "facets 5", "close"})) << count;
+    }
+}
+
+namespace {
+
+/// A subclass that overrides nothing and ends its run in its own destructor.
+class ClosingStream : public Stream {
+public:
+    using Stream::Stream;
+    ~ClosingStream() override { onClose(); }
+};
+
+/// A subclass that leaves its run to the base's destructor.
+class CarelessStream : public Stream {
+public:
+    using Stream::Stream;
+};
+
+/// Tells the test when the worker has opened it, and so has looked for its listener.
+class OpeningSink : public WorkerSink {
+public:
+    std::promise<void> opened;
+    bool onOpen() override {
+        bool const accepted = WorkerSink::onOpen();
+        opened.set_value();
+        return accepted;
+    }
+};
+
+}  // namespace
+
+TEST(BufferedColorFacetStreamMT, SubclassEndsItsRunInItsOwnDestructor) {
+    // Destroyed while the worker is busy with a slow sink: everything still arrives, and the worker
+    // is done before the subclass's part goes.
+    WorkerSink slow;
+    slow.delay = std::chrono::microseconds(300);
+    std::vector<ColorFacet> const facets = makeColorFacets(10 * B + 5);
+    {
+        ClosingStream stream(&slow);
+        ASSERT_TRUE(stream.onOpen());
+        EXPECT_TRUE(stream.onFacets(facets.data(), facets.size()));
+    }
+    EXPECT_EQ(slow.facets.size(), facets.size());
+    EXPECT_EQ(slow.events.back(), "close");
+
+    // One that does not is reported; its worker is left idle, so that ending it late is harmless
+    // here.
+    OpeningSink idle;
+    std::future<void> opened = idle.opened.get_future();
+    {
+        test::ExpectedChecks checks;
+        {
+            CarelessStream stream(&idle);
+            ASSERT_TRUE(stream.onOpen());
+            opened.wait();
+        }
+        EXPECT_TRUE(checks.saw("a subclass ends its run in its own destructor",
+                               "geometry/geometry/BufferedColorFacetStreamMT"));
+    }
+    EXPECT_EQ(idle.events, (Events{"open", "close"}));
+}

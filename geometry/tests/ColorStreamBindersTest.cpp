@@ -265,3 +265,45 @@ TEST(ColorFacetVectorSinks, WithoutAVectorReportAndRefuseBatches) {
     EXPECT_FALSE(wide.onFacets(&facet, 1));
     EXPECT_FALSE(wide.onHighPrecisionFacets(&precise, 1));
 }
+
+namespace {
+
+// Buffers `count` records without a sink, then hands them on with none, at the next batch when the
+// buffer is full and at `onClose`: each throws and keeps the records for the sink set afterwards.
+template <class Binder, class Sink, class Deliver, class Received>
+void expectRecordsKeptWithoutASink(char const* why, std::uint64_t count, Deliver deliver, Received received) {
+    test::ExpectedChecks checks;
+    Binder binder;
+    EXPECT_TRUE(deliver(binder, count)) << why << ": a batch that fits needs no sink";
+    if (count == Binder::BUFFER_SIZE) {
+        EXPECT_THROW(deliver(binder, 1), NullPointerException) << why;
+    }
+    EXPECT_THROW(binder.onClose(), NullPointerException) << why;
+    Sink sink;
+    binder.setStream(&sink);
+    EXPECT_TRUE(binder.onClose()) << why;
+    EXPECT_EQ(received(sink), count) << why;
+}
+
+}  // namespace
+
+TEST(ColorStreamBinders, UnsetSinkKeepsTheBufferedRecords) {
+    std::vector<ColorEdge> const edges = makeColorEdges(ColorToColorlessEdgeStreamBinder::BUFFER_SIZE);
+    std::vector<ColorFacet> const colored = makeColorFacets(ColorToColorlessFacetStreamBinder::BUFFER_SIZE);
+    std::vector<Facet> const plain = test::makeStrip(ColorlessToColorFacetStreamBinder::BUFFER_SIZE);
+    for (bool full : {true, false}) {
+        char const* const why = full ? "a full buffer" : "a few records";
+        expectRecordsKeptWithoutASink<ColorToColorlessEdgeStreamBinder, RecordingEdgeStream>(
+            why, full ? edges.size() : 7,
+            [&](ColorToColorlessEdgeStreamBinder& b, std::uint64_t n) { return b.onEdges(edges.data(), n); },
+            [](RecordingEdgeStream const& s) { return s.edges.size(); });
+        expectRecordsKeptWithoutASink<ColorToColorlessFacetStreamBinder, RecordingStream>(
+            why, full ? colored.size() : 7,
+            [&](ColorToColorlessFacetStreamBinder& b, std::uint64_t n) { return b.onFacets(colored.data(), n); },
+            [](RecordingStream const& s) { return s.facets.size(); });
+        expectRecordsKeptWithoutASink<ColorlessToColorFacetStreamBinder, RecordingStream>(
+            why, full ? plain.size() : 7,
+            [&](ColorlessToColorFacetStreamBinder& b, std::uint64_t n) { return b.onFacets(plain.data(), n); },
+            [](RecordingStream const& s) { return s.colorFacets.size(); });
+    }
+}
