@@ -3,9 +3,11 @@
 // Every component has exactly one cycle that bounds it from outside: in a plane arrangement its signed
 // area is minus the sum of the bounded faces' areas, so it is the cycle of least signed area (zero for
 // a component without a bounded face). A component lies inside another exactly when one of its
-// vertices does, as components do not touch; the larger candidates are tried first, each only when
-// its box holds the smaller one.
+// vertices does, as components do not touch. The components are taken from the largest box down; each
+// is tried only against the top-level ones found so far whose box holds it, which an index of their
+// boxes gives without looking at the others.
 
+#include <geometry/spunprofile/detail/Enclosure.h>
 #include <geometry/spunprofile/detail/Faces.h>
 
 #include <algorithm>
@@ -39,6 +41,26 @@ Box2 boxOfHalfEdge(Arrangement const& arrangement, int h) {
 }
 
 }  // namespace
+
+Box2 getCycleBox(Arrangement const& arrangement, int cycle) {
+    int const first = arrangement.cycleFirst[cycle];
+    Box2 box = boxOfHalfEdge(arrangement, first);
+    int h = first;
+    do {
+        Box2 const b = boxOfHalfEdge(arrangement, h);
+        box.add({b.minX, b.minY});
+        box.add({b.maxX, b.maxY});
+        h = arrangement.next[h];
+    } while (h != first);
+    return box;
+}
+
+std::vector<Box2> getOuterBoxes(Arrangement const& arrangement, std::vector<int> const& outer) {
+    std::vector<Box2> boxes(outer.size());
+    for (std::size_t k = 0; k < outer.size(); ++k)
+        if (outer[k] >= 0) boxes[k] = getCycleBox(arrangement, outer[k]);
+    return boxes;
+}
 
 std::vector<int> getCycle(Arrangement const& arrangement, int cycle) {
     std::vector<int> result;
@@ -76,34 +98,29 @@ int getWinding(Arrangement const& arrangement, int cycle, Vector2D const& p) {
 std::vector<bool> getTopLevel(Arrangement const& arrangement, std::vector<int> const& outer) {
     int const count = arrangement.numberOfComponents;
     std::vector<bool> topLevel(count, false);
-    std::vector<Box2> boxes(count);
+    std::vector<Box2> const boxes = getOuterBoxes(arrangement, outer);
     std::vector<int> order;
-    for (int k = 0; k < count; ++k) {
-        if (outer[k] < 0) continue;
-        std::vector<int> const cycle = getCycle(arrangement, outer[k]);
-        boxes[k] = boxOfHalfEdge(arrangement, cycle[0]);
-        for (int h : cycle) {
-            Box2 const b = boxOfHalfEdge(arrangement, h);
-            boxes[k].add({b.minX, b.minY});
-            boxes[k].add({b.maxX, b.maxY});
-        }
-        order.push_back(k);
-    }
+    for (int k = 0; k < count; ++k)
+        if (outer[k] >= 0) order.push_back(k);
+    if (order.empty()) return topLevel;
     auto area = [&](int k) { return (boxes[k].maxX - boxes[k].minX) * (boxes[k].maxY - boxes[k].minY); };
     std::stable_sort(order.begin(), order.end(), [&](int l, int r) { return area(l) > area(r); });
-    std::vector<int> accepted;
+    Box2 extent = boxes[order[0]];
+    for (int k : order) {
+        extent.add({boxes[k].minX, boxes[k].minY});
+        extent.add({boxes[k].maxX, boxes[k].maxY});
+    }
+    // Only top-level components are filed: one inside another lies inside that one's container too.
+    BoxIndex accepted(extent);
     for (int k : order) {
         Vector2D const p = arrangement.getStart(arrangement.cycleFirst[outer[k]]);
         bool inside = false;
-        for (int d : accepted) {
-            if (boxes[d].contains(boxes[k]) && getWinding(arrangement, outer[d], p) != 0) {
-                inside = true;
-                break;
-            }
-        }
+        accepted.forEachHolding(p, [&](int d) {
+            inside = inside || (boxes[d].contains(boxes[k]) && getWinding(arrangement, outer[d], p) != 0);
+        });
         if (!inside) {
             topLevel[k] = true;
-            accepted.push_back(k);
+            accepted.insert(k, boxes[k]);
         }
     }
     return topLevel;
