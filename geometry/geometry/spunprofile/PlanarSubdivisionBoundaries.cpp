@@ -204,7 +204,7 @@ void handOut(detail::HandedOut& out, Arrangement const& a, FaceMap const& map) {
         PS::R<PS::Segment> const s = out.segmentOfEdge[a.cycleFirst[c] >> 1];
         PS::Face& face = *faceOf[map.faceOfCycle[c]];
         if (isOuter[c]) {
-            face.containedComponents.push_back(s);
+            face.containedComponents.insert(s);
         } else {
             face.segment = s;
         }

@@ -7,6 +7,7 @@
 // is tried only against the top-level ones found so far whose box holds it, which an index of their
 // boxes gives without looking at the others.
 
+#include <geometry/spunprofile/PlanarSubdivision.h>
 #include <geometry/spunprofile/detail/Enclosure.h>
 #include <geometry/spunprofile/detail/Faces.h>
 
@@ -127,22 +128,17 @@ std::vector<bool> getTopLevel(Arrangement const& arrangement, std::vector<int> c
 }
 
 std::vector<std::pair<double, double>> getAxisRanges(Arrangement const& arrangement) {
-    std::vector<std::pair<double, double>> range(arrangement.numberOfComponents, {1.0, 0.0});
-    std::vector<bool> touches(arrangement.numberOfComponents, false);
+    std::vector<PlanarSubdivision::ComponentEntry> entry(arrangement.numberOfComponents);
     for (std::size_t v = 0; v < arrangement.vertices.size(); ++v) {
         Vector2D const& p = arrangement.vertices[v];
         if (p.getY() != 0 || arrangement.around[v].empty()) continue;
-        int const k = arrangement.componentOf[v];
-        if (!touches[k]) {
-            touches[k] = true;
-            range[k] = {p.getX(), p.getX()};
-        }
-        range[k].first = std::min(range[k].first, p.getX());
-        range[k].second = std::max(range[k].second, p.getX());
+        PlanarSubdivision::ComponentEntry& e = entry[arrangement.componentOf[v]];
+        e = e.rootsSet ? PlanarSubdivision::ComponentEntry{true, std::min(e.minX, p.getX()), std::max(e.maxX, p.getX())}
+                       : PlanarSubdivision::ComponentEntry{true, p.getX(), p.getX()};
     }
     std::vector<std::pair<double, double>> result;
-    for (int k = 0; k < arrangement.numberOfComponents; ++k)
-        if (touches[k] && range[k].first < range[k].second) result.push_back(range[k]);
+    for (PlanarSubdivision::ComponentEntry const& e : entry)
+        if (e.rootsSet && e.minX < e.maxX) result.emplace_back(e.minX, e.maxX);
     return result;
 }
 
