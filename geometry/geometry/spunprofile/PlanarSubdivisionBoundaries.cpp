@@ -36,15 +36,11 @@ FaceMap mapFaces(Arrangement const& a) {
         if (c >= 0) isOuter[c] = true;
     map.faceOfCycle.assign(a.cycleArea.size(), 0);
     std::vector<detail::Box2> boxes(a.cycleArea.size());
-    detail::Box2 extent;
     for (std::size_t c = 0; c < a.cycleArea.size(); ++c) {
         boxes[c] = detail::getCycleBox(a, static_cast<int>(c));
-        extent = c == 0 ? boxes[c] : extent;
-        extent.add({boxes[c].minX, boxes[c].minY});
-        extent.add({boxes[c].maxX, boxes[c].maxY});
         if (!isOuter[c]) map.faceOfCycle[c] = map.count++;
     }
-    detail::BoxIndex bounded(extent);
+    detail::BoxIndex bounded(boxes);
     for (std::size_t c = 0; c < a.cycleArea.size(); ++c)
         if (!isOuter[c]) bounded.insert(static_cast<int>(c), boxes[c]);
     for (std::size_t k = 0; k < outer.size(); ++k) {

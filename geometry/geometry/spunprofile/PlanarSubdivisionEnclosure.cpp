@@ -162,8 +162,15 @@ bool Enclosure::holds(Box2 const& box) const noexcept {
     return true;
 }
 
-BoxIndex::BoxIndex(Box2 const& extent)
-    : minX(extent.minX), minY(extent.minY), width(std::max(extent.maxX - extent.minX, extent.maxY - extent.minY)) {
+BoxIndex::BoxIndex(std::vector<Box2> const& all) {
+    Box2 extent = all.empty() ? Box2{} : all[0];
+    for (Box2 const& b : all) {
+        extent.add({b.minX, b.minY});
+        extent.add({b.maxX, b.maxY});
+    }
+    minX = extent.minX;
+    minY = extent.minY;
+    width = std::max(extent.maxX - extent.minX, extent.maxY - extent.minY);
     double const size = std::max({std::fabs(minX), std::fabs(minY), std::fabs(extent.maxX), std::fabs(extent.maxY)});
     // Far above the rounding of any coordinate and of the extremes of an arc, far below a feature.
     margin = 1e-9 * (size + width);

@@ -103,16 +103,10 @@ std::vector<bool> getTopLevel(Arrangement const& arrangement, std::vector<int> c
     std::vector<int> order;
     for (int k = 0; k < count; ++k)
         if (outer[k] >= 0) order.push_back(k);
-    if (order.empty()) return topLevel;
     auto area = [&](int k) { return (boxes[k].maxX - boxes[k].minX) * (boxes[k].maxY - boxes[k].minY); };
     std::stable_sort(order.begin(), order.end(), [&](int l, int r) { return area(l) > area(r); });
-    Box2 extent = boxes[order[0]];
-    for (int k : order) {
-        extent.add({boxes[k].minX, boxes[k].minY});
-        extent.add({boxes[k].maxX, boxes[k].maxY});
-    }
     // Only top-level components are filed: one inside another lies inside that one's container too.
-    BoxIndex accepted(extent);
+    BoxIndex accepted(boxes);
     for (int k : order) {
         Vector2D const p = arrangement.getStart(arrangement.cycleFirst[outer[k]]);
         bool inside = false;

@@ -33,8 +33,8 @@ private:
 /// every box that holds a point within rounding is met; the caller decides on the exact box.
 class BoxIndex {
 public:
-    /// For boxes that lie in `extent`.
-    explicit BoxIndex(Box2 const& extent);
+    /// For boxes that lie in the extent of `all` (which need not all be filed).
+    explicit BoxIndex(std::vector<Box2> const& all);
     void insert(int id, Box2 const& box);
     /// Calls visit(id) for every box filed that holds p, and for some that nearly do.
     template <class Visit>
@@ -58,7 +58,7 @@ private:
                static_cast<std::uint64_t>(row);
     }
 
-    double minX, minY, width, margin;
+    double minX = 0, minY = 0, width = 1, margin = 0;
     std::uint32_t usedLevels = 0;
     std::unordered_map<std::uint64_t, std::vector<int>> cells;
     std::vector<Box2> boxes;
