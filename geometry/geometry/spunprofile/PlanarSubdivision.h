@@ -8,6 +8,11 @@
 //
 // With `removeInnerSegments` only what bounds the unbounded face survives: whatever comes to lie
 // inside a bounded face is dropped, and a curve known to lie deep inside is not inserted at all.
+//
+// The arrangement is built afresh from its curves whenever it settles, with the meetings of curves
+// found on a uniform grid, rather than kept up to date in a tree of boxes and a union-find forest of
+// components. So there is no box tree's `Box` (nor its order `LeftOfBox`), and a vertex has no
+// union-find `rank` or `parent`.
 
 #include <geometry/Export.h>
 #include <platform/math/Boundary2D.h>
@@ -18,6 +23,7 @@
 
 #include <list>
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -44,6 +50,35 @@ public:
     /// throws NullPointerException. Elements handed out stay alive as long as the subdivision.
     template <class T>
     using R = SafePointer<T>;
+
+    /// Vertices by position: smaller x first, at equal x smaller y (as `leftOf`).
+    struct VELK_GEOMETRY_EXPORT LeftOfVertex {
+        bool operator()(R<Vertex> const& v1, R<Vertex> const& v2) const;
+    };
+    /// Segments by their start, then by their end, each as `leftOf` orders points; at equal ends a
+    /// straight segment comes before an arc, two arcs go by their centres as `leftOf` orders them, and
+    /// two straight segments are equivalent. A strict weak order.
+    struct VELK_GEOMETRY_EXPORT LeftOfSegment {
+        bool operator()(R<Segment> const& s1, R<Segment> const& s2) const;
+    };
+    /// The segments at `vertex` by the direction in which they leave it: by its angle from the positive
+    /// x axis, counterclockwise, in [0, 2 pi). Where an arc leaves in nearly the direction of another
+    /// segment (within the turn that the snapping distance gives over its radius) the two count as
+    /// tangent and go by curvature: arcs that turn right first (the tighter first), then straight
+    /// segments, then arcs that turn left (the wider first). Otherwise equal directions go by
+    /// `LeftOfSegment`. That window of tolerance keeps it from being a strict weak order: it need not be
+    /// transitive. Each segment must start or end at `vertex`; another is reported.
+    struct VELK_GEOMETRY_EXPORT AroundVertex {
+        R<Vertex> vertex;
+        bool operator()(R<Segment> const& s1, R<Segment> const& s2) const;
+    };
+    /// Where a component meets the x axis: when `rootsSet`, at its least x `minX` and its greatest x
+    /// `maxX`; a component that does not meet it has {false, 1, 0}, an empty range.
+    struct ComponentEntry {
+        bool rootsSet = false;
+        double minX = 1.0;
+        double maxX = 0.0;
+    };
 
     /// A curve to insert: the straight segment from `a` to `b`, or the arc from `a` counterclockwise to
     /// `b` about `center`.
@@ -84,7 +119,9 @@ public:
     public:
         explicit Vertex(Vector2D const& p_) noexcept : p(p_) {}
         Vector2D p;
-        /// The segments that start or end here, counterclockwise around p.
+        /// The segments that start or end here, counterclockwise around p as `AroundVertex` orders them.
+        /// A sorted vector rather than an ordered set: `AroundVertex` keeps a window of tolerance at a
+        /// common tangent and is no strict weak order, which an ordered set needs.
         std::vector<R<Segment>> segments;
     };
 
@@ -127,8 +164,9 @@ public:
     public:
         /// The face's position among the faces, the unbounded face being 0; -1 when faces are not kept.
         int indexInFaces = -1;
-        /// One segment of each component that lies inside the face as an island.
-        std::vector<R<Segment>> containedComponents;
+        /// One segment of each component that lies inside the face as an island (for the unbounded face:
+        /// of each top-level component).
+        std::set<R<Segment>, LeftOfSegment> containedComponents;
         /// One segment of the face's outer boundary; null for the unbounded face.
         R<Segment> segment;
     };

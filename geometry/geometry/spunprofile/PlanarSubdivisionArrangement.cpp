@@ -6,6 +6,7 @@
 // crossings), so that the first point of a cluster gives the vertex its position. Curves become edges
 // between consecutive vertices along them; an edge met twice is kept once.
 
+#include <geometry/spunprofile/detail/AroundVertex.h>
 #include <geometry/spunprofile/detail/Arrangement.h>
 
 #include <algorithm>
@@ -365,38 +366,17 @@ void Arrangement::orderAroundVertices() {
     around.assign(vertices.size(), {});
     for (int h = 0; h < getNumberOfHalfEdges(); ++h)
         around[getOrigin(h)].push_back(h);
-    auto direction = [&](int h) {
+    auto leaving = [&](int h) {
         Edge const& e = edges[h >> 1];
-        return leavingDirection(getStart(h), getEnd(h), e.c, e.arc, isCounterclockwise(h));
+        Leaving l{leavingDirection(getStart(h), getEnd(h), e.c, e.arc, isCounterclockwise(h)), 0.0, e.arc};
+        if (e.arc) l.curvature = (isCounterclockwise(h) ? 1.0 : -1.0) / (getStart(h) - e.c).getModulus();
+        return l;
     };
-    auto curvature = [&](int h) {
-        Edge const& e = edges[h >> 1];
-        if (!e.arc) return 0.0;
-        double const k = 1.0 / (getStart(h) - e.c).getModulus();
-        return isCounterclockwise(h) ? k : -k;
-    };
-    auto half = [](Vector2D const& d) { return d.getY() > 0 || (d.getY() == 0 && d.getX() > 0) ? 0 : 1; };
     std::vector<int> scratch;
     for (std::vector<int>& list : around) {
-        // Counterclockwise from the positive x axis; within a half-plane by the cross product, and at a
-        // common tangent by curvature: right turns first, the tighter first, then left turns. A vertex
-        // may lie up to the snapping distance off an arc, which turns the arc's direction there by as
-        // much as that distance over its radius: within that, two curves count as tangent.
         mergeSort(list, scratch, [&](int h1, int h2) {
-            Vector2D const d1 = direction(h1), d2 = direction(h2);
-            bool const curved = isArc(h1) || isArc(h2);
-            if (curved) {
-                Vector2D const n1 = d1.getNormalized(), n2 = d2.getNormalized();
-                double const k1 = curvature(h1), k2 = curvature(h2);
-                double const noise = std::max(1e-9, snap * (std::fabs(k1) + std::fabs(k2)));
-                if (Vector2D::dot(n1, n2) > 0 && std::fabs(Vector2D::cross(n1, n2)) < noise) {
-                    return k1 < k2 || (k1 == k2 && h1 < h2);
-                }
-            }
-            int const g1 = half(d1), g2 = half(d2);
-            if (g1 != g2) return g1 < g2;
-            double const turn = Vector2D::cross(d1, d2);
-            return turn > 0 || (turn == 0 && h1 < h2);
+            int const order = compareLeaving(leaving(h1), leaving(h2), snap);
+            return order != 0 ? order < 0 : h1 < h2;
         });
     }
 }

@@ -7,6 +7,7 @@
 // one side in the region.
 
 #include <geometry/spunprofile/PlanarSubdivision.h>
+#include <geometry/spunprofile/detail/Enclosure.h>
 #include <geometry/spunprofile/detail/Faces.h>
 #include <geometry/spunprofile/detail/SubdivisionState.h>
 #include <platform/system/Debug.h>
@@ -34,17 +35,25 @@ FaceMap mapFaces(Arrangement const& a) {
     for (int c : outer)
         if (c >= 0) isOuter[c] = true;
     map.faceOfCycle.assign(a.cycleArea.size(), 0);
-    for (std::size_t c = 0; c < a.cycleArea.size(); ++c)
+    std::vector<detail::Box2> boxes(a.cycleArea.size());
+    for (std::size_t c = 0; c < a.cycleArea.size(); ++c) {
+        boxes[c] = detail::getCycleBox(a, static_cast<int>(c));
         if (!isOuter[c]) map.faceOfCycle[c] = map.count++;
+    }
+    detail::BoxIndex bounded(boxes);
+    for (std::size_t c = 0; c < a.cycleArea.size(); ++c)
+        if (!isOuter[c]) bounded.insert(static_cast<int>(c), boxes[c]);
     for (std::size_t k = 0; k < outer.size(); ++k) {
         if (outer[k] < 0) continue;
         Vector2D const p = vertexOfCycle(a, outer[k]);
+        // The innermost bounded cycle of another component around p; of equal ones the first.
         int best = -1;
-        for (std::size_t c = 0; c < a.cycleArea.size(); ++c) {
-            if (isOuter[c] || a.componentOf[a.getOrigin(a.cycleFirst[c])] == static_cast<int>(k)) continue;
-            if (best >= 0 && a.cycleArea[c] >= a.cycleArea[best]) continue;
-            if (detail::getWinding(a, static_cast<int>(c), p) != 0) best = static_cast<int>(c);
-        }
+        bounded.forEachHolding(p, [&](int c) {
+            if (a.componentOf[a.getOrigin(a.cycleFirst[c])] == static_cast<int>(k)) return;
+            if (best >= 0 && (a.cycleArea[c] > a.cycleArea[best] || (a.cycleArea[c] == a.cycleArea[best] && c > best)))
+                return;
+            if (detail::getWinding(a, c, p) != 0) best = c;
+        });
         map.faceOfCycle[outer[k]] = best < 0 ? 0 : map.faceOfCycle[best];
     }
     return map;
@@ -191,7 +200,7 @@ void handOut(detail::HandedOut& out, Arrangement const& a, FaceMap const& map) {
         PS::R<PS::Segment> const s = out.segmentOfEdge[a.cycleFirst[c] >> 1];
         PS::Face& face = *faceOf[map.faceOfCycle[c]];
         if (isOuter[c]) {
-            face.containedComponents.push_back(s);
+            face.containedComponents.insert(s);
         } else {
             face.segment = s;
         }

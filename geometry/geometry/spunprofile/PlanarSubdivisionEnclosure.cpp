@@ -1,4 +1,4 @@
-// The grid of enclosed cells.
+// The grid of enclosed cells, and the index of boxes.
 //
 // A cell counts as enclosed only when no piece of the outlines touches it or its neighbours, and when
 // both a scan along its row and a scan along its column find its centre inside; a cell that no outline
@@ -160,6 +160,45 @@ bool Enclosure::holds(Box2 const& box) const noexcept {
         for (int i = i0; i <= i1; ++i)
             if (!inside[static_cast<std::size_t>(j) * nx + i]) return false;
     return true;
+}
+
+BoxIndex::BoxIndex(std::vector<Box2> const& all) {
+    Box2 extent = all.empty() ? Box2{} : all[0];
+    for (Box2 const& b : all) {
+        extent.add({b.minX, b.minY});
+        extent.add({b.maxX, b.maxY});
+    }
+    minX = extent.minX;
+    minY = extent.minY;
+    width = std::max(extent.maxX - extent.minX, extent.maxY - extent.minY);
+    double const size = std::max({std::fabs(minX), std::fabs(minY), std::fabs(extent.maxX), std::fabs(extent.maxY)});
+    // Far above the rounding of any coordinate and of the extremes of an arc, far below a feature.
+    margin = 1e-9 * (size + width);
+    if (!(width > 0)) width = 1;
+}
+
+std::int64_t BoxIndex::columnOf(double x, int level) const noexcept {
+    double const cell = std::floor((x - minX) * (std::ldexp(1.0, level) / width));
+    return static_cast<std::int64_t>(std::clamp(cell, 0.0, std::ldexp(1.0, level)));
+}
+
+std::int64_t BoxIndex::rowOf(double y, int level) const noexcept {
+    double const cell = std::floor((y - minY) * (std::ldexp(1.0, level) / width));
+    return static_cast<std::int64_t>(std::clamp(cell, 0.0, std::ldexp(1.0, level)));
+}
+
+void BoxIndex::insert(int id, Box2 const& box) {
+    Box2 const grown{box.minX - margin, box.minY - margin, box.maxX + margin, box.maxY + margin};
+    double const size = std::max(grown.maxX - grown.minX, grown.maxY - grown.minY);
+    int level = 0;
+    while (level < MOST_LEVELS && std::ldexp(width, -(level + 1)) >= size)
+        ++level;
+    usedLevels |= 1u << level;
+    for (std::int64_t column = columnOf(grown.minX, level); column <= columnOf(grown.maxX, level); ++column)
+        for (std::int64_t row = rowOf(grown.minY, level); row <= rowOf(grown.maxY, level); ++row)
+            cells[keyOf(level, column, row)].push_back(id);
+    if (boxes.size() <= static_cast<std::size_t>(id)) boxes.resize(static_cast<std::size_t>(id) + 1);
+    boxes[static_cast<std::size_t>(id)] = grown;
 }
 
 }  // namespace Velk::detail

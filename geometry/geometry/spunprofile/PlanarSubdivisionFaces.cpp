@@ -3,9 +3,12 @@
 // Every component has exactly one cycle that bounds it from outside: in a plane arrangement its signed
 // area is minus the sum of the bounded faces' areas, so it is the cycle of least signed area (zero for
 // a component without a bounded face). A component lies inside another exactly when one of its
-// vertices does, as components do not touch; the larger candidates are tried first, each only when
-// its box holds the smaller one.
+// vertices does, as components do not touch. The components are taken from the largest box down; each
+// is tried only against the top-level ones found so far whose box holds it, which an index of their
+// boxes gives without looking at the others.
 
+#include <geometry/spunprofile/PlanarSubdivision.h>
+#include <geometry/spunprofile/detail/Enclosure.h>
 #include <geometry/spunprofile/detail/Faces.h>
 
 #include <algorithm>
@@ -39,6 +42,26 @@ Box2 boxOfHalfEdge(Arrangement const& arrangement, int h) {
 }
 
 }  // namespace
+
+Box2 getCycleBox(Arrangement const& arrangement, int cycle) {
+    int const first = arrangement.cycleFirst[cycle];
+    Box2 box = boxOfHalfEdge(arrangement, first);
+    int h = first;
+    do {
+        Box2 const b = boxOfHalfEdge(arrangement, h);
+        box.add({b.minX, b.minY});
+        box.add({b.maxX, b.maxY});
+        h = arrangement.next[h];
+    } while (h != first);
+    return box;
+}
+
+std::vector<Box2> getOuterBoxes(Arrangement const& arrangement, std::vector<int> const& outer) {
+    std::vector<Box2> boxes(outer.size());
+    for (std::size_t k = 0; k < outer.size(); ++k)
+        if (outer[k] >= 0) boxes[k] = getCycleBox(arrangement, outer[k]);
+    return boxes;
+}
 
 std::vector<int> getCycle(Arrangement const& arrangement, int cycle) {
     std::vector<int> result;
@@ -76,56 +99,40 @@ int getWinding(Arrangement const& arrangement, int cycle, Vector2D const& p) {
 std::vector<bool> getTopLevel(Arrangement const& arrangement, std::vector<int> const& outer) {
     int const count = arrangement.numberOfComponents;
     std::vector<bool> topLevel(count, false);
-    std::vector<Box2> boxes(count);
+    std::vector<Box2> const boxes = getOuterBoxes(arrangement, outer);
     std::vector<int> order;
-    for (int k = 0; k < count; ++k) {
-        if (outer[k] < 0) continue;
-        std::vector<int> const cycle = getCycle(arrangement, outer[k]);
-        boxes[k] = boxOfHalfEdge(arrangement, cycle[0]);
-        for (int h : cycle) {
-            Box2 const b = boxOfHalfEdge(arrangement, h);
-            boxes[k].add({b.minX, b.minY});
-            boxes[k].add({b.maxX, b.maxY});
-        }
-        order.push_back(k);
-    }
+    for (int k = 0; k < count; ++k)
+        if (outer[k] >= 0) order.push_back(k);
     auto area = [&](int k) { return (boxes[k].maxX - boxes[k].minX) * (boxes[k].maxY - boxes[k].minY); };
     std::stable_sort(order.begin(), order.end(), [&](int l, int r) { return area(l) > area(r); });
-    std::vector<int> accepted;
+    // Only top-level components are filed: one inside another lies inside that one's container too.
+    BoxIndex accepted(boxes);
     for (int k : order) {
         Vector2D const p = arrangement.getStart(arrangement.cycleFirst[outer[k]]);
         bool inside = false;
-        for (int d : accepted) {
-            if (boxes[d].contains(boxes[k]) && getWinding(arrangement, outer[d], p) != 0) {
-                inside = true;
-                break;
-            }
-        }
+        accepted.forEachHolding(p, [&](int d) {
+            inside = inside || (boxes[d].contains(boxes[k]) && getWinding(arrangement, outer[d], p) != 0);
+        });
         if (!inside) {
             topLevel[k] = true;
-            accepted.push_back(k);
+            accepted.insert(k, boxes[k]);
         }
     }
     return topLevel;
 }
 
 std::vector<std::pair<double, double>> getAxisRanges(Arrangement const& arrangement) {
-    std::vector<std::pair<double, double>> range(arrangement.numberOfComponents, {1.0, 0.0});
-    std::vector<bool> touches(arrangement.numberOfComponents, false);
+    std::vector<PlanarSubdivision::ComponentEntry> entry(arrangement.numberOfComponents);
     for (std::size_t v = 0; v < arrangement.vertices.size(); ++v) {
         Vector2D const& p = arrangement.vertices[v];
         if (p.getY() != 0 || arrangement.around[v].empty()) continue;
-        int const k = arrangement.componentOf[v];
-        if (!touches[k]) {
-            touches[k] = true;
-            range[k] = {p.getX(), p.getX()};
-        }
-        range[k].first = std::min(range[k].first, p.getX());
-        range[k].second = std::max(range[k].second, p.getX());
+        PlanarSubdivision::ComponentEntry& e = entry[arrangement.componentOf[v]];
+        e = e.rootsSet ? PlanarSubdivision::ComponentEntry{true, std::min(e.minX, p.getX()), std::max(e.maxX, p.getX())}
+                       : PlanarSubdivision::ComponentEntry{true, p.getX(), p.getX()};
     }
     std::vector<std::pair<double, double>> result;
-    for (int k = 0; k < arrangement.numberOfComponents; ++k)
-        if (touches[k] && range[k].first < range[k].second) result.push_back(range[k]);
+    for (PlanarSubdivision::ComponentEntry const& e : entry)
+        if (e.rootsSet && e.minX < e.maxX) result.emplace_back(e.minX, e.maxX);
     return result;
 }
 

@@ -303,11 +303,11 @@ void SpunProfile::addRawSegment(Vector2D const& a0, Vector2D const& b0) {
     Vector2D const a(m_snaps->x.snap(a0.getX()), m_snaps->y.snap(a0.getY()));
     Vector2D const b(m_snaps->x.snap(b0.getX()), m_snaps->y.snap(b0.getY()));
     if (a == b) return;
-    m_segmentsToAdd.push_back(leftOf(a, b) ? Segment{a, b} : Segment{b, a});
+    m_segmentsToAdd.push_back(leftOf(a, b) ? Piece{a, b} : Piece{b, a});
 }
 
 void SpunProfile::addSegmentsToAdd() {
-    std::vector<Segment>& queue = m_segmentsToAdd;
+    std::vector<Piece>& queue = m_segmentsToAdd;
     if (queue.empty()) return;
     // Without a subdivision the checked pointer reports "object" and throws NullPointerException.
     PlanarSubdivision& subdivision = *SafePointer<PlanarSubdivision>(ps.get());
@@ -499,5 +499,12 @@ void SpunProfile::addArcToPS(Vector2D const& A, Vector2D const& B, Vector2D C) {
         add(Ze, B, C);
     }
 }
+
+SpunProfile::Segment::Segment(Vector2D const& a_, Vector2D const& b_) noexcept
+    : a(leftOf(a_, b_) ? a_ : b_), b(leftOf(a_, b_) ? b_ : a_) {
+    VELK_CHECK_TEXT(a_ != b_, "_a != _b");
+}
+
+SpunProfile::Segment::~Segment() = default;
 
 }  // namespace Velk

@@ -15,6 +15,7 @@
 #include <platform/math/BoundingBox3D.h>
 #include <platform/math/Vector2D.h>
 #include <platform/math/Vector3D.h>
+#include <platform/system/Memory.h>
 
 #include <list>
 #include <memory>
@@ -74,15 +75,29 @@ public:
     /// One closed counterclockwise outline per separate part; empty without a subdivision.
     std::list<std::shared_ptr<Boundary2D>> getProfiles() const;
 
-private:
-    /// (distance along the axis, distance from the axis).
-    Vector2D getProjectedPoint(Vector3D const& p) const noexcept;
-    struct Segment {
+    /// A piece of the outline of a triangle's image, from `a` to `b`, the smaller end (as `leftOf` orders
+    /// points: x first, then y) first. Its ends must differ (reported otherwise).
+    class VELK_GEOMETRY_EXPORT Segment : public virtual ReferenceCountable {
+    public:
+        Segment(Vector2D const& a_, Vector2D const& b_) noexcept;
+        ~Segment() override;
+        Segment(Segment const&) = default;
+        Segment& operator=(Segment const&) = default;
+
         Vector2D a;
         Vector2D b;
     };
+
+private:
+    /// (distance along the axis, distance from the axis).
+    Vector2D getProjectedPoint(Vector3D const& p) const noexcept;
     struct Snaps;
     struct ImagePoint;
+    /// The ends of a queued segment, ordered as those of a Segment; plain, as a batch queues many.
+    struct Piece {
+        Vector2D a;
+        Vector2D b;
+    };
 
     /// Whether the triangle's image lies wholly in what the subdivision knows to be enclosed.
     bool isEnclosed(Vector3D const& p0, Vector3D const& p1, Vector3D const& p2) const;
@@ -101,7 +116,7 @@ private:
     bool m_completeProfile = true;
     bool m_avoidHyperbolas = true;
     /// Segments of the current batch not yet inserted; a copy holds its own.
-    std::vector<Segment> m_segmentsToAdd;
+    std::vector<Piece> m_segmentsToAdd;
     /// Axial and radial coordinates in use: a new one within a tenth of the tolerance takes their value.
     std::shared_ptr<Snaps> m_snaps;
 };

@@ -16,6 +16,10 @@ std::vector<int> getCycle(Arrangement const& arrangement, int cycle);
 /// component without edges.
 std::vector<int> getOuterCycles(Arrangement const& arrangement);
 
+/// The box of a cycle, and of each component's outer cycle (an empty one for a component without).
+Box2 getCycleBox(Arrangement const& arrangement, int cycle);
+std::vector<Box2> getOuterBoxes(Arrangement const& arrangement, std::vector<int> const& outer);
+
 /// The winding number of the cycle about p (counterclockwise positive).
 int getWinding(Arrangement const& arrangement, int cycle, Vector2D const& p);
 
