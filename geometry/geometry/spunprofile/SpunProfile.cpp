@@ -143,8 +143,15 @@ struct SpunProfile::Snaps {
     double lowX = -std::numeric_limits<double>::infinity();
     double highX = std::numeric_limits<double>::infinity();
     double highY = std::numeric_limits<double>::infinity();
+    bool inBox(Vector3D const& p) const noexcept {
+        return box.getMinimum().getX() <= p.getX() && p.getX() <= box.getMaximum().getX() &&
+               box.getMinimum().getY() <= p.getY() && p.getY() <= box.getMaximum().getY() &&
+               box.getMinimum().getZ() <= p.getZ() && p.getZ() <= box.getMaximum().getZ();
+    }
     /// The box the region was made for.
     BoundingBox3D box;
+    /// Whether the pieces of the triangle at hand may reach beyond the region.
+    bool checkPieces = false;
     /// How finely 32-bit corners in the box resolve a point: the rounding of its largest coordinate.
     double resolution = 0;
     /// Some input reached beyond the region: the outline would be wrong, so there is none.
@@ -300,17 +307,15 @@ void SpunProfile::addTriangle(Vector3D const& p0, Vector3D const& p1, Vector3D c
     }
 }
 
-bool SpunProfile::holdsTriangle(Vector3D const& p0, Vector3D const& p1, Vector3D const& p2) const {
-    // Corners in the box have their images in the region, with the margin to spare for rounding. The
-    // images of others decide: the largest radius and the axial extremes of a triangle lie at corners.
-    auto inBox = [&box = m_snaps->box](Vector3D const& p) {
-        return box.getMinimum().getX() <= p.getX() && p.getX() <= box.getMaximum().getX() &&
-               box.getMinimum().getY() <= p.getY() && p.getY() <= box.getMaximum().getY() &&
-               box.getMinimum().getZ() <= p.getZ() && p.getZ() <= box.getMaximum().getZ();
-    };
-    if (inBox(p0) && inBox(p1) && inBox(p2)) return true;
-    return m_snaps->holds(getProjectedPoint(p0)) && m_snaps->holds(getProjectedPoint(p1)) &&
-           m_snaps->holds(getProjectedPoint(p2));
+bool SpunProfile::holdsTriangle(Vector3D const& p0, Vector3D const& p1, Vector3D const& p2) {
+    // Corners in the box have every point of the triangle imaged in the region, with the margin to
+    // spare for rounding. For others the corners' images decide, as the largest radius and the axial
+    // extremes of a triangle lie at corners, and each piece is checked too in case rounding carries
+    // it out.
+    Snaps& s = *m_snaps;
+    s.checkPieces = !(s.inBox(p0) && s.inBox(p1) && s.inBox(p2));
+    return !s.checkPieces ||
+           (s.holds(getProjectedPoint(p0)) && s.holds(getProjectedPoint(p1)) && s.holds(getProjectedPoint(p2)));
 }
 
 bool SpunProfile::isEnclosed(Vector3D const& p0, Vector3D const& p1, Vector3D const& p2) const {
@@ -376,9 +381,9 @@ void SpunProfile::linearizeAndRotateSegment(Vector3D const& P, Vector3D const& Q
 
 void SpunProfile::addRawSegment(Vector2D const& a0, Vector2D const& b0) {
     VELK_CHECK_TEXT(0 <= a0.getY() && 0 <= b0.getY(), "0 <= a.getY() && 0 <= b.getY()");
-    if (m_snaps->refused || !a0.isFinite() || !b0.isFinite()) return;
+    if (!a0.isFinite() || !b0.isFinite()) return;
     // Checked before snapping: a value in use came from a point that was held, so a snapped one is too.
-    if (!m_snaps->holds(a0) || !m_snaps->holds(b0)) {
+    if (m_snaps->checkPieces && (!m_snaps->holds(a0) || !m_snaps->holds(b0))) {
         refuse();
         return;
     }

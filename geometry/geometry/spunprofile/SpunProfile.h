@@ -107,8 +107,8 @@ private:
     /// An arc of a circle that only touches the axis: on its centre's side, cut at the touching point.
     void addTouchingArcToPS(Vector2D const& a, Vector2D const& b, Vector2D const& center, double radius);
     void addLineToPS(Vector2D const& S, Vector2D const& E);
-    /// Whether the triangle's image lies in the region.
-    bool holdsTriangle(Vector3D const& p0, Vector3D const& p1, Vector3D const& p2) const;
+    /// Whether the triangle's image lies in the region; notes whether its pieces need checking too.
+    bool holdsTriangle(Vector3D const& p0, Vector3D const& p1, Vector3D const& p2);
     /// Drops what is queued and fails the profile until the next setBoundingBox.
     void refuse();
     static bool leftOf(Vector2D const& a, Vector2D const& b) noexcept;
