@@ -5,12 +5,17 @@
 // on every line of the plane at one axial coordinate the point nearest the axis lies on L. So the
 // edges are cut where L crosses them, and the piece of L inside the triangle (bent through the point
 // where the axis pierces the plane, if it does inside) is added too. A straight 3D segment images to
-// a hyperbola arc, which is approximated by chords within a tenth of the tolerance.
+// a hyperbola arc, which is approximated by chords within a tenth of the tolerance, or within the
+// rounding of 32-bit corners where that is coarser: finer chords would only follow that rounding.
+//
+// The subdivision holds only its region, so an image that reaches beyond it would be lost and the
+// outline come out wrong; instead the profile refuses such input and stays failed.
 
 #include <geometry/spunprofile/PlanarSubdivision.h>
 #include <geometry/spunprofile/SpunProfile.h>
 #include <geometry/spunprofile/detail/BitmapFilter.h>
 #include <geometry/spunprofile/detail/CoordinateSnap.h>
+#include <platform/math/Math.h>
 #include <platform/system/Debug.h>
 #include <platform/system/Exception.h>
 #include <utility/SafePointer.h>
@@ -18,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <limits>
 
 namespace Velk {
 
@@ -29,9 +35,30 @@ constexpr std::size_t MOST_PIECES = 4096;
 /// pieces and the snapping of near-twin coordinates shrink to that distance, and the arrangement can no
 /// longer tell noise from shape; such a profile is refused rather than computed wrongly.
 constexpr double MINIMUM_TOLERANCE = 1e-5;
+/// Half a unit in the last place of a 32-bit value, relative to its magnitude: how far a float corner
+/// may lie from the point it stands for.
+constexpr double FLOAT_ROUNDING = 0x1p-24;
 
 bool onClosedSegment(Vector2D const& a, Vector2D const& b, Vector2D const& x) {
     return (a - x).getSquareModulus() <= 0 || (b - x).getSquareModulus() <= 0 || Vector2D::dot(a - x, x - b) >= 0;
+}
+
+/// Whether `holds` takes every point of the entity: its ends and, for an arc, each of its points that
+/// reaches furthest along x or y.
+template <class Holds>
+bool holdsEntity(Boundary2D::Entity const& e, Holds const& holds) {
+    if (!holds(e.start) || !holds(e.end)) return false;
+    if (!e.isArc()) return true;
+    Vector2D const a = (e.clockwise ? e.end : e.start) - e.center, b = (e.clockwise ? e.start : e.end) - e.center;
+    double const a0 = std::atan2(a.getY(), a.getX());
+    auto turn = [a0](Vector2D const& v) {
+        double const t = std::atan2(v.getY(), v.getX()) - a0;
+        return t <= 0 ? t + 2 * Math::PI : t;
+    };
+    double const sweep = turn(b), r = std::max(a.getModulus(), b.getModulus());
+    for (Vector2D const& d : {Vector2D(1, 0), Vector2D(0, 1), Vector2D(-1, 0), Vector2D(0, -1)})
+        if (turn(d) <= sweep && !holds(e.center + d * r)) return false;
+    return true;
 }
 
 /// A triangle in coordinates of its own plane, and where the spin axis meets or projects onto it.
@@ -101,12 +128,34 @@ struct SpunProfile::ImagePoint {
     Vector2D image;
 };
 
-/// What one subdivision's input needs beside it: the coordinates in use, and scratch for cutting images.
+/// What one subdivision's input needs beside it: where images may lie, whether some did not, the
+/// coordinates in use, and scratch for cutting images.
 struct SpunProfile::Snaps {
     /// Near-twin coordinates within a tenth of the tolerance are one, however far the part lies from
     /// the origin: that moves nothing by more than a tenth of the tolerance. Radius 0 is in use from
     /// the start, so that a corner meant to lie on the axis goes onto it.
     explicit Snaps(double tolerance) : x(0.1 * tolerance), y(0.1 * tolerance) { y.snap(0.0); }
+    /// Whether a point folded to (x, |y|) lies where the subdivision keeps it, and keeps its mirror
+    /// image too for a complete profile. Any finite point before there is a subdivision.
+    bool holds(Vector2D const& p) const noexcept {
+        return lowX <= p.getX() && p.getX() < highX && std::fabs(p.getY()) < highY;
+    }
+    double lowX = -std::numeric_limits<double>::infinity();
+    double highX = std::numeric_limits<double>::infinity();
+    double highY = std::numeric_limits<double>::infinity();
+    bool inBox(Vector3D const& p) const noexcept {
+        return box.getMinimum().getX() <= p.getX() && p.getX() <= box.getMaximum().getX() &&
+               box.getMinimum().getY() <= p.getY() && p.getY() <= box.getMaximum().getY() &&
+               box.getMinimum().getZ() <= p.getZ() && p.getZ() <= box.getMaximum().getZ();
+    }
+    /// The box the region was made for.
+    BoundingBox3D box;
+    /// Whether the pieces of the triangle at hand may reach beyond the region.
+    bool checkPieces = false;
+    /// How finely 32-bit corners in the box resolve a point: the rounding of its largest coordinate.
+    double resolution = 0;
+    /// Some input reached beyond the region: the outline would be wrong, so there is none.
+    bool refused = false;
     detail::CoordinateSnap x;
     detail::CoordinateSnap y;
     std::vector<ImagePoint> accepted;
@@ -118,7 +167,7 @@ SpunProfile::SpunProfile() : m_snaps(std::make_shared<Snaps>(m_tolerance)) {}
 SpunProfile::SpunProfile(Vector3D const& origin, Vector3D const& axis, double tolerance, bool completeProfile,
                          bool avoidHyperbolas)
     : m_origin(origin),
-      m_axis(axis),
+      m_axis(axis.getNormalized()),
       m_tolerance(tolerance),
       m_completeProfile(completeProfile),
       m_avoidHyperbolas(avoidHyperbolas),
@@ -166,6 +215,20 @@ void SpunProfile::setBoundingBox(BoundingBox3D const& box) {
     if (!begin.isFinite() || !end.isFinite()) return;
     ps = std::make_shared<PlanarSubdivision>(Region(begin, end), m_tolerance, true);
     m_snaps = std::make_shared<Snaps>(m_tolerance);
+    m_snaps->box = box;
+    double largest = 0;
+    for (Vector3D const& corner : {box.getMinimum(), box.getMaximum()})
+        largest = std::max({largest, std::fabs(corner.getX()), std::fabs(corner.getY()), std::fabs(corner.getZ())});
+    m_snaps->resolution = largest * FLOAT_ROUNDING;
+    m_snaps->lowX = begin.getX();
+    m_snaps->highX = end.getX();
+    // A complete profile mirrors what it holds, so its images must stay above the region's bottom too.
+    m_snaps->highY = m_completeProfile ? -begin.getY() : end.getY();
+}
+
+void SpunProfile::refuse() {
+    m_snaps->refused = true;
+    m_segmentsToAdd.clear();
 }
 
 bool SpunProfile::onFacets(Facet const* facets, std::uint64_t count) {
@@ -173,7 +236,7 @@ bool SpunProfile::onFacets(Facet const* facets, std::uint64_t count) {
     for (std::uint64_t k = 0; k < count; ++k)
         addTriangle(corner(facets[k].a.vertex), corner(facets[k].b.vertex), corner(facets[k].c.vertex));
     addSegmentsToAdd();
-    return true;
+    return !m_snaps->refused;
 }
 
 bool SpunProfile::onFacets(Stereolithography::ColorFacet const* facets, std::uint64_t count) {
@@ -183,11 +246,15 @@ bool SpunProfile::onFacets(Stereolithography::ColorFacet const* facets, std::uin
         addTriangle(corner(f.a.vertex), corner(f.b.vertex), corner(f.c.vertex));
     }
     addSegmentsToAdd();
-    return true;
+    return !m_snaps->refused;
 }
 
 void SpunProfile::addTriangle(Vector3D const& p0, Vector3D const& p1, Vector3D const& p2) {
-    if (!p0.isFinite() || !p1.isFinite() || !p2.isFinite()) return;
+    if (m_snaps->refused || !p0.isFinite() || !p1.isFinite() || !p2.isFinite()) return;
+    if (ps && !holdsTriangle(p0, p1, p2)) {
+        refuse();
+        return;
+    }
     Vector3D const n = Vector3D::cross(p1 - p0, p2 - p0);
     Vector3D const corners[3] = {p0, p1, p2};
     if (!n.isProper()) {
@@ -240,6 +307,17 @@ void SpunProfile::addTriangle(Vector3D const& p0, Vector3D const& p1, Vector3D c
     }
 }
 
+bool SpunProfile::holdsTriangle(Vector3D const& p0, Vector3D const& p1, Vector3D const& p2) {
+    // Corners in the box have every point of the triangle imaged in the region, with the margin to
+    // spare for rounding. For others the corners' images decide, as the largest radius and the axial
+    // extremes of a triangle lie at corners, and each piece is checked too in case rounding carries
+    // it out.
+    Snaps& s = *m_snaps;
+    s.checkPieces = !(s.inBox(p0) && s.inBox(p1) && s.inBox(p2));
+    return !s.checkPieces ||
+           (s.holds(getProjectedPoint(p0)) && s.holds(getProjectedPoint(p1)) && s.holds(getProjectedPoint(p2)));
+}
+
 bool SpunProfile::isEnclosed(Vector3D const& p0, Vector3D const& p1, Vector3D const& p2) const {
     if (!ps) return false;
     // The axial coordinate is linear, so its extremes lie at corners, and so does the largest radius;
@@ -262,8 +340,13 @@ void SpunProfile::linearizeAndRotateSegment(Vector3D const& P, Vector3D const& Q
     pending.clear();
     accepted.push_back({Q, rQ});
     pending.push_back({P, rP});
-    double const limit = (0.1 * m_tolerance) * (0.1 * m_tolerance);
-    double const least = 1.1 * PlanarSubdivision::minDistSq;
+    // Finer than the corners resolve, chords would trace their rounding, and their number would grow
+    // without bound as the tolerance shrinks against the size of the part.
+    double const resolution = m_snaps->resolution;
+    double const deviation = std::max(0.1 * m_tolerance, resolution);
+    double const limit = deviation * deviation;
+    double const least = std::max(1.1 * PlanarSubdivision::minDistSq, resolution * resolution);
+    double const straightness = std::max(m_tolerance, resolution);
     while (!pending.empty()) {
         ImagePoint const a = pending.back(), b = accepted.back();
         Vector3D const M = (a.point + b.point) * 0.5;
@@ -282,7 +365,7 @@ void SpunProfile::linearizeAndRotateSegment(Vector3D const& P, Vector3D const& Q
         bool straight = true;
         for (ImagePoint const& e : accepted) {
             if (e.image == rP) continue;
-            if (PlanarSubdivision::distPointSegment(e.image, rP, rQ) > m_tolerance) {
+            if (PlanarSubdivision::distPointSegment(e.image, rP, rQ) > straightness) {
                 straight = false;
                 break;
             }
@@ -299,6 +382,11 @@ void SpunProfile::linearizeAndRotateSegment(Vector3D const& P, Vector3D const& Q
 void SpunProfile::addRawSegment(Vector2D const& a0, Vector2D const& b0) {
     VELK_CHECK_TEXT(0 <= a0.getY() && 0 <= b0.getY(), "0 <= a.getY() && 0 <= b.getY()");
     if (!a0.isFinite() || !b0.isFinite()) return;
+    // Checked before snapping: a value in use came from a point that was held, so a snapped one is too.
+    if (m_snaps->checkPieces && (!m_snaps->holds(a0) || !m_snaps->holds(b0))) {
+        refuse();
+        return;
+    }
     // 32-bit corners carry noise of about minDist; near-twin coordinates become one.
     Vector2D const a(m_snaps->x.snap(a0.getX()), m_snaps->y.snap(a0.getY()));
     Vector2D const b(m_snaps->x.snap(b0.getX()), m_snaps->y.snap(b0.getY()));
@@ -308,7 +396,10 @@ void SpunProfile::addRawSegment(Vector2D const& a0, Vector2D const& b0) {
 
 void SpunProfile::addSegmentsToAdd() {
     std::vector<Piece>& queue = m_segmentsToAdd;
-    if (queue.empty()) return;
+    if (queue.empty() || m_snaps->refused) {
+        queue.clear();
+        return;
+    }
     // Without a subdivision the checked pointer reports "object" and throws NullPointerException.
     PlanarSubdivision& subdivision = *SafePointer<PlanarSubdivision>(ps.get());
     // The filter only decides the order: what it sees from outside goes first, as it most likely
@@ -328,6 +419,7 @@ bool SpunProfile::onClose() {
         VELK_CHECK_TEXT(ps, "ps.getValue()");
         return false;
     }
+    if (m_snaps->refused) return false;
     if (m_completeProfile) ps->addMirroredSegments();
     ps->thinComponents(PlanarSubdivision::minDist);
     return true;
@@ -338,6 +430,7 @@ std::list<std::shared_ptr<Boundary2D>> SpunProfile::getProfiles() const {
         VELK_CHECK_TEXT(ps, "ps.getValue()");
         return {};
     }
+    if (m_snaps->refused) return {};
     std::list<std::shared_ptr<Boundary2D>> result;
     for (auto const& profile : ps->getProfiles())
         result.push_back(std::make_shared<Boundary2D>(*profile));
@@ -350,7 +443,14 @@ void SpunProfile::addProfiles(std::list<Boundary2D> const& profiles) {
 }
 
 void SpunProfile::addProfile(Boundary2D const& profile) {
-    if (!ps) return;
+    if (!ps || m_snaps->refused) return;
+    auto holds = [this](Vector2D const& p) { return m_snaps->holds(p); };
+    for (Boundary2D::Entity const& entity : profile.entities) {
+        if (!holdsEntity(entity, holds)) {
+            refuse();
+            return;
+        }
+    }
     for (Boundary2D::Entity const& entity : profile.entities) {
         if (!entity.isArc()) {
             addLineToPS(entity.start, entity.end);

@@ -29,7 +29,8 @@ class VELK_GEOMETRY_EXPORT SpunProfile : public FacetStream, public ColorFacetSt
 public:
     /// About the z axis through the origin, tolerance 0.001, complete profile, avoiding hyperbolas.
     SpunProfile();
-    /// `axis` must be of unit length and `tolerance` (the chordal tolerance of the outline) positive.
+    /// The axis runs through `origin` along `axis`, of any length but not null; `tolerance` is the
+    /// chordal tolerance of the outline (see setTolerance).
     SpunProfile(Vector3D const& origin, Vector3D const& axis, double tolerance, bool completeProfile,
                 bool avoidHyperbolas);
     /// Shares the source's subdivision and pending segments.
@@ -38,15 +39,25 @@ public:
     ~SpunProfile() override;
 
     void setOrigin(Vector3D const& origin) noexcept { m_origin = origin; }
-    void setAxis(Vector3D const& axis) noexcept { m_axis = axis; }
+    /// Only the direction counts: the axis is kept at unit length. A null or non-finite one leaves
+    /// setBoundingBox without a subdivision.
+    void setAxis(Vector3D const& axis) noexcept { m_axis = axis.getNormalized(); }
+    /// The chordal tolerance of the outline, from 1e-5 up. The chords follow an edge's image to within
+    /// a tenth of it, but never more finely than 32-bit corners in the box resolve: 2^-24 (about 6e-8)
+    /// of the box's largest coordinate. So far from the origin a finer tolerance is served at that
+    /// rounding (0.006 at 1e5), and the work stays proportional to the facets.
     void setTolerance(double tolerance) noexcept { m_tolerance = tolerance; }
     void setCompleteProfile(bool completeProfile) noexcept { m_completeProfile = completeProfile; }
     void setAvoidHyperbolas(bool avoidHyperbolas) noexcept { m_avoidHyperbolas = avoidHyperbolas; }
 
-    /// Starts a new subdivision for what lies in `box`, dropping the old one. A box that is empty or not
-    /// finite, an axis that is not finite or null, or a tolerance below 1e-5 (ten times
-    /// PlanarSubdivision::minDist, the finest that is computed right) leaves the profile without a
-    /// subdivision.
+    /// Starts a new subdivision for what lies in `box`, dropping the old one and any refusal. The box
+    /// must hold every facet and every curve given to addProfile: the region spans at least its axial
+    /// range and its largest radius (for a complete profile that radius on either side of the axis),
+    /// each widened by one unit of the coordinates. Input that reaches beyond the region is refused:
+    /// that batch's onFacets answers false, and from then on every onFacets and onClose answers false
+    /// and getProfiles is empty, until the next setBoundingBox. A box that is empty or not finite, an
+    /// axis that is not finite or null, or a tolerance below 1e-5 (ten times PlanarSubdivision::minDist,
+    /// the finest that is computed right) leaves the profile without a subdivision.
     void setBoundingBox(BoundingBox3D const& box);
 
     using ColorFacetStream::onFacets;
@@ -54,25 +65,29 @@ public:
     bool onOpen() override { return true; }
     bool onNumberOfFacets(std::uint64_t) override { return true; }
     bool onGroup(std::uint32_t) override { return true; }
-    /// Adds every triangle. Throws NullPointerException when a segment is to be inserted and there is
-    /// no subdivision; those segments then stay queued.
+    /// Adds every triangle; false once input has reached beyond the region (see setBoundingBox). Throws
+    /// NullPointerException when a segment is to be inserted and there is no subdivision; those
+    /// segments then stay queued.
     bool onFacets(Facet const* facets, std::uint64_t count) override;
     bool onFacets(Stereolithography::ColorFacet const* facets, std::uint64_t count) override;
     bool onFacetProgress(double) override { return true; }
     bool onBoundingBox(BoundingBox3D const&) override { return true; }
     bool onFaceId(std::uint32_t) override { return true; }
-    /// Mirrors (for a complete profile) and thins the outline; false when there is no subdivision.
+    /// Mirrors (for a complete profile) and thins the outline; false when there is no subdivision or
+    /// input was refused.
     bool onClose() override;
 
     /// Queues the segments of one triangle; a triangle with a corner that is not finite adds nothing.
     void addTriangle(Vector3D const& p0, Vector3D const& p1, Vector3D const& p2);
     /// Inserts the queued segments and empties the queue.
     void addSegmentsToAdd();
-    /// Inserts an existing 2D outline, folded into y >= 0. Nothing without a subdivision.
+    /// Inserts an existing 2D outline, folded into y >= 0. Nothing without a subdivision; a curve that
+    /// reaches beyond the region refuses the whole outline and fails the profile (see setBoundingBox).
     void addProfile(Boundary2D const& profile);
     void addProfiles(std::list<Boundary2D> const& profiles);
 
-    /// One closed counterclockwise outline per separate part; empty without a subdivision.
+    /// One closed counterclockwise outline per separate part; empty without a subdivision or once
+    /// input was refused.
     std::list<std::shared_ptr<Boundary2D>> getProfiles() const;
 
     /// A piece of the outline of a triangle's image, from `a` to `b`, the smaller end (as `leftOf` orders
@@ -107,6 +122,10 @@ private:
     /// An arc of a circle that only touches the axis: on its centre's side, cut at the touching point.
     void addTouchingArcToPS(Vector2D const& a, Vector2D const& b, Vector2D const& center, double radius);
     void addLineToPS(Vector2D const& S, Vector2D const& E);
+    /// Whether the triangle's image lies in the region; notes whether its pieces need checking too.
+    bool holdsTriangle(Vector3D const& p0, Vector3D const& p1, Vector3D const& p2);
+    /// Drops what is queued and fails the profile until the next setBoundingBox.
+    void refuse();
     static bool leftOf(Vector2D const& a, Vector2D const& b) noexcept;
 
     std::shared_ptr<PlanarSubdivision> ps;

@@ -78,10 +78,12 @@ struct Settings {
     bool complete = false;
     Placement at;
     std::size_t batch = 1310;
+    /// The length of the axis handed to the profile, which only its direction should matter for.
+    double axisLength = 1;
 };
 
 std::list<std::shared_ptr<Boundary2D>> spin(std::vector<Facet> const& facets, Settings const& run) {
-    SpunProfile profile(run.at.origin, run.at.w, run.tolerance, run.complete, true);
+    SpunProfile profile(run.at.origin, run.at.w * run.axisLength, run.tolerance, run.complete, true);
     BoundingBox3D box;
     for (Facet const& f : facets)
         for (Vertex3D const& v : {f.a.vertex, f.b.vertex, f.c.vertex})
@@ -245,6 +247,18 @@ void expectSection(std::list<std::shared_ptr<Boundary2D>> const& profiles,
         }
     }
     EXPECT_NEAR(totalArea(profiles), area, perimeter * band) << why;
+}
+
+/// The example host's part, steps of 20 and 12 mm diameter 60 mm long with a 6 mm bore, and the section
+/// its facets sweep: the bore's facets come nearer the axis than their corners.
+std::vector<Point> const exampleOutline = {{0, 3}, {0, 10}, {35, 10}, {35, 6}, {60, 6}, {60, 3}, {0, 3}};
+int const exampleSteps = 96;
+
+std::vector<Point> exampleSwept() {
+    std::vector<Point> swept = exampleOutline;
+    for (Point& p : swept)
+        if (p.r == 3) p.r *= std::cos(PI / exampleSteps);
+    return swept;
 }
 
 TEST(SpunProfile, RandomTurnedPartsGiveTheirOutline) {
@@ -469,6 +483,54 @@ TEST(SpunProfile, TrianglesAcrossTheAxisAtAnyTilt) {
     }
 }
 
+TEST(SpunProfile, OnlyTheAxisDirectionCounts) {
+    std::vector<Point> const swept = exampleSwept();
+    std::vector<Facet> const part = revolve(exampleOutline, exampleSteps);
+    std::mt19937 rng(7);
+    for (double length : {2.0, 0.5, 1e-3, 1e4}) {
+        Settings run;
+        run.axisLength = length;
+        if (length < 1) {
+            run.at = randomPlacement(rng);
+            run.complete = true;
+        }
+        expectSection(spin(run.complete ? revolve(exampleOutline, exampleSteps, run.at) : part, run),
+                      trueSection(swept, run.complete), run, "axis of length " + std::to_string(length));
+    }
+    SpunProfile profile(Vector3D(), Vector3D(0, 0, 1), 0.001, false, true);
+    profile.setAxis(Vector3D(0, 0, 2));
+    profile.setBoundingBox(BoundingBox3D({-10, -10, 0}, {10, 10, 60}));
+    profile.onFacets(part.data(), part.size());
+    ASSERT_TRUE(profile.onClose());
+    expectSection(profile.getProfiles(), trueSection(swept, false), Settings(), "set to (0, 0, 2)");
+}
+
+TEST(SpunProfile, ATolerancePastWhatTheCornersResolveCostsNoMore) {
+    // A shaft with chamfers, fillets and a groove, 100 m long, at a tolerance of 1e-10 of its size.
+    std::vector<Point> shaft = {{0, 0}, {0, 9}, {1, 10}};
+    auto fillet = [&](double z, double r, double radius, double from, double to) {
+        for (int k = 0; k <= 6; ++k) {
+            double const a = (from + (to - from) * k / 6) * PI / 180;
+            shaft.push_back({z + radius * std::cos(a), r + radius * std::sin(a)});
+        }
+    };
+    fillet(28, 12, 2, -90, 0);
+    for (Point const& p : {Point{30, 20}, Point{45, 20}, Point{45, 17}, Point{48, 17}, Point{48, 20}, Point{60, 20}})
+        shaft.push_back(p);
+    fillet(63, 15, 3, 180, 270);
+    for (Point const& p : {Point{98.5, 12}, Point{100, 10.5}, Point{100, 0}})
+        shaft.push_back(p);
+    for (Point& p : shaft)
+        p = {p.z * 1000, p.r * 1000};
+    Settings run;
+    run.tolerance = 1e-5;
+    auto const profiles = spin(revolve(shaft, 72), run);
+    // Judged at what 32-bit corners a hundred metres out resolve.
+    Settings judged = run;
+    judged.tolerance = 100000 * 0x1p-24 * 2;
+    expectSection(profiles, trueSection(shaft, false), judged, "shaft of 100 m");
+}
+
 TEST(SpunProfile, BoxAboutAnAxisThroughIt) {
     // Every triangle lies in a plane parallel to the axis or across it; radii reach the far corner.
     std::vector<Facet> const box = test::makeBox({-10, -15, 0}, {20, 10, 50});
@@ -484,6 +546,7 @@ TEST(SpunProfile, WithoutAUsableBoxThereIsNoSubdivision) {
         char const* why;
         BoundingBox3D box;
         double tolerance;
+        Vector3D axis{0, 0, 1};
     };
     BoundingBox3D finite, infinite, empty;
     finite.add({0, 0, 0});
@@ -493,20 +556,25 @@ TEST(SpunProfile, WithoutAUsableBoxThereIsNoSubdivision) {
     for (Case const& c :
          {Case{"empty box", empty, 0.001}, Case{"infinite box", infinite, 0.001}, Case{"zero tolerance", finite, 0.0},
           Case{"negative tolerance", finite, -1.0}, Case{"tolerance finer than served", finite, 9e-6},
-          Case{"tolerance not a number", finite, std::nan("")}}) {
+          Case{"tolerance not a number", finite, std::nan("")}, Case{"null axis", finite, 0.001, {0, 0, 0}},
+          Case{"infinite axis", finite, 0.001, {0, 0, inf}},
+          Case{"axis not a number", finite, 0.001, {std::nan(""), 0, 1}}}) {
         test::ExpectedChecks checks;
         SpunProfile profile;
         profile.setTolerance(c.tolerance);
+        profile.setAxis(c.axis);
         profile.setBoundingBox(c.box);
         EXPECT_FALSE(profile.onClose()) << c.why;
         EXPECT_TRUE(profile.getProfiles().empty()) << c.why;
         std::vector<Facet> const facets = test::makeBox({0.2, 0.2, 0.2}, {0.8, 0.8, 0.8});
+        // A null axis still gives images, at the distance from the origin; one not finite gives none.
+        if (!c.axis.isFinite()) continue;
         EXPECT_THROW(profile.onFacets(facets.data(), facets.size()), NullPointerException) << c.why;
         EXPECT_TRUE(checks.saw("object", "util/utility/SafePointer")) << c.why;
     }
 }
 
-TEST(SpunProfile, CornersNotFiniteOrFarAwayDoNoHarm) {
+TEST(SpunProfile, CornersNotFiniteDoNoHarmAndFarOnesFailAtOnce) {
     std::vector<Point> const outline = {{0, 0}, {0, 10}, {30, 10}, {30, 0}};
     std::vector<Facet> facets = revolve(outline, 36);
     float const inf = std::numeric_limits<float>::infinity();
@@ -514,22 +582,95 @@ TEST(SpunProfile, CornersNotFiniteOrFarAwayDoNoHarm) {
     facets.back().c.vertex = {inf, 0, 5};
     facets.push_back(test::makeFacet({0, 0, 5}, {1, 0, 5}, {0, 1, 5}));
     facets.back().b.vertex = {std::nanf(""), 0, 5};
-    facets.push_back(test::makeFacet({0, 0, 5}, {1e30, 3e29, 5}, {2e29, 1e30, -1e30}));
     SpunProfile profile(Vector3D(), Vector3D(0, 0, 1), 0.001, false, true);
     BoundingBox3D box;
     box.add({-10, -10, 0});
     box.add({10, 10, 30});
     profile.setBoundingBox(box);
-    auto const start = std::chrono::steady_clock::now();
-    {
-        test::ExpectedChecks checks;
-        profile.onFacets(facets.data(), facets.size());
-        EXPECT_TRUE(checks.saw("root->containsPoint(orgIC.getA()) && root->containsPoint(orgIC.getB())"));
-    }
-    profile.onClose();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_TRUE(profile.onFacets(facets.data(), facets.size()));
+    EXPECT_TRUE(profile.onClose());
     Settings run;
     expectOutline(profile.getProfiles(), outline, run, "pin with bad corners");
+    // A corner far beyond the box is refused before its edges are cut into pieces.
+    Facet const far = test::makeFacet({0, 0, 5}, {1e30, 3e29, 5}, {2e29, 1e30, -1e30});
+    auto const start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(profile.onFacets(&far, 1));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_FALSE(profile.onClose());
+    EXPECT_TRUE(profile.getProfiles().empty());
+}
+
+TEST(SpunProfile, FacetsBeyondTheRegionFailTheProfileUntilTheNextBox) {
+    std::vector<Facet> const part = revolve(exampleOutline, exampleSteps);
+    struct Case {
+        char const* why;
+        Vector3D low, high;
+        bool complete;
+    };
+    for (Case const& c : {
+             Case{"box ends at z = 59", {-10, -10, 0}, {10, 10, 59}, false},
+             Case{"box from z = -30 to 30", {-10, -10, -30}, {10, 10, 30}, false},
+             Case{"box ends at z = 59, complete", {-10, -10, 0}, {10, 10, 59}, true},
+             // The region is squared up along the axis, so the part's radius lies in it, but its mirror
+             // image would not.
+             Case{"long box narrower than the part, complete", {-6, -6, -60}, {6, 6, 60}, true},
+         }) {
+        SpunProfile profile(Vector3D(), Vector3D(0, 0, 1), 0.001, c.complete, true);
+        profile.setBoundingBox(BoundingBox3D(c.low, c.high));
+        EXPECT_TRUE(profile.onOpen());
+        EXPECT_FALSE(profile.onFacets(part.data(), part.size())) << c.why;
+        EXPECT_FALSE(profile.onFacets(part.data(), 1)) << c.why;
+        EXPECT_FALSE(profile.onClose()) << c.why;
+        EXPECT_TRUE(profile.getProfiles().empty()) << c.why;
+        // A new box, though a hair short at both ends, starts afresh.
+        profile.setBoundingBox(BoundingBox3D({-10, -10, 0.5}, {10, 10, 59.5}));
+        EXPECT_TRUE(profile.onFacets(part.data(), part.size())) << c.why;
+        ASSERT_TRUE(profile.onClose()) << c.why;
+        Settings run;
+        run.complete = c.complete;
+        expectSection(profile.getProfiles(), trueSection(exampleSwept(), c.complete), run, c.why);
+    }
+}
+
+TEST(SpunProfile, CurvesBeyondTheRegionFailTheProfile) {
+    using E = Boundary2D::Entity;
+    auto square = [](double x0, double y0, double x1, double y1) {
+        return std::vector<E>{E::getLine({x0, y0}, {x1, y0}), E::getLine({x1, y0}, {x1, y1}),
+                              E::getLine({x1, y1}, {x0, y1}), E::getLine({x0, y1}, {x0, y0})};
+    };
+    // An arc of a circle that reaches far beyond the region, the arc itself well inside it.
+    Vector2D const far(0, -1000);
+    double const r = std::hypot(10, 1010), sweep = 2 * std::asin(10 / r);
+    std::vector<E> const flat = {E::getArc({10, 10}, {-10, 10}, far, false), E::getLine({-10, 10}, {-10, 5}),
+                                 E::getLine({-10, 5}, {10, 5}), E::getLine({10, 5}, {10, 10})};
+    double const flatArea = 100 + r * r / 2 * (sweep - std::sin(sweep));
+    struct Case {
+        char const* why;
+        std::vector<E> entities;
+        bool complete;
+        double area;  // 0: refused
+    };
+    // About z with a box of +-20: the region runs from -21 to 21 along the axis and up to 41 in a half
+    // profile; a complete one reaches 37.6 along the axis and 29.3 from it on either side.
+    for (Case const& c : {
+             Case{"square beyond the axial range", square(15, 5, 25, 8), false, 0},
+             Case{"arc over the top of the region",
+                  {E::getArc({7, 35}, {-7, 35}, {0, 35}, false), E::getLine({-7, 35}, {7, 35})},
+                  false,
+                  0},
+             Case{"square below the axis beyond the mirror's reach", square(0, -30, 1, -25), true, 0},
+             Case{"the same square in a half profile", square(0, -30, 1, -25), false, 5},
+             Case{"flat arc of a far circle", flat, false, flatArea},
+         }) {
+        SpunProfile profile(Vector3D(), Vector3D(0, 0, 1), 0.001, c.complete, true);
+        profile.setBoundingBox(BoundingBox3D({-20, -20, -20}, {20, 20, 20}));
+        Boundary2D outline;
+        for (E const& e : c.entities)
+            outline.add(e);
+        profile.addProfile(outline);
+        EXPECT_EQ(profile.onClose(), c.area > 0) << c.why;
+        EXPECT_NEAR(totalArea(profile.getProfiles()), c.area, 1e-6) << c.why;
+    }
 }
 
 TEST(SpunProfile, FoldsExistingProfilesIntoTheHalfPlane) {
