@@ -21,7 +21,7 @@ public:
     explicit ASCIISTLWriter(OutputStream* stream_) noexcept : stream(stream_) {}
     ASCIISTLWriter(ASCIISTLWriter const& other) = default;
     ASCIISTLWriter(ASCIISTLWriter&& other) noexcept = default;
-    /// Drop the text of a run left without `onClose`, whose stream the caller may have released.
+    /// Drops the text of a run left without `onClose`, whose stream the caller may have released.
     ASCIISTLWriter& operator=(ASCIISTLWriter const& other);
     ASCIISTLWriter& operator=(ASCIISTLWriter&& other) noexcept;
     /// Touches no stream: the caller may have released it after abandoning the run.
