@@ -1,5 +1,7 @@
 #include <geometry/io/ASCIISTLWriter.h>
 
+#include <utility>
+
 #include "detail/FormatLimits.h"
 #include "detail/TextLines.h"
 
@@ -10,6 +12,24 @@ namespace {
 constexpr std::size_t FACET_ROOM = detail::LineRoom::getSize(4, 0, 128);
 
 }  // namespace
+
+ASCIISTLWriter& ASCIISTLWriter::operator=(ASCIISTLWriter const& other) {
+    if (this == &other) return *this;
+    text.discard();
+    aborting = other.aborting;
+    stream = other.stream;
+    text = other.text;
+    return *this;
+}
+
+ASCIISTLWriter& ASCIISTLWriter::operator=(ASCIISTLWriter&& other) noexcept {
+    if (this == &other) return *this;
+    text.discard();
+    aborting = other.aborting;
+    stream = other.stream;
+    text = std::move(other.text);
+    return *this;
+}
 
 ASCIISTLWriter::~ASCIISTLWriter() { text.discard(); }
 

@@ -21,8 +21,9 @@ public:
     explicit ASCIISTLWriter(OutputStream* stream_) noexcept : stream(stream_) {}
     ASCIISTLWriter(ASCIISTLWriter const& other) = default;
     ASCIISTLWriter(ASCIISTLWriter&& other) noexcept = default;
-    ASCIISTLWriter& operator=(ASCIISTLWriter const& other) = default;
-    ASCIISTLWriter& operator=(ASCIISTLWriter&& other) noexcept = default;
+    /// Drops the text of a run left without `onClose`, whose stream the caller may have released.
+    ASCIISTLWriter& operator=(ASCIISTLWriter const& other);
+    ASCIISTLWriter& operator=(ASCIISTLWriter&& other) noexcept;
     /// Touches no stream: the caller may have released it after abandoning the run.
     ~ASCIISTLWriter() override;
 

@@ -3,8 +3,6 @@
 #include <platform/io/FileInputStream.h>
 #include <platform/system/Exception.h>
 #include <platform/system/Time.h>
-#include <platform/text/Messages.h>
-#include <platform/text/WideStringParser.h>
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +12,7 @@
 #include "detail/Bytes.h"
 #include "detail/FormatLimits.h"
 #include "detail/PairedNormals.h"
+#include "detail/STLHeaderWords.h"
 
 namespace Velk {
 namespace {
@@ -64,12 +63,8 @@ bool BinarySTLReader::isValid(std::wstring const& path) const {
 }
 
 void BinarySTLReader::readHeader(unsigned char const* head, std::uint64_t length) {
-    std::uint64_t const textLength = std::min<std::uint64_t>(length, 80);
-    description = Messages::getProtectedString(Messages::getAsWideString(Messages::getSafeString(head, textLength)));
-    WideStringParser parser(description);
-    if (!parser.skipIfPossible(L"application/sla")) return;
-    while (parser.skipIfPossible(L";")) {
-        std::wstring const word = parser.getAlphaWord();
+    description = detail::getSTLHeaderText(head, length);
+    detail::forEachSTLHeaderWord(description, [this](std::wstring const& word) {
         if (word == L"STRICT") {
             strict = true;
         } else if (word == L"MM") {
@@ -79,7 +74,7 @@ void BinarySTLReader::readHeader(unsigned char const* head, std::uint64_t length
             unit = UNIT_INCHES;
             scale = detail::INCH_SCALE;
         }
-    }
+    });
 }
 
 bool BinarySTLReader::convert(unsigned char const* records, std::uint64_t count, Facet* facets, double effectiveScale,

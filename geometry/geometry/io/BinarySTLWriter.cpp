@@ -9,6 +9,7 @@
 #include "detail/Bytes.h"
 #include "detail/FormatLimits.h"
 #include "detail/PairedNormals.h"
+#include "detail/STLHeaderWords.h"
 
 namespace Velk {
 namespace {
@@ -50,6 +51,17 @@ void putHead(unsigned char* head, std::string const& text, std::uint64_t count) 
     detail::putUInt32LE(head + 80, count > 0xFFFFFFFF ? 0 : static_cast<std::uint32_t>(count));
 }
 
+/// The scale a reader that honours the unit words applies to the records under `head`: the last
+/// of them counts, and a description may carry one.
+double getReadScale(unsigned char const* head) {
+    double scale = 1.0;
+    detail::forEachSTLHeaderWord(detail::getSTLHeaderText(head, HEAD_SIZE), [&scale](std::wstring const& word) {
+        if (word == L"MM") scale = 1.0;
+        if (word == L"IN") scale = detail::INCH_SCALE;
+    });
+    return scale;
+}
+
 }  // namespace
 
 BinarySTLWriter::BinarySTLWriter() = default;
@@ -59,14 +71,19 @@ BinarySTLWriter::BinarySTLWriter(BinarySTLWriter const& other) = default;
 BinarySTLWriter& BinarySTLWriter::operator=(BinarySTLWriter const& other) = default;
 BinarySTLWriter::~BinarySTLWriter() = default;
 
-bool BinarySTLWriter::writeHead(std::uint64_t count) {
+std::string BinarySTLWriter::getHeaderText() const {
     std::string text = "application/sla";
     if (strict) text += ";STRICT";
     if (unit == UNIT_MILLIMETERS) text += ";MM";
     if (unit == UNIT_INCHES) text += ";IN";
     if (!description.empty()) text += ";" + description;
+    return text;
+}
+
+bool BinarySTLWriter::writeHead(std::uint64_t count) {
     unsigned char head[HEAD_SIZE];
-    putHead(head, text, count);
+    putHead(head, getHeaderText(), count);
+    headScale = getReadScale(head);
     SafePointer<OutputStream> const stream(output.getStream());
     return stream->write(head, HEAD_SIZE) == HEAD_SIZE;
 }
@@ -112,7 +129,12 @@ template <class Record>
 bool BinarySTLWriter::writeRecords(Record const* batch, std::uint64_t count) {
     if (!open) return false;
     // A file marked as drawn in inches is read back scaled, and must stay within the limit so.
-    double const scale = unit == UNIT_INCHES ? detail::INCH_SCALE : 1.0;
+    double scale = headScale;
+    if (!headerWritten) {
+        unsigned char head[HEAD_SIZE];
+        putHead(head, getHeaderText(), 0);
+        scale = getReadScale(head);
+    }
     auto const corners = [](Record const& r) { return detail::getCornerPositions(getFacet(r)); };
     auto const readable = [scale](float x) { return detail::isReadableSTLCoordinate(x, scale); };
     if (!detail::isWritableBatch(batch, count, corners, readable)) return false;

@@ -57,8 +57,8 @@ public:
     bool onNumberOfFacets(std::uint64_t count) override;
     using FacetStream::onFacets;
     /// Refuses, writing nothing of it, a batch without an array or with a coordinate that its
-    /// reader refuses: one beyond plus or minus 1e30 (1e30 / 25.4 in a file marked as inches), or
-    /// one that is not a number.
+    /// reader refuses: one beyond plus or minus 1e30 (1e30 / 25.4 in a file marked as inches, by
+    /// the unit or by a word of the description), or one that is not a number.
     bool onFacets(Facet const* facets, std::uint64_t count) override;
     bool onFacets(Stereolithography::ColorFacet const* facets, std::uint64_t count) override;
     using ColorFacetStream::onHighPrecisionFacets;
@@ -72,6 +72,7 @@ public:
 private:
     bool isOpen() const noexcept { return open; }
     bool writeHead(std::uint64_t count);
+    std::string getHeaderText() const;
     bool ensureHead();
     template <class Record>
     bool writeRecords(Record const* batch, std::uint64_t count);
@@ -85,6 +86,8 @@ private:
     bool open = false;
     std::uint64_t numberOfFacets = 0;
     bool headerWritten = false;
+    /// The scale its reader applies to the records under the head written, by the head's words.
+    double headScale = 1.0;
     Buffer<unsigned char> records;
 };
 

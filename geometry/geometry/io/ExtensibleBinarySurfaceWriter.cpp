@@ -172,6 +172,7 @@ bool ExtensibleBinarySurfaceWriter::writeHeader() {
     std::vector<std::string> lines{std::string(xbsrf::NAMESPACE_URI), "VERSION=1"};
     if (unit == xbsrf::UNIT_MILLIMETERS) lines.emplace_back("UNIT=MM");
     if (unit == xbsrf::UNIT_INCHES) lines.emplace_back("UNIT=IN");
+    headerScale = unit == xbsrf::UNIT_INCHES ? detail::INCH_SCALE : 1.0;
     if (!writerName.empty()) lines.push_back(key("WRITER", writerName));
     lines.push_back(key("SUBFORMAT", std::to_string(std::uint32_t(subformat))));
     lines.push_back(key("SUBFORMAT_VERSION", std::to_string(subformatVersion)));
@@ -314,7 +315,7 @@ bool ExtensibleBinarySurfaceWriter::pushFacet(xbsrf::Facet const& facet) {
 }
 
 bool ExtensibleBinarySurfaceWriter::isReadablePosition(float value) const noexcept {
-    return detail::isReadableXbsrfPosition(value, unit == xbsrf::UNIT_INCHES ? detail::INCH_SCALE : 1.0);
+    return detail::isReadableXbsrfPosition(value, headerScale);
 }
 
 template <class Record, class Corners>

@@ -158,6 +158,8 @@ private:
 
     bool legacyNURBS = true;
     xbsrf::Unit unit = xbsrf::UNIT_NONE;
+    /// The factor the reader applies to positions, from the unit the header gave.
+    double headerScale = 1.0;
     std::string description;
     xbsrf::Subformat subformat = xbsrf::SUBFORMAT_NONE;
     std::uint32_t subformatVersion = 0;

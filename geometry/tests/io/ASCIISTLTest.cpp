@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 
 using namespace Velk;
 using test::importText;
@@ -221,6 +222,33 @@ TEST(ASCIISTLWriter, AnswersFalseWhenTheOutputFallsShort) {
     ASCIISTLWriter late(&small);
     EXPECT_TRUE(late.onOpen());
     EXPECT_FALSE(late.onClose()) << "the loss shows when the text is handed on";
+}
+
+// A writer given a new value drops the text of the run it abandoned, as its destructor does: the
+// host may have released that run's stream. The released stream shows it under AddressSanitizer.
+TEST(ASCIISTLWriter, AssignedOverLeavesTheAbandonedRunsStreamAlone) {
+    std::vector<Facet> const strip = test::makeStrip(3);
+    for (bool moved : {false, true}) {
+        test::MemoryOutputStream kept;
+        auto released = std::make_unique<test::MemoryOutputStream>();
+        for (OutputStream* old : {static_cast<OutputStream*>(&kept), static_cast<OutputStream*>(released.get())}) {
+            ASCIISTLWriter writer(old);
+            ASSERT_TRUE(writer.onOpen());
+            ASSERT_TRUE(writer.onFacets(strip.data(), strip.size()));
+            if (old == released.get()) released.reset();
+            test::MemoryOutputStream next;
+            ASCIISTLWriter fresh(&next);
+            if (moved) {
+                writer = std::move(fresh);
+            } else {
+                writer = fresh;
+            }
+            ASSERT_TRUE(writer.onOpen());
+            ASSERT_TRUE(writer.onClose());
+            EXPECT_EQ(next.bytes, "solid\nendsolid\n") << moved;
+        }
+        EXPECT_EQ(kept.bytes, "") << (moved ? "moved" : "copied") << ": the abandoned run's text reached its stream";
+    }
 }
 
 TEST(ASCIISTLWriter, IsReadBackByTheReaderAndByAdmesh) {

@@ -281,6 +281,25 @@ TEST(ExtensibleBinarySurfaceWriter, RefusesFacetsItsReaderRefuses) {
     expectWrites([&](auto& w) { return w.onHighPrecisionFacets(&wideColored, 1); }, false, "a coloured double");
 }
 
+// The reader scales by the unit the header gave, so a unit set after `onOpen` moves no limit.
+TEST(ExtensibleBinarySurfaceWriter, JudgesFacetsByTheUnitItsHeaderGave) {
+    Facet const largest = test::makeFacet({0, 0, 0}, {std::numeric_limits<float>::max(), 0, 0}, {0, 1, 0});
+    struct Case {
+        char const* why;
+        xbsrf::Unit header, later;
+        bool accepted;
+    };
+    for (Case const& c : {Case{"inches in the header", xbsrf::UNIT_INCHES, xbsrf::UNIT_NONE, false},
+                          Case{"no unit in the header", xbsrf::UNIT_NONE, xbsrf::UNIT_INCHES, true}}) {
+        auto const body = [&](ExtensibleBinarySurfaceWriter& w) {
+            w.setUnit(c.later);
+            return w.onFacets(&largest, 1);
+        };
+        Read const read = expectWrites(body, c.accepted, c.why, [&c](auto& w) { w.setUnit(c.header); });
+        EXPECT_EQ(read.facets, 2 * STRIP + (c.accepted ? 1 : 0)) << c.why;
+    }
+}
+
 TEST(ExtensibleBinarySurfaceWriter, RefusesBatchesWithoutArrays) {
     Vertex3D const vertex{0, 0, 0};
     Stereolithography::ReferenceFacet const indexed{0, 0, 0};

@@ -205,6 +205,35 @@ TEST(BinarySTLWriter, RefusesWhatItsReaderRefuses) {
     EXPECT_GT(outcomes[1], 0) << "no value within the limit was tried";
 }
 
+// The reader takes its unit from the words of the header text, the description's among them: a
+// description that ends in the word for inches scales what the reader reads by 25.4.
+TEST(BinarySTLWriter, JudgesCoordinatesByTheUnitItsHeaderTextGives) {
+    float const limit = getSTLLimit();
+    Facet const largest = test::makeFacet({0, 0, 0}, {limit, 0, 0}, {0, 1, 0});
+    struct Case {
+        char const* description;
+        BinarySTLWriter::Unit unit;
+        bool accepted;
+    };
+    for (Case const& c :
+         {Case{"part;IN", BinarySTLWriter::UNIT_NONE, false}, Case{"IN", BinarySTLWriter::UNIT_NONE, false},
+          Case{"IN;MM", BinarySTLWriter::UNIT_NONE, true}, Case{"MM", BinarySTLWriter::UNIT_INCHES, true},
+          Case{"part IN", BinarySTLWriter::UNIT_NONE, true}, Case{"in", BinarySTLWriter::UNIT_NONE, true}}) {
+        test::MemoryOutputStream out;
+        BinarySTLWriter writer(&out);
+        writer.setUnit(c.unit);
+        writer.setDescription(c.description);
+        ASSERT_TRUE(writer.onOpen());
+        EXPECT_EQ(writer.onFacets(&largest, 1), c.accepted) << c.description;
+        ASSERT_TRUE(writer.onClose());
+        BinarySTLReader scaling;
+        scaling.setAutoScale(true);
+        test::TextImport const run = test::importText(out.bytes, scaling);
+        EXPECT_TRUE(run.result) << c.description;
+        EXPECT_EQ(run.sink.facets.size(), c.accepted ? 1u : 0u) << c.description;
+    }
+}
+
 // A run abandoned without `onClose` (as when a reader refuses a batch) is followed by the host
 // releasing its stream and then the writer: the writer must not touch the stream after the run's
 // last event. The second half shows a use after free under AddressSanitizer.
