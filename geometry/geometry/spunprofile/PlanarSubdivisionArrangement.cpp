@@ -95,6 +95,19 @@ void mergeSort(std::vector<int>& list, std::vector<int>& scratch, Less const& le
     }
 }
 
+/// The direction, as an angle in [0, 2 pi), halfway across the widest gap between the given angles.
+double startOfWidestGap(std::vector<double>& angles) {
+    std::sort(angles.begin(), angles.end());
+    double widest = angles.front() + TWO_PI - angles.back(), from = angles.back() + widest / 2;
+    for (std::size_t k = 1; k < angles.size(); ++k) {
+        if (angles[k] - angles[k - 1] > widest) {
+            widest = angles[k] - angles[k - 1];
+            from = angles[k - 1] + widest / 2;
+        }
+    }
+    return from >= TWO_PI ? from - TWO_PI : from;
+}
+
 }  // namespace
 
 namespace {
@@ -375,17 +388,30 @@ void Arrangement::orderAroundVertices() {
         double const k = 1.0 / (getStart(h) - e.c).getModulus();
         return isCounterclockwise(h) ? k : -k;
     };
-    auto half = [](Vector2D const& d) { return d.getY() > 0 || (d.getY() == 0 && d.getX() > 0) ? 0 : 1; };
     std::vector<int> scratch;
+    std::vector<double> angles, angleAt(getNumberOfHalfEdges());
     for (std::vector<int>& list : around) {
-        // Counterclockwise from the positive x axis; within a half-plane by the cross product, and at a
-        // common tangent by curvature: right turns first, the tighter first, then left turns. A vertex
-        // may lie up to the snapping distance off an arc, which turns the arc's direction there by as
-        // much as that distance over its radius: within that, two curves count as tangent.
+        if (list.size() < 3) continue;
+        // Counterclockwise from a direction in the widest gap between the edges, so that no two edges
+        // that count as tangent lie on either side of where the order starts. Within that, by angle,
+        // and by the cross product where the angles are too close to tell; at a common tangent by
+        // curvature: right turns first, the tighter first, then left turns. A vertex may lie up to the
+        // snapping distance off an arc, which turns the arc's direction there by as much as that
+        // distance over its radius, and an arc's end from cos and sin a hair off the axis: within
+        // that, two curves count as tangent.
+        angles.clear();
+        for (int h : list)
+            angles.push_back(angleOf(direction(h)));
+        for (std::size_t k = 0; k < list.size(); ++k)
+            angleAt[list[k]] = angles[k];
+        double const from = startOfWidestGap(angles);
+        auto key = [&](int h) {
+            double const a = angleAt[h] - from;
+            return a < 0 ? a + TWO_PI : a;
+        };
         mergeSort(list, scratch, [&](int h1, int h2) {
             Vector2D const d1 = direction(h1), d2 = direction(h2);
-            bool const curved = isArc(h1) || isArc(h2);
-            if (curved) {
+            if (isArc(h1) || isArc(h2)) {
                 Vector2D const n1 = d1.getNormalized(), n2 = d2.getNormalized();
                 double const k1 = curvature(h1), k2 = curvature(h2);
                 double const noise = std::max(1e-9, snap * (std::fabs(k1) + std::fabs(k2)));
@@ -393,8 +419,8 @@ void Arrangement::orderAroundVertices() {
                     return k1 < k2 || (k1 == k2 && h1 < h2);
                 }
             }
-            int const g1 = half(d1), g2 = half(d2);
-            if (g1 != g2) return g1 < g2;
+            double const a1 = key(h1), a2 = key(h2);
+            if (std::fabs(a1 - a2) > 1e-9) return a1 < a2;
             double const turn = Vector2D::cross(d1, d2);
             return turn > 0 || (turn == 0 && h1 < h2);
         });
