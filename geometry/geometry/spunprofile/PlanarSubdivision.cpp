@@ -267,7 +267,8 @@ void PlanarSubdivision::addCurve(Vector2D const& a, Vector2D const& b, Vector2D 
     if (!a.isFinite() || !b.isFinite() || !c.isFinite()) return;
     if (!s.contains(a) || !s.contains(b)) return;
     if ((a - b).getSquareModulus() < minDistSq) return;
-    detail::Curve const curve{a, b, c, arc, bases.first, bases.second, orientation};
+    detail::Curve const curve{
+        a, b, arc ? detail::equidistantCenter(a, b, c) : c, arc, bases.first, bases.second, orientation};
     if (s.removeInnerSegments && s.enclosure.holds(detail::boxOf(curve))) return;
     if (!s.inserted.insert(curve, MOST_REMEMBERED)) return;
     if (arc && s.removeInnerSegments) s.arcs.push_back(curve);
@@ -495,9 +496,7 @@ Vector2D PlanarSubdivision::getAdjustedCenter(double radiusSq, Vector2D const& a
     VELK_CHECK(radiusSq >= 0);
     VELK_CHECK(abDistSq > 0);
     VELK_CHECK(abDistSq * 0.25 <= radiusSq + minDistSq);
-    double const h = std::sqrt(std::max(radiusSq - abDistSq / 4, 0.0));
-    Vector2D const d = b - a;
-    return (a + b) * 0.5 + Vector2D(-d.getY(), d.getX()).getNormalized() * h;
+    return detail::centerLeftOfChord(radiusSq, a, b);
 }
 
 Vector2D PlanarSubdivision::getAdjustedCenter(Vector2D const& a, Vector2D const& b, Vector2D const& c) noexcept {

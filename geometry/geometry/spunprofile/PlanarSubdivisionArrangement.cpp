@@ -366,10 +366,13 @@ void Arrangement::cutEdges(std::vector<Curve> const& curves) {
             Vector2D const& pu = vertices[u];
             Vector2D const& pv = vertices[v];
             bool arc = k.arc && (pv - pu).getModulus() >= 8 * snap && sweepOf(pu, pv, k.c) <= Math::PI + 1e-6;
+            // Snapped vertices lie a little off the circle: each edge gets a centre of its own that both its
+            // ends lie at the same distance from, so that its directions and its area agree at both ends.
+            Vector2D const c = arc ? equidistantCenter(pu, pv, k.c) : Vector2D();
             Key const key =
-                arc ? Key{u, v, k.c.getX(), k.c.getY(), true} : Key{std::min(u, v), std::max(u, v), 0, 0, false};
+                arc ? Key{u, v, c.getX(), c.getY(), true} : Key{std::min(u, v), std::max(u, v), 0, 0, false};
             if (!known.emplace(key, static_cast<int>(edges.size())).second) continue;
-            edges.push_back({u, v, arc ? k.c : Vector2D(), arc, k.base, k.baseIndex, k.orientation});
+            edges.push_back({u, v, c, arc, k.base, k.baseIndex, k.orientation});
         }
     }
 }
