@@ -394,7 +394,7 @@ void Arrangement::orderAroundVertices() {
     std::vector<int> scratch;
     std::vector<double> angles, angleAt(getNumberOfHalfEdges());
     for (std::vector<int>& list : around) {
-        if (list.size() < 3) continue;
+        if (list.size() < 2) continue;
         // Counterclockwise from a direction in the widest gap between the edges, so that no two edges
         // that count as tangent lie on either side of where the order starts. Within that, by angle,
         // and by the cross product where the angles are too close to tell; at a common tangent by
@@ -427,6 +427,10 @@ void Arrangement::orderAroundVertices() {
             double const turn = Vector2D::cross(d1, d2);
             return turn > 0 || (turn == 0 && h1 < h2);
         });
+        // Read from the positive x axis, as the vertices of a subdivision hand out their segments.
+        std::rotate(list.begin(),
+                    std::min_element(list.begin(), list.end(), [&](int l, int r) { return angleAt[l] < angleAt[r]; }),
+                    list.end());
     }
 }
 
