@@ -95,17 +95,27 @@ void mergeSort(std::vector<int>& list, std::vector<int>& scratch, Less const& le
     }
 }
 
-/// The direction, as an angle in [0, 2 pi), halfway across the widest gap between the given angles.
-double startOfWidestGap(std::vector<double>& angles) {
-    std::sort(angles.begin(), angles.end());
-    double widest = angles.front() + TWO_PI - angles.back(), from = angles.back() + widest / 2;
-    for (std::size_t k = 1; k < angles.size(); ++k) {
-        if (angles[k] - angles[k - 1] > widest) {
-            widest = angles[k] - angles[k - 1];
-            from = angles[k - 1] + widest / 2;
+/// A measure of the counterclockwise angle of d from the positive x axis, in [0, 4) for a full turn:
+/// not the angle itself, but growing with it, and cheaper.
+double turnOf(Vector2D const& d) {
+    double const size = std::fabs(d.getX()) + std::fabs(d.getY());
+    if (size == 0) return 0;
+    double const t = d.getY() / size;
+    double const turn = d.getX() >= 0 ? t : 2 - t;
+    return turn < 0 ? turn + 4 : turn;
+}
+
+/// The turn halfway across the widest gap between the given turns.
+double startOfWidestGap(std::vector<double>& turns) {
+    std::sort(turns.begin(), turns.end());
+    double widest = turns.front() + 4 - turns.back(), from = turns.back() + widest / 2;
+    for (std::size_t k = 1; k < turns.size(); ++k) {
+        if (turns[k] - turns[k - 1] > widest) {
+            widest = turns[k] - turns[k - 1];
+            from = turns[k - 1] + widest / 2;
         }
     }
-    return from >= TWO_PI ? from - TWO_PI : from;
+    return from >= 4 ? from - 4 : from;
 }
 
 }  // namespace
@@ -385,53 +395,71 @@ void Arrangement::orderAroundVertices() {
         Edge const& e = edges[h >> 1];
         return leavingDirection(getStart(h), getEnd(h), e.c, e.arc, isCounterclockwise(h));
     };
-    auto curvature = [&](int h) {
-        Edge const& e = edges[h >> 1];
-        if (!e.arc) return 0.0;
-        double const k = 1.0 / (getStart(h) - e.c).getModulus();
-        return isCounterclockwise(h) ? k : -k;
+    // Straight edges alone: counterclockwise from the positive x axis, by half-plane and then by the
+    // cross product, which is exact.
+    auto fromAxis = [](Vector2D const& d) { return d.getY() > 0 || (d.getY() == 0 && d.getX() > 0) ? 0 : 1; };
+    auto straightLess = [&](int h1, int h2) {
+        Vector2D const d1 = direction(h1), d2 = direction(h2);
+        int const g1 = fromAxis(d1), g2 = fromAxis(d2);
+        if (g1 != g2) return g1 < g2;
+        double const turn = Vector2D::cross(d1, d2);
+        return turn > 0 || (turn == 0 && h1 < h2);
     };
+    std::vector<Leaving> leaving;
     std::vector<int> scratch;
-    std::vector<double> angles, angleAt(getNumberOfHalfEdges());
+    std::vector<double> turns;
     for (std::vector<int>& list : around) {
         if (list.size() < 2) continue;
-        // Counterclockwise from a direction in the widest gap between the edges, so that no two edges
-        // that count as tangent lie on either side of where the order starts. Within that, by angle,
-        // and by the cross product where the angles are too close to tell; at a common tangent by
-        // curvature: right turns first, the tighter first, then left turns. A vertex may lie up to the
-        // snapping distance off an arc, which turns the arc's direction there by as much as that
-        // distance over its radius, and an arc's end from cos and sin a hair off the axis: within
-        // that, two curves count as tangent.
-        angles.clear();
-        for (int h : list)
-            angles.push_back(angleOf(direction(h)));
-        for (std::size_t k = 0; k < list.size(); ++k)
-            angleAt[list[k]] = angles[k];
-        double const from = startOfWidestGap(angles);
-        auto key = [&](int h) {
-            double const a = angleAt[h] - from;
-            return a < 0 ? a + TWO_PI : a;
-        };
-        mergeSort(list, scratch, [&](int h1, int h2) {
-            Vector2D const d1 = direction(h1), d2 = direction(h2);
-            if (isArc(h1) || isArc(h2)) {
-                Vector2D const n1 = d1.getNormalized(), n2 = d2.getNormalized();
-                double const k1 = curvature(h1), k2 = curvature(h2);
-                double const noise = std::max(1e-9, snap * (std::fabs(k1) + std::fabs(k2)));
-                if (Vector2D::dot(n1, n2) > 0 && std::fabs(Vector2D::cross(n1, n2)) < noise) {
-                    return k1 < k2 || (k1 == k2 && h1 < h2);
-                }
-            }
-            double const a1 = key(h1), a2 = key(h2);
-            if (std::fabs(a1 - a2) > 1e-9) return a1 < a2;
-            double const turn = Vector2D::cross(d1, d2);
-            return turn > 0 || (turn == 0 && h1 < h2);
-        });
-        // Read from the positive x axis, as the vertices of a subdivision hand out their segments.
-        std::rotate(list.begin(),
-                    std::min_element(list.begin(), list.end(), [&](int l, int r) { return angleAt[l] < angleAt[r]; }),
-                    list.end());
+        // Two edges have one cyclic order whatever they are: they need only be read from the axis.
+        if (list.size() == 2 || std::none_of(list.begin(), list.end(), [&](int h) { return isArc(h); })) {
+            mergeSort(list, scratch, straightLess);
+            continue;
+        }
+        if (leaving.empty()) leaving.resize(getNumberOfHalfEdges());
+        orderWithArcs(list, leaving, turns, scratch);
     }
+}
+
+void Arrangement::orderWithArcs(std::vector<int>& list, std::vector<Leaving>& leaving, std::vector<double>& turns,
+                                std::vector<int>& scratch) const {
+    // Counterclockwise from a direction in the widest gap between the edges, so that no two edges that
+    // count as tangent lie on either side of where the order starts. Within that, by turn, and by the
+    // cross product where the turns are too close to tell; at a common tangent by curvature: right
+    // turns first, the tighter first, then left turns. A vertex may lie up to the snapping distance off
+    // an arc, which turns the arc's direction there by as much as that distance over its radius, and an
+    // arc's end from cos and sin a hair off the axis: within that, two curves count as tangent.
+    turns.clear();
+    for (int h : list) {
+        Edge const& e = edges[h >> 1];
+        Leaving& l = leaving[h];
+        l.d = leavingDirection(getStart(h), getEnd(h), e.c, e.arc, isCounterclockwise(h));
+        l.n = l.d.getNormalized();
+        l.k = e.arc ? (isCounterclockwise(h) ? 1.0 : -1.0) / l.d.getModulus() : 0.0;
+        l.turnFromAxis = turnOf(l.d);
+        turns.push_back(l.turnFromAxis);
+    }
+    double const from = startOfWidestGap(turns);
+    for (int h : list) {
+        double const t = leaving[h].turnFromAxis - from;
+        leaving[h].turn = t < 0 ? t + 4 : t;
+    }
+    mergeSort(list, scratch, [&](int h1, int h2) {
+        Leaving const &l1 = leaving[h1], &l2 = leaving[h2];
+        if (l1.k != 0 || l2.k != 0) {
+            double const noise = std::max(1e-9, snap * (std::fabs(l1.k) + std::fabs(l2.k)));
+            if (Vector2D::dot(l1.n, l2.n) > 0 && std::fabs(Vector2D::cross(l1.n, l2.n)) < noise) {
+                return l1.k < l2.k || (l1.k == l2.k && h1 < h2);
+            }
+        }
+        if (std::fabs(l1.turn - l2.turn) > 1e-9) return l1.turn < l2.turn;
+        double const turn = Vector2D::cross(l1.d, l2.d);
+        return turn > 0 || (turn == 0 && h1 < h2);
+    });
+    // Read from the positive x axis, as the vertices of a subdivision hand out their segments.
+    std::rotate(list.begin(),
+                std::min_element(list.begin(), list.end(),
+                                 [&](int l, int r) { return leaving[l].turnFromAxis < leaving[r].turnFromAxis; }),
+                list.end());
 }
 
 void Arrangement::traceCycles() {
