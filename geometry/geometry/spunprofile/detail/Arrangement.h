@@ -72,7 +72,7 @@ private:
     /// (positive turning left), and its turn from the positive x axis and from where the order starts.
     struct Leaving {
         Vector2D d, n;
-        double k, turnFromAxis, turn;
+        double k = 0, turnFromAxis = 0, turn = 0;
     };
     void orderAroundVertices();
     void orderWithArcs(std::vector<int>& list, std::vector<Leaving>& leaving, std::vector<double>& turns,
