@@ -237,16 +237,21 @@ void PlanarSubdivision::addSegment(InputCurve& curve, std::pair<const void*, int
     double const sweep = curve.getSweep();
     VELK_CHECK_TEXT(0 <= sweep && sweep <= Math::PI + Math::getEpsilon(),
                     "!orgIC.arc || (0 <= orgIC.getSweep() && orgIC.getSweep() <= Math::getPi() + Math::getEpsilon())");
+    // Ends that lie at different distances from the centre, as rounded ends do, get a centre of their
+    // own for each piece.
+    auto piece = [&](Vector2D const& a, Vector2D const& b) {
+        addCurve(a, b, detail::equidistantCenter(a, b, curve.center), true, bases, orientation);
+    };
     if (sweep <= Math::PI) {
-        addCurve(curve.a, curve.b, curve.center, true, bases, orientation);
+        piece(curve.a, curve.b);
         return;
     }
     // More than a half turn: two halves, each of which the arrangement can cut and order.
-    double const r = (curve.a - curve.center).getModulus();
+    double const r = ((curve.a - curve.center).getModulus() + (curve.b - curve.center).getModulus()) / 2;
     double const middle = detail::angleOf(curve.a - curve.center) + sweep / 2;
     Vector2D const m = curve.center + Vector2D(std::cos(middle), std::sin(middle)) * r;
-    addCurve(curve.a, m, curve.center, true, bases, orientation);
-    addCurve(m, curve.b, curve.center, true, bases, orientation);
+    piece(curve.a, m);
+    piece(m, curve.b);
 }
 
 void PlanarSubdivision::addSegment(Vector2D const& a, Vector2D const& b, Vector2D const& center,
@@ -267,8 +272,7 @@ void PlanarSubdivision::addCurve(Vector2D const& a, Vector2D const& b, Vector2D 
     if (!a.isFinite() || !b.isFinite() || !c.isFinite()) return;
     if (!s.contains(a) || !s.contains(b)) return;
     if ((a - b).getSquareModulus() < minDistSq) return;
-    detail::Curve const curve{
-        a, b, arc ? detail::equidistantCenter(a, b, c) : c, arc, bases.first, bases.second, orientation};
+    detail::Curve const curve{a, b, c, arc, bases.first, bases.second, orientation};
     if (s.removeInnerSegments && s.enclosure.holds(detail::boxOf(curve))) return;
     if (!s.inserted.insert(curve, MOST_REMEMBERED)) return;
     if (arc && s.removeInnerSegments) s.arcs.push_back(curve);
