@@ -237,16 +237,21 @@ void PlanarSubdivision::addSegment(InputCurve& curve, std::pair<const void*, int
     double const sweep = curve.getSweep();
     VELK_CHECK_TEXT(0 <= sweep && sweep <= Math::PI + Math::getEpsilon(),
                     "!orgIC.arc || (0 <= orgIC.getSweep() && orgIC.getSweep() <= Math::getPi() + Math::getEpsilon())");
+    // Ends that lie at different distances from the centre, as rounded ends do, get a centre of their
+    // own for each piece.
+    auto piece = [&](Vector2D const& a, Vector2D const& b) {
+        addCurve(a, b, detail::equidistantCenter(a, b, curve.center), true, bases, orientation);
+    };
     if (sweep <= Math::PI) {
-        addCurve(curve.a, curve.b, curve.center, true, bases, orientation);
+        piece(curve.a, curve.b);
         return;
     }
     // More than a half turn: two halves, each of which the arrangement can cut and order.
-    double const r = (curve.a - curve.center).getModulus();
+    double const r = ((curve.a - curve.center).getModulus() + (curve.b - curve.center).getModulus()) / 2;
     double const middle = detail::angleOf(curve.a - curve.center) + sweep / 2;
     Vector2D const m = curve.center + Vector2D(std::cos(middle), std::sin(middle)) * r;
-    addCurve(curve.a, m, curve.center, true, bases, orientation);
-    addCurve(m, curve.b, curve.center, true, bases, orientation);
+    piece(curve.a, m);
+    piece(m, curve.b);
 }
 
 void PlanarSubdivision::addSegment(Vector2D const& a, Vector2D const& b, Vector2D const& center,
@@ -495,9 +500,7 @@ Vector2D PlanarSubdivision::getAdjustedCenter(double radiusSq, Vector2D const& a
     VELK_CHECK(radiusSq >= 0);
     VELK_CHECK(abDistSq > 0);
     VELK_CHECK(abDistSq * 0.25 <= radiusSq + minDistSq);
-    double const h = std::sqrt(std::max(radiusSq - abDistSq / 4, 0.0));
-    Vector2D const d = b - a;
-    return (a + b) * 0.5 + Vector2D(-d.getY(), d.getX()).getNormalized() * h;
+    return detail::centerLeftOfChord(radiusSq, a, b);
 }
 
 Vector2D PlanarSubdivision::getAdjustedCenter(Vector2D const& a, Vector2D const& b, Vector2D const& c) noexcept {

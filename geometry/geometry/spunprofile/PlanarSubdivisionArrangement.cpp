@@ -96,6 +96,29 @@ void mergeSort(std::vector<int>& list, std::vector<int>& scratch, Less const& le
     }
 }
 
+/// A measure of the counterclockwise angle of d from the positive x axis, in [0, 4) for a full turn:
+/// not the angle itself, but growing with it, and cheaper.
+double turnOf(Vector2D const& d) {
+    double const size = std::fabs(d.getX()) + std::fabs(d.getY());
+    if (size == 0) return 0;
+    double const t = d.getY() / size;
+    double const turn = d.getX() >= 0 ? t : 2 - t;
+    return turn < 0 ? turn + 4 : turn;
+}
+
+/// The turn halfway across the widest gap between the given turns.
+double startOfWidestGap(std::vector<double>& turns) {
+    std::sort(turns.begin(), turns.end());
+    double widest = turns.front() + 4 - turns.back(), from = turns.back() + widest / 2;
+    for (std::size_t k = 1; k < turns.size(); ++k) {
+        if (turns[k] - turns[k - 1] > widest) {
+            widest = turns[k] - turns[k - 1];
+            from = turns[k - 1] + widest / 2;
+        }
+    }
+    return from >= 4 ? from - 4 : from;
+}
+
 }  // namespace
 
 namespace {
@@ -354,10 +377,13 @@ void Arrangement::cutEdges(std::vector<Curve> const& curves) {
             Vector2D const& pu = vertices[u];
             Vector2D const& pv = vertices[v];
             bool arc = k.arc && (pv - pu).getModulus() >= 8 * snap && sweepOf(pu, pv, k.c) <= Math::PI + 1e-6;
+            // Snapped vertices lie a little off the circle: each edge gets a centre of its own that both its
+            // ends lie at the same distance from, so that its directions and its area agree at both ends.
+            Vector2D const c = arc ? equidistantCenter(pu, pv, k.c) : Vector2D();
             Key const key =
-                arc ? Key{u, v, k.c.getX(), k.c.getY(), true} : Key{std::min(u, v), std::max(u, v), 0, 0, false};
+                arc ? Key{u, v, c.getX(), c.getY(), true} : Key{std::min(u, v), std::max(u, v), 0, 0, false};
             if (!known.emplace(key, static_cast<int>(edges.size())).second) continue;
-            edges.push_back({u, v, arc ? k.c : Vector2D(), arc, k.base, k.baseIndex, k.orientation});
+            edges.push_back({u, v, c, arc, k.base, k.baseIndex, k.orientation});
         }
     }
 }
@@ -366,19 +392,68 @@ void Arrangement::orderAroundVertices() {
     around.assign(vertices.size(), {});
     for (int h = 0; h < getNumberOfHalfEdges(); ++h)
         around[getOrigin(h)].push_back(h);
-    auto leaving = [&](int h) {
+    auto direction = [&](int h) {
         Edge const& e = edges[h >> 1];
-        Leaving l{leavingDirection(getStart(h), getEnd(h), e.c, e.arc, isCounterclockwise(h)), 0.0, e.arc};
-        if (e.arc) l.curvature = (isCounterclockwise(h) ? 1.0 : -1.0) / (getStart(h) - e.c).getModulus();
-        return l;
+        return leavingDirection(getStart(h), getEnd(h), e.c, e.arc, isCounterclockwise(h));
     };
+    // Straight edges alone: counterclockwise from the positive x axis, by half-plane and then by the
+    // cross product, which is exact.
+    auto straightLess = [&](int h1, int h2) {
+        int const order = compareLeaving(Leaving{direction(h1)}, Leaving{direction(h2)}, snap);
+        return order != 0 ? order < 0 : h1 < h2;
+    };
+    std::vector<Departure> departures;
     std::vector<int> scratch;
+    std::vector<double> turns;
     for (std::vector<int>& list : around) {
-        mergeSort(list, scratch, [&](int h1, int h2) {
-            int const order = compareLeaving(leaving(h1), leaving(h2), snap);
-            return order != 0 ? order < 0 : h1 < h2;
-        });
+        if (list.size() < 2) continue;
+        // Two edges have one cyclic order whatever they are: they need only be read from the axis.
+        if (list.size() == 2 || std::none_of(list.begin(), list.end(), [&](int h) { return isArc(h); })) {
+            mergeSort(list, scratch, straightLess);
+            continue;
+        }
+        if (departures.empty()) departures.resize(getNumberOfHalfEdges());
+        orderWithArcs(list, departures, turns, scratch);
     }
+}
+
+void Arrangement::orderWithArcs(std::vector<int>& list, std::vector<Departure>& leaving, std::vector<double>& turns,
+                                std::vector<int>& scratch) const {
+    // Counterclockwise from a direction in the widest gap between the edges, so that no two edges that
+    // count as tangent lie on either side of where the order starts. Within that, by turn, and by the
+    // cross product where the turns are too close to tell; at a common tangent by curvature: right
+    // turns first, the tighter first, then left turns. A vertex may lie up to the snapping distance off
+    // an arc, which turns the arc's direction there by as much as that distance over its radius, and an
+    // arc's end from cos and sin a hair off the axis: within that, two curves count as tangent.
+    turns.clear();
+    for (int h : list) {
+        Edge const& e = edges[h >> 1];
+        Departure& l = leaving[h];
+        l.d = leavingDirection(getStart(h), getEnd(h), e.c, e.arc, isCounterclockwise(h));
+        l.n = l.d.getNormalized();
+        l.k = e.arc ? (isCounterclockwise(h) ? 1.0 : -1.0) / l.d.getModulus() : 0.0;
+        l.turnFromAxis = turnOf(l.d);
+        turns.push_back(l.turnFromAxis);
+    }
+    double const from = startOfWidestGap(turns);
+    for (int h : list) {
+        double const t = leaving[h].turnFromAxis - from;
+        leaving[h].turn = t < 0 ? t + 4 : t;
+    }
+    mergeSort(list, scratch, [&](int h1, int h2) {
+        Departure const &l1 = leaving[h1], &l2 = leaving[h2];
+        if ((l1.k != 0 || l2.k != 0) && areTangent(l1.n, l1.k, l2.n, l2.k, snap)) {
+            return l1.k < l2.k || (l1.k == l2.k && h1 < h2);
+        }
+        if (std::fabs(l1.turn - l2.turn) > 1e-9) return l1.turn < l2.turn;
+        double const turn = Vector2D::cross(l1.d, l2.d);
+        return turn > 0 || (turn == 0 && h1 < h2);
+    });
+    // Read from the positive x axis, as the vertices of a subdivision hand out their segments.
+    std::rotate(list.begin(),
+                std::min_element(list.begin(), list.end(),
+                                 [&](int l, int r) { return leaving[l].turnFromAxis < leaving[r].turnFromAxis; }),
+                list.end());
 }
 
 void Arrangement::traceCycles() {

@@ -19,11 +19,21 @@ namespace Velk::detail {
 
 namespace {
 
+/// Which side of the line from s to e the point p lies on: positive on the left. A point on the line
+/// counts as moved by a hair along +x, and then along +y: the side the crossing rule below gives it, so
+/// that a point on an arc's chord lies in exactly one of the chord's two sides.
+double sideOf(Vector2D const& s, Vector2D const& e, Vector2D const& p) {
+    Vector2D const d = e - s;
+    double const side = Vector2D::cross(d, p - s);
+    if (side != 0) return side;
+    return d.getY() != 0 ? -d.getY() : d.getX();
+}
+
 /// The winding of one piece about p: its chord by the crossing rule, plus the circular segment between
 /// chord and arc, which the piece goes around once.
 int windingOfPiece(Vector2D const& s, Vector2D const& e, Vector2D const& c, bool arc, bool ccw, Vector2D const& p) {
     int w = 0;
-    double const side = Vector2D::cross(e - s, p - s);
+    double const side = sideOf(s, e, p);
     if (s.getY() <= p.getY()) {
         if (e.getY() > p.getY() && side > 0) ++w;
     } else if (e.getY() <= p.getY() && side < 0) {

@@ -15,6 +15,7 @@
 #include <geometry/spunprofile/SpunProfile.h>
 #include <geometry/spunprofile/detail/BitmapFilter.h>
 #include <geometry/spunprofile/detail/CoordinateSnap.h>
+#include <geometry/spunprofile/detail/Curves.h>
 #include <platform/math/Math.h>
 #include <platform/system/Debug.h>
 #include <platform/system/Exception.h>
@@ -462,12 +463,18 @@ void SpunProfile::addProfile(Boundary2D const& profile) {
         double const a0 = std::atan2(A.getY() - C.getY(), A.getX() - C.getX());
         double sweep = std::atan2(B.getY() - C.getY(), B.getX() - C.getX()) - a0;
         if (sweep <= 0) sweep += 6.283185307179586;
+        // Rounded ends lie at different distances from the centre: each piece of at most a half turn is
+        // given the centre that both its ends are equally far from.
+        auto piece = [&](Vector2D const& a, Vector2D const& b) {
+            addArcToPS(a, b, detail::equidistantCenter(a, b, C));
+        };
         if (sweep > 3.141592653589793) {
-            Vector2D const M = C + Vector2D(std::cos(a0 + sweep / 2), std::sin(a0 + sweep / 2)) * (A - C).getModulus();
-            addArcToPS(A, M, C);
-            addArcToPS(M, B, C);
+            double const r = ((A - C).getModulus() + (B - C).getModulus()) / 2;
+            Vector2D const M = C + Vector2D(std::cos(a0 + sweep / 2), std::sin(a0 + sweep / 2)) * r;
+            piece(A, M);
+            piece(M, B);
         } else {
-            addArcToPS(A, B, C);
+            piece(A, B);
         }
     }
 }

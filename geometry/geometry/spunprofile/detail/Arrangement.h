@@ -68,7 +68,15 @@ private:
     void mergePoints();
     void splitAtNearbyVertices(std::vector<Curve> const& curves, CurveCells const& cells);
     void cutEdges(std::vector<Curve> const& curves);
+    /// How a half-edge leaves its vertex: its direction, as a unit vector too, its signed curvature
+    /// (positive turning left), and its turn from the positive x axis and from where the order starts.
+    struct Departure {
+        Vector2D d, n;
+        double k = 0, turnFromAxis = 0, turn = 0;
+    };
     void orderAroundVertices();
+    void orderWithArcs(std::vector<int>& list, std::vector<Departure>& leaving, std::vector<double>& turns,
+                       std::vector<int>& scratch) const;
     void traceCycles();
     void findComponents();
 

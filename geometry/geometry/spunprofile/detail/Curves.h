@@ -107,6 +107,24 @@ inline Box2 boxOf(Curve const& k) noexcept {
     return box;
 }
 
+/// The centre of the counterclockwise arc of radius sqrt(radiusSq) from a to b that sweeps at most a
+/// half turn: on the left of the chord from a to b, on the chord itself where the radius is too short.
+inline Vector2D centerLeftOfChord(double radiusSq, Vector2D const& a, Vector2D const& b) noexcept {
+    Vector2D const d = b - a;
+    double const h = std::sqrt(std::max(radiusSq - d.getSquareModulus() / 4, 0.0));
+    return (a + b) * 0.5 + Vector2D(-d.getY(), d.getX()).getNormalized() * h;
+}
+
+/// `c`, or where the ends of an arc of at most a half turn about `c` lie at different distances from
+/// it (as rounded ends do), the centre that both lie at their mean distance from. Radii that agree to
+/// 1e-10 are left alone: that is well within what the intersections of arcs take for one radius.
+inline Vector2D equidistantCenter(Vector2D const& a, Vector2D const& b, Vector2D const& c) noexcept {
+    double const ra = (a - c).getModulus(), rb = (b - c).getModulus();
+    if (std::fabs(ra - rb) < 1e-10 || a == b) return c;
+    double const r = (ra + rb) / 2;
+    return centerLeftOfChord(r * r, a, b);
+}
+
 /// The direction in which the curve leaves its start (`fromStart`) or its end, not normalised.
 inline Vector2D leavingDirection(Vector2D const& from, Vector2D const& to, Vector2D const& c, bool arc,
                                  bool fromStart) noexcept {
