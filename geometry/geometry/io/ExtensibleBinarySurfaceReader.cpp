@@ -7,8 +7,6 @@
 #include <platform/io/File.h>
 #include <platform/io/FileInputStream.h>
 
-#include <charconv>
-#include <cmath>
 #include <cstring>
 #include <stdexcept>
 #include <string_view>
