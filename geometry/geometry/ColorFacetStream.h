@@ -26,7 +26,8 @@ public:
     virtual bool onNumberOfFacets(std::uint64_t count);
     /// A batch of `count` coloured facets.
     virtual bool onFacets(Stereolithography::ColorFacet const* facets, std::uint64_t count) = 0;
-    /// Narrowed in chunks of 1,024, colour words kept; an empty batch makes no call.
+    /// Narrowed in chunks of 1,024, colour words kept; an empty batch makes no call, and facets
+    /// without an array answer false.
     virtual bool onHighPrecisionFacets(Stereolithography::ColorFacetD const* facets, std::uint64_t count);
     /// The fraction of the producer's input done, 0.0 first and 1.0 last.
     virtual bool onFacetProgress(double fraction);

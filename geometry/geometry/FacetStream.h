@@ -35,14 +35,17 @@ public:
     /// The group the facets that follow belong to.
     virtual bool onGroup(std::uint32_t group);
     /// An indexed batch, converted whole into one call of the `Facet` batch with float-path
-    /// normals. Indices are trusted: each must lie within `vertices`.
+    /// normals. Indices are trusted: each must lie within `vertices`. Facets without both arrays
+    /// answer false and make no call.
     virtual bool onFacets(Vertex3D const* vertices, std::uint64_t numberOfVertices,
                           Stereolithography::ReferenceFacet const* facets, std::uint64_t numberOfFacets);
-    /// Positions only, converted in chunks of 1,024 with float-path normals; an empty batch makes no call.
+    /// Positions only, converted in chunks of 1,024 with float-path normals; an empty batch makes no
+    /// call, and facets without an array answer false.
     virtual bool onFacets(Stereolithography::TinyFacet const* facets, std::uint64_t count);
     /// A batch of `count` facets, the form every other batch is converted into.
     virtual bool onFacets(Facet const* facets, std::uint64_t count) = 0;
-    /// Doubles, narrowed in chunks of 1,024 with the normals as stored; an empty batch makes no call.
+    /// Doubles, narrowed in chunks of 1,024 with the normals as stored; an empty batch makes no call,
+    /// and facets without an array answer false.
     virtual bool onHighPrecisionFacets(Stereolithography::FacetD const* facets, std::uint64_t count);
     /// The fraction of the producer's input done, 0.0 first and 1.0 last.
     virtual bool onFacetProgress(double fraction);

@@ -14,9 +14,10 @@ namespace Velk {
 namespace {
 
 /// Hands `count` records to `deliver` in chunks of 1,024 converted into `chunk`, stopping at the
-/// first refusal.
+/// first refusal. A batch without an array is refused unless it is empty.
 template <class In, class Out, class Convert, class Deliver>
 bool deliverInChunks(In const* records, std::uint64_t count, Out* chunk, Convert convert, Deliver deliver) {
+    if (records == nullptr && count > 0) return false;
     while (count > 0) {
         std::uint64_t const n = count < FacetStream::CONVERSION_SIZE ? count : FacetStream::CONVERSION_SIZE;
         for (std::uint64_t i = 0; i < n; ++i)
@@ -39,6 +40,7 @@ bool FacetStream::onFaceId(std::uint32_t) { return true; }
 
 bool FacetStream::onFacets(Vertex3D const* vertices, std::uint64_t, Stereolithography::ReferenceFacet const* facets,
                            std::uint64_t numberOfFacets) {
+    if ((vertices == nullptr || facets == nullptr) && numberOfFacets > 0) return false;
     Facet local[CONVERSION_SIZE];
     std::unique_ptr<Facet[]> heap;
     Facet* converted = local;

@@ -58,6 +58,30 @@ TEST(FacetStream, RefusedChunkEndsTheConversion) {
     EXPECT_EQ(sink.batchSizes.size(), 1u);
 }
 
+// A conversion reads every record before the main batch sees any, so a batch without an array must
+// be refused there; an empty one stays a batch like any other.
+TEST(FacetStream, ConversionsRefuseABatchWithoutAnArrayAndMakeNoCall) {
+    Vertex3D const vertices[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    Stereolithography::ReferenceFacet const indices[1] = {{0, 1, 2}};
+    RecordingStream sink;
+    ASSERT_TRUE(sink.onOpen());
+    EXPECT_FALSE(sink.FacetStream::onFacets(static_cast<Stereolithography::TinyFacet const*>(nullptr), 2));
+    EXPECT_FALSE(sink.FacetStream::onHighPrecisionFacets(nullptr, 2000));
+    EXPECT_FALSE(sink.ColorFacetStream::onHighPrecisionFacets(nullptr, 1));
+    EXPECT_FALSE(sink.FacetStream::onFacets(nullptr, 3, indices, 1));
+    EXPECT_FALSE(sink.FacetStream::onFacets(vertices, 3, nullptr, 1));
+    EXPECT_FALSE(sink.FacetStream::onFacets(nullptr, 0, nullptr, 2000));
+    EXPECT_TRUE(sink.batchSizes.empty());
+    EXPECT_EQ(sink.events, std::vector<std::string>{"open"});
+
+    EXPECT_TRUE(sink.FacetStream::onFacets(static_cast<Stereolithography::TinyFacet const*>(nullptr), 0));
+    EXPECT_TRUE(sink.FacetStream::onHighPrecisionFacets(nullptr, 0));
+    EXPECT_TRUE(sink.ColorFacetStream::onHighPrecisionFacets(nullptr, 0));
+    EXPECT_TRUE(sink.FacetStream::onFacets(nullptr, 0, nullptr, 0));
+    EXPECT_EQ(sink.batchSizes, std::vector<std::uint64_t>{0});
+    EXPECT_TRUE(sink.faults.empty());
+}
+
 TEST(FacetStreamFilter, KeepsGroupsAndFaceIdsBackAndThrowsWithoutASink) {
     RecordingStream sink;
     FacetStreamFilter filter(&sink);

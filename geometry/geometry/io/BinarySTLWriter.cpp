@@ -44,6 +44,19 @@ std::uint16_t getAttribute(Stereolithography::ColorFacet const& f) {
     return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
 }
 
+/// The largest coordinate magnitude its reader takes back: a file marked as drawn in inches is
+/// read scaled, and must stay within the limit so.
+float getCoordinateLimit(double scale) {
+    static float const millimetres = detail::getSTLCoordinateLimit(1.0);
+    static float const inches = detail::getSTLCoordinateLimit(detail::INCH_SCALE);
+    return scale == detail::INCH_SCALE ? inches : millimetres;
+}
+
+bool isWithin(Facet const& f, float limit) {
+    return detail::isWithin(f.a.vertex, limit) & detail::isWithin(f.b.vertex, limit) &
+           detail::isWithin(f.c.vertex, limit);
+}
+
 void putHead(unsigned char* head, std::string const& text, std::uint64_t count) {
     std::memset(head, ' ', 80);
     // NOLINTNEXTLINE(bugprone-not-null-terminated-result): the head is 80 bytes padded with spaces, not a string.
@@ -125,34 +138,41 @@ bool BinarySTLWriter::writeBuffer(std::uint64_t n) {
     return written == bytes;
 }
 
+// Nothing of a refused batch is written. Its first buffer is checked as it is converted, which costs
+// next to nothing, and only what lies beyond that buffer is checked in a pass of its own.
 template <class Record>
 bool BinarySTLWriter::writeRecords(Record const* batch, std::uint64_t count) {
     if (!open) return false;
-    // A file marked as drawn in inches is read back scaled, and must stay within the limit so.
+    if (count == 0) return ensureHead();
+    if (batch == nullptr) return false;
+    // The reader scales the records by the unit words of the header text, the description's included.
     double scale = headScale;
     if (!headerWritten) {
         unsigned char head[HEAD_SIZE];
         putHead(head, getHeaderText(), 0);
         scale = getReadScale(head);
     }
+    float const limit = getCoordinateLimit(scale);
     auto const corners = [](Record const& r) { return detail::getCornerPositions(getFacet(r)); };
-    auto const readable = [scale](float x) { return detail::isReadableSTLCoordinate(x, scale); };
-    if (!detail::isWritableBatch(batch, count, corners, readable)) return false;
-    if (!ensureHead()) return false;
+    if (count > BATCH_SIZE && !detail::isWritableBatch(batch + BATCH_SIZE, count - BATCH_SIZE, corners, limit)) {
+        return false;
+    }
     for (std::uint64_t done = 0; done < count;) {
         std::uint64_t const n = std::min(count - done, BATCH_SIZE);
+        bool within = true;
         // Two records at a time, so that their normals share the square root and the divisions.
         for (std::uint64_t i = 0; i < n; i += 2) {
-            Record const& first = batch[done + i];
-            Record const& second = batch[done + std::min(i + 1, n - 1)];
-            Vector3D normals[2] = {getNormalDirection(getFacet(first)), getNormalDirection(getFacet(second))};
+            Facet const& first = getFacet(batch[done + i]);
+            Facet const& second = getFacet(batch[done + std::min(i + 1, n - 1)]);
+            within &= isWithin(first, limit) & isWithin(second, limit);
+            Vector3D normals[2] = {getNormalDirection(first), getNormalDirection(second)};
             detail::normalizePair(normals[0], normals[1]);
-            putRecord(records.data + RECORD_SIZE * i, getFacet(first), normals[0], getAttribute(first));
+            putRecord(records.data + RECORD_SIZE * i, first, normals[0], getAttribute(batch[done + i]));
             if (i + 1 < n) {
-                putRecord(records.data + RECORD_SIZE * (i + 1), getFacet(second), normals[1], getAttribute(second));
+                putRecord(records.data + RECORD_SIZE * (i + 1), second, normals[1], getAttribute(batch[done + i + 1]));
             }
         }
-        if (!writeBuffer(n)) return false;
+        if (!within || (done == 0 && !ensureHead()) || !writeBuffer(n)) return false;
         done += n;
     }
     numberOfFacets += count;

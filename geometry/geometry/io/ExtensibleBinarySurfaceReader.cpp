@@ -7,8 +7,6 @@
 #include <platform/io/File.h>
 #include <platform/io/FileInputStream.h>
 
-#include <charconv>
-#include <cmath>
 #include <cstring>
 #include <stdexcept>
 #include <string_view>
@@ -16,6 +14,7 @@
 #include "detail/Bytes.h"
 #include "detail/FormatLimits.h"
 #include "detail/ReaderRun.h"
+#include "detail/XbsrfKeyText.h"
 
 namespace {
 
@@ -80,13 +79,6 @@ bool isSame(void const* a, void const* b) { return a != nullptr && a == b; }
 template <class A>
 void const* getObject(A* stream) {
     return stream != nullptr ? dynamic_cast<void const*>(stream) : nullptr;
-}
-
-template <class T>
-bool parseNumber(std::string_view text, T& value) {
-    char const* const last = text.data() + text.size();
-    auto const [end, error] = std::from_chars(text.data(), last, value);
-    return error == std::errc() && end == last && !text.empty();
 }
 
 constexpr std::uint64_t getPadding(std::uint64_t n) { return (4 - n % 4) % 4; }
@@ -166,45 +158,39 @@ struct ExtensibleBinarySurfaceReader::Run {
         auto const* p = payload.bytes(length);
         std::string text(p, p + length);
         if (keyed) {
-            if (std::size_t const equals = text.find('='); equals != std::string::npos) {
-                readKey(std::string_view(text).substr(0, equals), std::string_view(text).substr(equals + 1));
-            }
+            readKey(text);
             reader.texts.push_back(std::move(text));
         } else {
             reader.comments.push_back(std::move(text));
         }
     }
 
-    void readKey(std::string_view key, std::string_view value) {
-        if (key == "VERSION") {
-            require(value == "1");
-        } else if (key == "SUBFORMAT") {
+    void readKey(std::string_view text) {
+        using detail::XbsrfKey;
+        std::optional<detail::XbsrfKeyText> const set = detail::readXbsrfKeyText(text);
+        require(set.has_value());
+        if (set->key == XbsrfKey::SUBFORMAT) {
             reader.subformatSeen = true;
-            require(parseNumber(value, reader.subformat));
+            reader.subformat = set->number;
             require(reader.expectedSubformat == 0 || reader.subformat == reader.expectedSubformat);
             require(reader.outputStream == nullptr ||
                     reader.outputStream->onSubformat(static_cast<xbsrf::Subformat>(reader.subformat)));
-        } else if (key == "SUBFORMAT_VERSION") {
+        } else if (set->key == XbsrfKey::SUBFORMAT_VERSION) {
             reader.subformatVersionSeen = true;
-            require(parseNumber(value, reader.subformatVersion));
+            reader.subformatVersion = set->number;
             if (reader.expectedSubformat != 0) {
                 std::uint32_t const expected = reader.expectedSubformatVersion;
                 require(reader.exactVersion ? reader.subformatVersion == expected
                                             : reader.subformatVersion >= expected);
             }
             require(reader.outputStream == nullptr || reader.outputStream->onSubformatVersion(reader.subformatVersion));
-        } else if (key == "UNIT") {
-            require(value == "MM" || value == "IN");
-            reader.unit = value == "MM" ? xbsrf::UNIT_MILLIMETERS : xbsrf::UNIT_INCHES;
-            reader.scale = value == "MM" ? 1.0 : detail::INCH_SCALE;
-        } else if (key == "SCALE") {
-            // A factor that is not a positive number would turn every later position into garbage.
-            double factor = 0;
-            require(parseNumber(value, factor) && std::isfinite(factor) && factor > 0);
-            reader.scale = factor;
-        } else if (key == "CLOSED") {
-            require(value == "TRUE" || value == "FALSE");
-            reader.closed = value == "TRUE";
+        } else if (set->key == XbsrfKey::UNIT) {
+            reader.unit = set->unit;
+            reader.scale = set->scale;
+        } else if (set->key == XbsrfKey::SCALE) {
+            reader.scale = set->scale;
+        } else if (set->key == XbsrfKey::CLOSED) {
+            reader.closed = set->closed;
         }
     }
 

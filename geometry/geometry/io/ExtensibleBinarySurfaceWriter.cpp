@@ -21,6 +21,7 @@
 
 #include "detail/Bytes.h"
 #include "detail/FormatLimits.h"
+#include "detail/XbsrfKeyText.h"
 
 namespace Velk {
 namespace {
@@ -166,13 +167,24 @@ bool ExtensibleBinarySurfaceWriter::onOpen() {
     return writeHeader();
 }
 
-bool ExtensibleBinarySurfaceWriter::writeHeader() {
+bool ExtensibleBinarySurfaceWriter::addText(std::string const& text) {
+    if (!fitsText(text) || !detail::readXbsrfKeyText(text)) return false;
+    texts.push_back(text);
+    return true;
+}
+
+bool ExtensibleBinarySurfaceWriter::addComment(std::string const& text) {
+    if (!fitsText(text)) return false;
+    comments.push_back(text);
+    return true;
+}
+
+std::vector<std::string> ExtensibleBinarySurfaceWriter::getHeaderTexts() const {
     auto const key = [](char const* name, std::string const& value) { return std::string(name) + "=" + value; };
     // The header's texts in their order; the optional ones only where they have a value.
     std::vector<std::string> lines{std::string(xbsrf::NAMESPACE_URI), "VERSION=1"};
     if (unit == xbsrf::UNIT_MILLIMETERS) lines.emplace_back("UNIT=MM");
     if (unit == xbsrf::UNIT_INCHES) lines.emplace_back("UNIT=IN");
-    headerScale = unit == xbsrf::UNIT_INCHES ? detail::INCH_SCALE : 1.0;
     if (!writerName.empty()) lines.push_back(key("WRITER", writerName));
     lines.push_back(key("SUBFORMAT", std::to_string(std::uint32_t(subformat))));
     lines.push_back(key("SUBFORMAT_VERSION", std::to_string(subformatVersion)));
@@ -184,11 +196,21 @@ bool ExtensibleBinarySurfaceWriter::writeHeader() {
     }
     lines.push_back(key("CLOSED", closed ? "TRUE" : "FALSE"));
     lines.insert(lines.end(), texts.begin(), texts.end());
-    // A header is written whole or not at all.
-    if (!std::all_of(lines.begin(), lines.end(), fitsText) ||
-        !std::all_of(comments.begin(), comments.end(), fitsText)) {
-        return false;
+    return lines;
+}
+
+bool ExtensibleBinarySurfaceWriter::writeHeader() {
+    std::vector<std::string> const lines = getHeaderTexts();
+    // A header is written whole or not at all; its unit and scale texts, in their order, give the
+    // scale at which the reader takes the positions that follow.
+    double scale = 1.0;
+    for (std::string const& text : lines) {
+        std::optional<detail::XbsrfKeyText> const set = detail::readXbsrfKeyText(text);
+        if (!set || !fitsText(text)) return false;
+        if (set->key == detail::XbsrfKey::UNIT || set->key == detail::XbsrfKey::SCALE) scale = set->scale;
     }
+    if (!std::all_of(comments.begin(), comments.end(), fitsText)) return false;
+    positionLimit = detail::getXbsrfPositionLimit(scale);
     for (std::string const& text : lines) {
         if (!writeText(text)) return false;
     }
@@ -314,8 +336,11 @@ bool ExtensibleBinarySurfaceWriter::pushFacet(xbsrf::Facet const& facet) {
     return true;
 }
 
-bool ExtensibleBinarySurfaceWriter::isReadablePosition(float value) const noexcept {
-    return detail::isReadableXbsrfPosition(value, headerScale);
+// Before `onOpen` (a compact batch may come then) no header has set the scale, and the writer's unit
+// stands for it.
+float ExtensibleBinarySurfaceWriter::getPositionLimit() const noexcept {
+    if (isOpen()) return positionLimit;
+    return detail::getXbsrfPositionLimit(unit == xbsrf::UNIT_INCHES ? detail::INCH_SCALE : 1.0);
 }
 
 template <class Record, class Corners>
@@ -325,9 +350,7 @@ bool ExtensibleBinarySurfaceWriter::takeFacets(Record const* records, std::uint6
         xbsrf::Facet const f = corners(r);
         return std::array{f.a, f.b, f.c};
     };
-    if (!detail::isWritableBatch(records, count, positions, [this](float x) { return isReadablePosition(x); })) {
-        return false;
-    }
+    if (!detail::isWritableBatch(records, count, positions, getPositionLimit())) return false;
     for (std::uint64_t i = 0; i < count; ++i) {
         if constexpr (requires { records[i].color; }) {
             if (colorAsGroup && records[i].color != currentGroup && !writeGroup(records[i].color)) return false;
@@ -394,11 +417,8 @@ bool ExtensibleBinarySurfaceWriter::isWritableIndexed(Vertex3D const* vertices, 
         Stereolithography::ReferenceFacet const& f = facets[i];
         if (f.a >= vertexCount || f.b >= vertexCount || f.c >= vertexCount) return false;
     }
-    for (std::uint64_t i = 0; i < vertexCount; ++i) {
-        Vertex3D const& v = vertices[i];
-        if (!isReadablePosition(v.x) || !isReadablePosition(v.y) || !isReadablePosition(v.z)) return false;
-    }
-    return true;
+    return detail::isWritableBatch(
+        vertices, vertexCount, [](Vertex3D const& v) { return std::array{v}; }, getPositionLimit());
 }
 
 // The reader refuses a compact block with more than three vertices a facet or with more facets than

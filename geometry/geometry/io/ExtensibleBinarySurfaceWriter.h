@@ -8,7 +8,8 @@
 // ids, entities, curves and trimmed surfaces are written as blocks of their own. A writer is opened
 // once. Every event answers false when a write falls short or a block cannot be represented, and,
 // writing nothing, for what the reader would refuse: a corner that is not finite once read at the
-// file's unit, a text of more than 1 MiB, a curve or surface count beyond 1,048,576, a missing array.
+// scale the header sets, a text of more than 1 MiB or with a key value the reader cannot take, a
+// curve or surface count beyond 1,048,576, a missing array.
 
 #include <geometry/ColorFacetStream.h>
 #include <geometry/Export.h>
@@ -75,9 +76,15 @@ public:
     void setSourcePath(std::string const& path) { sourcePath = path; }
     /// Surfaces as "NSRF" (true, the default) or as "NSRP" with flag and loops (false).
     void setUseLegacyNURBS(bool value) noexcept { legacyNURBS = value; }
-    /// Header texts and comments, written by the next `onOpen` after the fixed texts.
-    void addText(std::string const& text) { texts.push_back(text); }
-    void addComment(std::string const& text) { comments.push_back(text); }
+    /// Header texts and comments, written by the next `onOpen` after the fixed texts. False, and
+    /// nothing kept, for a text the reader refuses: one longer than 1 MiB, or a key text whose value
+    /// it cannot take ("VERSION" other than "1", "SUBFORMAT" or "SUBFORMAT_VERSION" that is no
+    /// unsigned number, "UNIT" other than "MM" and "IN", "SCALE" that is not a positive number,
+    /// "CLOSED" other than "TRUE" and "FALSE"). A "UNIT" or "SCALE" text sets the scale at which
+    /// the reader takes the positions, and with it the positions that the writer takes.
+    bool addText(std::string const& text);
+    /// False, and nothing kept, for a comment longer than 1 MiB.
+    bool addComment(std::string const& text);
     std::uint32_t getCurrentGroup() const noexcept { return currentGroup; }
     /// Facets written in blocks since `onOpen`; those still batched are not counted.
     std::uint64_t getNumberOfFacets() const noexcept { return facetsWritten; }
@@ -143,7 +150,8 @@ private:
     unsigned getClassId(std::string const& name) const;
     bool isWritableIndexed(Vertex3D const* vertices, std::uint64_t vertexCount,
                            Stereolithography::ReferenceFacet const* facets, std::uint64_t facetCount) const;
-    bool isReadablePosition(float value) const noexcept;
+    float getPositionLimit() const noexcept;
+    std::vector<std::string> getHeaderTexts() const;
     bool writeIndexed(Vertex3D const* vertices, std::uint64_t vertexCount,
                       Stereolithography::ReferenceFacet const* facets, std::uint64_t facetCount);
     bool writeCompact(Vertex3D const* vertices, std::uint64_t vertexCount,
@@ -158,8 +166,6 @@ private:
 
     bool legacyNURBS = true;
     xbsrf::Unit unit = xbsrf::UNIT_NONE;
-    /// The factor the reader applies to positions, from the unit the header gave.
-    double headerScale = 1.0;
     std::string description;
     xbsrf::Subformat subformat = xbsrf::SUBFORMAT_NONE;
     std::uint32_t subformatVersion = 0;
@@ -183,6 +189,8 @@ private:
     Buffer<xbsrf::Facet> batch;
     std::uint64_t pending = 0;
     bool opened = false;
+    /// The largest position magnitude the reader takes back at the scale the header sets.
+    float positionLimit = 0;
     bool compactRun = true;
     std::vector<std::uint32_t> vertexOrder;
     std::vector<Vertex3D> mergedVertices;

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <string>
@@ -112,22 +113,39 @@ TrimmedNURBSSurface makeSurface(SurfaceCounts const& n) {
 TEST(ExtensibleBinarySurfaceWriter, WritesTextsUpToTheirReadersLimit) {
     struct Case {
         char const* why;
-        std::function<void(ExtensibleBinarySurfaceWriter&, std::size_t)> set;
+        /// False when the text is refused as it is added.
+        std::function<bool(ExtensibleBinarySurfaceWriter&, std::size_t)> set;
         std::size_t overhead;
     };
+    auto const setName = [](void (ExtensibleBinarySurfaceWriter::*setter)(std::string const&), char c) {
+        return [setter, c](ExtensibleBinarySurfaceWriter& w, std::size_t n) {
+            (w.*setter)(std::string(n, c));
+            return true;
+        };
+    };
     Case const cases[] = {
-        {"added text", [](auto& w, std::size_t n) { w.addText(std::string(n, 't')); }, 0},
-        {"comment", [](auto& w, std::size_t n) { w.addComment(std::string(n, 'c')); }, 0},
-        {"writer name", [](auto& w, std::size_t n) { w.setWriter(std::string(n, 'w')); }, 7},
-        {"user name", [](auto& w, std::size_t n) { w.setUsername(std::string(n, 'u')); }, 5},
-        {"source path", [](auto& w, std::size_t n) { w.setSourcePath(std::string(n, 's')); }, 7},
+        {"added text", [](auto& w, std::size_t n) { return w.addText(std::string(n, 't')); }, 0},
+        {"comment", [](auto& w, std::size_t n) { return w.addComment(std::string(n, 'c')); }, 0},
+        {"writer name", setName(&ExtensibleBinarySurfaceWriter::setWriter, 'w'), 7},
+        {"user name", setName(&ExtensibleBinarySurfaceWriter::setUsername, 'u'), 5},
+        {"source path", setName(&ExtensibleBinarySurfaceWriter::setSourcePath, 's'), 7},
     };
     for (Case const& c : cases) {
         for (std::size_t length : {TEXT_LIMIT - c.overhead, TEXT_LIMIT - c.overhead + 1, std::size_t{2} << 20}) {
             bool const fits = length + c.overhead <= TEXT_LIMIT;
             test::MemoryOutputStream out;
             ExtensibleBinarySurfaceWriter writer(&out);
-            c.set(writer, length);
+            bool const added = c.set(writer, length);
+            if (!added) {
+                // Refused as it is added, the text is not kept: the header goes out without it.
+                EXPECT_FALSE(fits) << c.why << " of " << length;
+                ASSERT_TRUE(writer.onOpen() && writer.onClose()) << c.why;
+                Read const read = readBack(out.bytes);
+                EXPECT_TRUE(read.result) << c.why;
+                EXPECT_TRUE(read.comments.empty()) << c.why;
+                EXPECT_EQ(read.texts.size(), 4u) << c.why << ": the fixed texts alone";
+                continue;
+            }
             EXPECT_EQ(writer.onOpen(), fits) << c.why << " of " << length;
             if (!fits) {
                 EXPECT_TRUE(out.bytes.empty()) << c.why << ": a header is written whole or not at all";
@@ -315,4 +333,123 @@ TEST(ExtensibleBinarySurfaceWriter, RefusesBatchesWithoutArrays) {
     expectWrites([&](W w) { return w.onFacets(&vertex, 1, nullptr, 1); }, false, "indexed without facets");
     expectWrites([&](W w) { return w.onCompactFacets(nullptr, 1, &indexed, 1); }, false, "compact without vertices");
     expectWrites([&](W w) { return w.onFacets(static_cast<Facet const*>(nullptr), 0); }, true, "an empty batch");
+}
+
+namespace {
+
+std::string makeBlock(char const* tag, std::string const& payload) {
+    std::string block(tag, 4);
+    auto const size = static_cast<std::uint32_t>(payload.size());
+    for (int i = 0; i < 4; ++i)
+        block.push_back(static_cast<char>(size >> (8 * i)));
+    return block + payload;
+}
+
+std::string makeTextBlock(std::string const& text) {
+    std::string payload;
+    auto const n = static_cast<std::uint32_t>(text.size());
+    for (int i = 0; i < 4; ++i)
+        payload.push_back(static_cast<char>(n >> (8 * i)));
+    payload += text;
+    payload.append((4 - text.size() % 4) % 4, '\0');
+    return makeBlock("TEXT", payload);
+}
+
+/// A plain block of one facet at (0,0,0), (1,0,0), (0,1,0).
+std::string makeFacetBlock() {
+    std::string payload("\1\0\0\0", 4);
+    float const corners[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    payload.append(reinterpret_cast<char const*>(corners), sizeof corners);
+    return makeBlock("FACT", payload);
+}
+
+}  // namespace
+
+// The reader is the judge: a file made by hand with the text between two facet blocks reads only
+// when the text is one it takes. The writer takes exactly those texts, and its file reads back whole
+// either way, with or without the text.
+TEST(ExtensibleBinarySurfaceWriter, TakesTheKeyTextsItsReaderTakes) {
+    struct Case {
+        char const* text;
+        bool taken;
+    };
+    for (auto const& [text, taken] : {
+             Case{"VERSION=1", true},
+             Case{"VERSION=2", false},
+             Case{"UNIT=MM", true},
+             Case{"UNIT=IN", true},
+             Case{"UNIT=CM", false},
+             Case{"UNIT=", false},
+             Case{"CLOSED=TRUE", true},
+             Case{"CLOSED=yes", false},
+             Case{"SCALE=0.5", true},
+             Case{"SCALE=-1", false},
+             Case{"SCALE=inf", false},
+             Case{"SCALE=2mm", false},
+             Case{"SUBFORMAT=7", true},
+             Case{"SUBFORMAT=x", false},
+             Case{"SUBFORMAT=4294967296", false},
+             Case{"SUBFORMAT_VERSION=3", true},
+             Case{"SUBFORMAT_VERSION=-3", false},
+             Case{"DATETIME=whenever", true},
+             Case{"no key at all", true},
+             Case{"=", true},
+         }) {
+        std::string const file = makeTextBlock(std::string(xbsrf::NAMESPACE_URI)) + makeFacetBlock() +
+                                 makeTextBlock(text) + makeFacetBlock();
+        Read const judged = readBack(file);
+        EXPECT_EQ(judged.result, taken) << text << ": the reader disagrees with the table";
+
+        test::MemoryOutputStream out;
+        ExtensibleBinarySurfaceWriter writer(&out);
+        EXPECT_EQ(writer.addText(text), taken) << text;
+        std::vector<Facet> const strip = test::makeStrip(STRIP);
+        ASSERT_TRUE(writer.onOpen()) << text;
+        ASSERT_TRUE(writer.onFacets(strip.data(), strip.size())) << text;
+        ASSERT_TRUE(writer.onClose()) << text;
+        Read const read = readBack(out.bytes);
+        EXPECT_TRUE(read.result) << text;
+        EXPECT_EQ(read.facets, STRIP) << text;
+        // The four fixed texts, and the added one last.
+        ASSERT_EQ(read.texts.size(), taken ? 5u : 4u) << text;
+        EXPECT_EQ(read.texts.back() == text, taken) << text;
+    }
+}
+
+// A unit or scale text sets the factor at which the reader takes every later position, the last
+// one winning; the writer takes a corner exactly where the reader takes it back at that factor.
+TEST(ExtensibleBinarySurfaceWriter, TakesPositionsAtTheScaleItsHeaderSets) {
+    float const largest = std::numeric_limits<float>::max();
+    float const half = largest / 2;
+    struct Case {
+        char const* why;
+        xbsrf::Unit unit;
+        std::vector<std::string> texts;
+        float x;
+        bool taken;
+    };
+    for (Case const& c : {
+             Case{"inches over millimetres", xbsrf::UNIT_MILLIMETERS, {"UNIT=IN"}, largest, false},
+             Case{"millimetres over inches", xbsrf::UNIT_INCHES, {"UNIT=MM"}, largest, true},
+             Case{"doubled, at the limit", xbsrf::UNIT_NONE, {"SCALE=2"}, half, true},
+             Case{"doubled, past the limit", xbsrf::UNIT_NONE, {"SCALE=2"}, std::nextafter(half, largest), false},
+             Case{"scaled down", xbsrf::UNIT_MILLIMETERS, {"SCALE=0.001"}, largest, true},
+             Case{"scaled up", xbsrf::UNIT_NONE, {"SCALE=1e30"}, 1e10f, false},
+             Case{"a unit after a scale", xbsrf::UNIT_NONE, {"SCALE=1e30", "UNIT=MM"}, 1e10f, true},
+             Case{"a scale after a unit", xbsrf::UNIT_NONE, {"UNIT=MM", "SCALE=1e30"}, 1e10f, false},
+         }) {
+        Facet f = test::makeFacet({0, 0, 0}, {1, 0, 0}, {0, 1, 0});
+        f.c.vertex.x = -c.x;
+        for (bool compact : {true, false}) {
+            std::string const why = std::string(c.why) + (compact ? ", compact" : ", plain");
+            auto const setup = [&c, compact](ExtensibleBinarySurfaceWriter& w) {
+                w.setUnit(c.unit);
+                w.setCompactFacets(compact);
+                for (std::string const& text : c.texts)
+                    EXPECT_TRUE(w.addText(text));
+            };
+            Read const read = expectWrites([&f](auto& w) { return w.onFacets(&f, 1); }, c.taken, why.c_str(), setup);
+            EXPECT_EQ(read.facets, 2 * STRIP + (c.taken ? 1 : 0)) << why;
+        }
+    }
 }

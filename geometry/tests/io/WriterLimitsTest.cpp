@@ -113,6 +113,17 @@ TEST(Writers, RefuseABatchWithoutAnArrayAndWriteNothingOfIt) {
             // The OBJ writer also reports the null array through its check.
             test::ExpectedChecks const checks;
             EXPECT_FALSE(writer->onFacets(static_cast<Facet const*>(nullptr), 3)) << c.name;
+            EXPECT_FALSE(writer->onFacets(static_cast<Stereolithography::TinyFacet const*>(nullptr), 3)) << c.name;
+            EXPECT_FALSE(writer->onHighPrecisionFacets(nullptr, 3)) << c.name;
+            Vertex3D const vertices[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+            Stereolithography::ReferenceFacet const indices[1] = {{0, 1, 2}};
+            EXPECT_FALSE(writer->onFacets(nullptr, 3, indices, 1)) << c.name << ": indexed, no vertices";
+            EXPECT_FALSE(writer->onFacets(vertices, 3, nullptr, 1)) << c.name << ": indexed, no facets";
+            if (auto* colored = dynamic_cast<ColorFacetStream*>(writer.get())) {
+                EXPECT_FALSE(colored->onFacets(static_cast<Stereolithography::ColorFacet const*>(nullptr), 3))
+                    << c.name;
+                EXPECT_FALSE(colored->onHighPrecisionFacets(nullptr, 3)) << c.name;
+            }
         }
         EXPECT_TRUE(writer->onFacets(strip.data(), strip.size())) << c.name;
         EXPECT_TRUE(writer->onClose()) << c.name;
@@ -144,6 +155,20 @@ TEST(Writers, RefuseCornersThatAreNotFinite) {
             test::TextImport const run = c.read(clean);
             EXPECT_TRUE(run.result) << c.name;
             EXPECT_EQ(run.sink.facets.size(), strip.size()) << c.name;
+        }
+    }
+}
+
+// A batch larger than a writer's own buffer is refused whole wherever its bad corner lies: on
+// either side of the binary STL writer's 1,310-record buffer and at the batch's ends.
+TEST(Writers, RefuseALargeBatchWhereverItsBadCornerLies) {
+    std::vector<Facet> const strip = test::makeStrip(3000);
+    for (WriterCase const& c : writerCases()) {
+        std::string const clean = writeRun(c, {strip}, {true});
+        for (std::size_t at : {std::size_t{0}, std::size_t{1309}, std::size_t{1310}, std::size_t{2999}}) {
+            std::vector<Facet> batch = strip;
+            batch[at] = withCoordinate(batch[at], 7, NAN_VALUE);
+            EXPECT_EQ(writeRun(c, {strip, batch}, {true, false}), clean) << c.name << ", bad facet " << at;
         }
     }
 }
