@@ -11,7 +11,7 @@ bool ColorFacetStreamToVector::onOpen() { return true; }
 bool ColorFacetStreamToVector::onClose() { return true; }
 
 bool ColorFacetStreamToVector::onFacets(Stereolithography::ColorFacet const* facets, std::uint64_t count) {
-    if (m_buf == nullptr) return false;
+    if (m_buf == nullptr || (facets == nullptr && count != 0)) return false;
     m_buf->insert(m_buf->end(), facets, facets + count);
     return true;
 }
@@ -24,7 +24,7 @@ bool ColorFacetStreamToVectorD::onOpen() { return true; }
 bool ColorFacetStreamToVectorD::onClose() { return true; }
 
 bool ColorFacetStreamToVectorD::onFacets(Stereolithography::ColorFacet const* facets, std::uint64_t count) {
-    if (m_buf == nullptr) return false;
+    if (m_buf == nullptr || (facets == nullptr && count != 0)) return false;
     for (std::uint64_t i = 0; i < count; ++i)
         Stereolithography::setFacetD(m_buf->emplace_back(), facets[i]);
     return true;
@@ -32,7 +32,7 @@ bool ColorFacetStreamToVectorD::onFacets(Stereolithography::ColorFacet const* fa
 
 bool ColorFacetStreamToVectorD::onHighPrecisionFacets(Stereolithography::ColorFacetD const* facets,
                                                       std::uint64_t count) {
-    if (m_buf == nullptr) return false;
+    if (m_buf == nullptr || (facets == nullptr && count != 0)) return false;
     m_buf->insert(m_buf->end(), facets, facets + count);
     return true;
 }

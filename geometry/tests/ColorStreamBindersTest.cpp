@@ -266,6 +266,21 @@ TEST(ColorFacetVectorSinks, WithoutAVectorReportAndRefuseBatches) {
     EXPECT_FALSE(wide.onHighPrecisionFacets(&precise, 1));
 }
 
+TEST(ColorFacetVectorSinks, RefuseABatchWithoutAnArrayAndKeepNothingOfIt) {
+    std::vector<ColorFacet> narrow;
+    std::vector<ColorFacetD> wide;
+    ColorFacetStreamToVector single(&narrow);
+    ColorFacetStreamToVectorD precise(&wide);
+    EXPECT_FALSE(single.onFacets(nullptr, 4));
+    EXPECT_FALSE(single.onHighPrecisionFacets(nullptr, 4));
+    EXPECT_FALSE(precise.onFacets(nullptr, 4));
+    EXPECT_FALSE(precise.onHighPrecisionFacets(nullptr, 4));
+    EXPECT_TRUE(single.onFacets(nullptr, 0));
+    EXPECT_TRUE(precise.onHighPrecisionFacets(nullptr, 0));
+    EXPECT_TRUE(narrow.empty());
+    EXPECT_TRUE(wide.empty());
+}
+
 namespace {
 
 // Buffers `count` records without a sink, then hands them on with none, at the next batch when the
