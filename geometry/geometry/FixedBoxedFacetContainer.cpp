@@ -2,7 +2,6 @@
 
 #include <geometry/FixedBoxedFacetContainer.h>
 #include <platform/math/Line.h>
-#include <platform/math/Triangle2D.h>
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +26,31 @@ int getCellCoordinate(double offset, double inverseWidth, int count) noexcept {
     if (!(v > -2.0)) return -2;
     if (v >= count + 1.0) return count + 1;
     return static_cast<int>(v);
+}
+
+/// The border below each cell of an axis and the upper end of the last, as the cell rule draws them:
+/// the least position that the rule gives to that cell or a later one. The rule and the products
+/// of the width round apart, so each border is found from the rule itself, by halving a bracket a
+/// few doubles wide about its product. A facet tested against these regions lies in the regions of
+/// the cells that the rule gives its points: none falls between two cells, and none enters a cell
+/// that it does not reach.
+std::vector<double> getBorders(double origin, double width, double inverseWidth, int count) {
+    std::vector<double> borders(static_cast<std::size_t>(count) + 1);
+    borders[0] = origin;
+    for (int k = 1; k <= count; ++k) {
+        auto const reaches = [&](double p) { return getCellCoordinate(p - origin, inverseWidth, count) >= k; };
+        double const guess = origin + k * width;
+        double step = std::max({std::fabs(origin), std::fabs(guess), width}) * 0x1p-50;
+        double low = guess - step, high = guess + step;
+        for (; reaches(low); step *= 2)
+            low -= step;
+        for (; !reaches(high); step *= 2)
+            high += step;
+        for (double middle = low + (high - low) / 2; middle > low && middle < high; middle = low + (high - low) / 2)
+            (reaches(middle) ? high : low) = middle;
+        borders[static_cast<std::size_t>(k)] = high;
+    }
+    return borders;
 }
 
 bool isFinite(FixedBoxedFacetContainer::Facet const& f) noexcept {
@@ -185,6 +209,8 @@ FixedBoxedFacetContainer& FixedBoxedFacetContainer::operator=(FixedBoxedFacetCon
     view = other.view;
     gridSize = other.gridSize;
     origin = other.origin;
+    columnBorders = other.columnBorders;
+    rowBorders = other.rowBorders;
     sortMode = other.sortMode;
     reach = other.reach;
     filedIntoEveryCell = other.filedIntoEveryCell;
@@ -210,6 +236,8 @@ bool FixedBoxedFacetContainer::isUsable() const noexcept { return gridSize.x > 0
 void FixedBoxedFacetContainer::prepare() {
     boxes.clear();
     outsiders.clear();
+    columnBorders.clear();
+    rowBorders.clear();
     gridSize = DP();
     reach = 0;
     filedIntoEveryCell = true;
@@ -229,6 +257,8 @@ void FixedBoxedFacetContainer::prepare() {
     gridSize = DP(static_cast<int>(std::trunc(inverseBoxWidth * dx + 1)),
                   static_cast<int>(std::trunc(inverseBoxWidth * dy + 1)));
     boxes.assign(static_cast<std::size_t>(gridSize.x) * static_cast<std::size_t>(gridSize.y), Reference<Box>());
+    columnBorders = getBorders(origin.getX(), boxWidth, inverseBoxWidth, gridSize.x);
+    rowBorders = getBorders(origin.getY(), boxWidth, inverseBoxWidth, gridSize.y);
     updateHints();
 }
 
@@ -317,28 +347,25 @@ void FixedBoxedFacetContainer::fileFacet(Facet const& f) {
         stored = isBoxed(first);
         if (stored) store(getIndex(first), f);
     } else {
-        stored = fileSpanningFacet(f, low, high);
+        stored = fileSpanningFacet(f, clampDP(first), clampDP(last));
     }
     if (stored && !isWithinGrid(low, high)) outsiders.push_back(f);
 }
 
-bool FixedBoxedFacetContainer::fileSpanningFacet(Facet const& f, Vector3Df const& low, Vector3Df const& high) {
-    // The cell rule and the cell regions round apart at a border: let a region take in what lies on
-    // its border within rounding, and take the candidate cells from the facet's box grown by twice
-    // that margin, so that every cell whose grown region can meet the facet is among them.
-    double const margin =
-        1e-9 * (std::fabs(origin.getX()) + std::fabs(origin.getY()) + boxWidth * (gridSize.x + gridSize.y) + 1);
-    DP const lo = clampDP(getDP(Vector2D(low.getX() - 2 * margin, low.getY() - 2 * margin)));
-    DP const hi = clampDP(getDP(Vector2D(high.getX() + 2 * margin, high.getY() + 2 * margin)));
-    Triangle2D const triangle(Vector2D(f.a.getX(), f.a.getY()), Vector2D(f.b.getX(), f.b.getY()),
-                              Vector2D(f.c.getX(), f.c.getY()));
-    Vector2D const grow(margin, margin);
+bool FixedBoxedFacetContainer::fileSpanningFacet(Facet const& f, DP const& first, DP const& last) {
+    // Only the cells from that of the lower corner to that of the upper one are offered the facet:
+    // one that merely touches a cell on its low side belongs to the next. Each is tested against
+    // the positions that the cell rule gives it, borders included, so that the facet lies in the
+    // regions of the cells of its own points and can be neither lost nor filed where it is not.
+    detail::FacetFootprint const footprint(f);
     auto const numberOfBoxes = static_cast<unsigned int>(boxes.size());
     bool stored = false;
-    for (int y = lo.y; y <= hi.y; ++y) {
-        for (int x = lo.x; x <= hi.x; ++x) {
-            Region const region = getBoxRegion(DP(x, y));
-            if (!triangle.isOverlappingAABB(region.getBegin() - grow, region.getEnd() + grow)) continue;
+    for (int y = first.y; y <= last.y; ++y) {
+        for (int x = first.x; x <= last.x; ++x) {
+            Vector2D const begin(columnBorders[static_cast<std::size_t>(x)], rowBorders[static_cast<std::size_t>(y)]);
+            Vector2D const end(columnBorders[static_cast<std::size_t>(x) + 1],
+                               rowBorders[static_cast<std::size_t>(y) + 1]);
+            if (!footprint.isMeeting(begin, end)) continue;
             int const index = getIndex(DP(x, y));
             VELK_CHECK((index >= 0) && (static_cast<unsigned int>(index) < numberOfBoxes));
             store(index, f);
@@ -346,7 +373,7 @@ bool FixedBoxedFacetContainer::fileSpanningFacet(Facet const& f, Vector3Df const
             if (!duplicateFacets) {
                 // The nearest-point search must know how far a facet can stand from its cell.
                 filedIntoEveryCell = false;
-                reach = std::max({reach, x - lo.x, hi.x - x, y - lo.y, hi.y - y});
+                reach = std::max({reach, x - first.x, last.x - x, y - first.y, last.y - y});
                 return true;
             }
         }
@@ -356,6 +383,8 @@ bool FixedBoxedFacetContainer::fileSpanningFacet(Facet const& f, Vector3Df const
 
 void FixedBoxedFacetContainer::clear() {
     boxes.clear();
+    columnBorders.clear();
+    rowBorders.clear();
     facetHints.clear();
     outsiders.clear();
     gridSize = DP();
@@ -561,7 +590,7 @@ void FixedBoxedFacetContainer::scanForClosest(Box const& cell, DP const& dp, Clo
 Region FixedBoxedFacetContainer::getSlab(DP const& dp) const noexcept {
     // Where every facet lies in every cell it overlaps, the nearest point of the surface lies in the
     // region of a cell that holds its facet: a cell need only answer for its own region. The region
-    // is widened for the margin of filing and the rounding of floats.
+    // is widened for the borders of the cell rule and the rounding of floats.
     Region region = getBoxRegion(dp);
     double const slack =
         1e-3 * boxWidth + 1e-6 * (std::fabs(region.getBegin().getX()) + std::fabs(region.getBegin().getY()) + boxWidth);

@@ -184,6 +184,33 @@ TEST(FixedBoxedFacetContainer, FilesSpanningFacetsOnceOrIntoEveryCell) {
     }
 }
 
+TEST(FixedBoxedFacetContainer, FilesASpanningFacetFromTheCellOfItsLowerCorner) {
+    // Cells of 1 mm. A block's lowest x and y lie on cell borders: it only touches the cells left of
+    // and below it, and belongs to none of them.
+    BoundingBox3D const box(Vector3D(0, 0, 0), Vector3D(250, 250, 10));
+    std::vector<Facet> const top = {test::makeFacet({10, 1, 8}, {12.5, 1, 8}, {12.5, 4, 8}),
+                                    test::makeFacet({10, 1, 8}, {12.5, 4, 8}, {10, 4, 8}),
+                                    test::makeFacet({10.2, 1.2, 1}, {10.8, 1.2, 1}, {10.2, 1.8, 1})};
+    Grid once;
+    fill(once, top, box, 1, false);
+    once.sort(true);
+    EXPECT_EQ(once.getMaximumZ(Vector2D(10.3, 1.3)).getValue(), 8.0f) << "the top, not the facet under it";
+    Vector3D normal;
+    EXPECT_EQ(once.sample(Vector3D(10.3, 1.3, 0), normal), 8.0f);
+
+    // With duplicate facets on, the block's 12 facets go into the 64 cells from their lower to their
+    // upper corners that they reach, those they touch above and right included.
+    Grid every;
+    fill(every, test::makeBox(Vector3D(10, 1, 1), Vector3D(12.5, 4, 8)), box, 1, true);
+    every.sort(true);
+    test::RecordingStream sink;
+    ASSERT_TRUE(every.traverse(&sink, nullptr));
+    EXPECT_EQ(sink.facets.size(), 64u);
+    EXPECT_FALSE(every.getBoxZRange(Vector2D(9.5, 2.5)).isValid()) << "left of the block";
+    EXPECT_FALSE(every.getBoxZRange(Vector2D(11.5, 0.5)).isValid()) << "below the block";
+    EXPECT_TRUE(every.getBoxZRange(Vector2D(11.5, 4.5)).isValid()) << "touched above";
+}
+
 TEST(FixedBoxedFacetContainer, DropsButCountsFacetsOutsideTheGridOrNotFinite) {
     BoundingBox3D const box(Vector3D(0, 0, 0), Vector3D(10, 10, 1));
     std::vector<Facet> const facets = {

@@ -1,5 +1,11 @@
 #pragma once
-// The per-facet geometry of the grid queries.
+// The per-facet geometry of the grid's filing and queries.
+//
+// Filing asks whether a facet meets a cell, borders included, and must answer exactly: CAD meshes
+// put corners and edges on cell borders, where any rounding files a facet into a cell it misses or
+// loses it from one it touches. The sides of the separating-axis test are decided by an orientation
+// that is exact: evaluated in doubles where the rounding cannot change its sign, otherwise summed
+// without loss from the error-free products of the coordinates.
 //
 // Vertical queries decide inside and outside with edge functions in doubles. Each edge is evaluated
 // with its end points in one fixed order, so two facets that share an edge see the same value with
@@ -21,6 +27,105 @@ inline bool isBefore(Vector3Df const& p, Vector3Df const& q) noexcept {
     if (p.getY() != q.getY()) return p.getY() < q.getY();
     return p.getZ() < q.getZ();
 }
+
+/// The product a * b as the double nearest it and the exact rest, by splitting each factor into
+/// halves whose products are exact.
+inline void getExactProduct(double a, double b, double& product, double& rest) noexcept {
+    constexpr double SPLITTER = 134217729.0;  // 2^27 + 1
+    auto const split = [](double v, double& high, double& low) {
+        double const c = SPLITTER * v;
+        high = c - (c - v);
+        low = v - high;
+    };
+    product = a * b;
+    double ah = 0, al = 0, bh = 0, bl = 0;
+    split(a, ah, al);
+    split(b, bh, bl);
+    rest = al * bl - (((product - ah * bh) - al * bh) - ah * bl);
+}
+
+/// Adds `term` to the exact sum held in `parts[0, count)`, smallest first and without overlap, and
+/// returns the new count. The sign of the sum is that of its last part.
+inline int addExactly(double* parts, int count, double term) noexcept {
+    double carry = term;
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+        double const sum = carry + parts[i];
+        double const virtualPart = sum - carry;
+        double const rest = (carry - (sum - virtualPart)) + (parts[i] - virtualPart);
+        if (rest != 0) parts[kept++] = rest;
+        carry = sum;
+    }
+    if (carry != 0) parts[kept++] = carry;
+    return kept;
+}
+
+/// The sign of the turn from s through e to q: 1 when q lies to the left of the line from s to e,
+/// -1 to its right, 0 on it. Exact for any finite coordinates whose products neither overflow nor
+/// underflow.
+inline int getTurn(Vector2D const& s, Vector2D const& e, Vector2D const& q) noexcept {
+    double const left = (e.getX() - s.getX()) * (q.getY() - s.getY());
+    double const right = (e.getY() - s.getY()) * (q.getX() - s.getX());
+    double const turn = left - right;
+    // Beyond this the rounding of the two differences, the two products and their difference
+    // cannot reach zero.
+    double const bound = 3.4e-16 * (std::fabs(left) + std::fabs(right));
+    if (turn > bound) return 1;
+    if (turn < -bound) return -1;
+    // (e - s) x (q - s) = ex qy - ex sy - sx qy - ey qx + ey sx + sy qx, each product exact in two parts.
+    double const factors[6][2] = {{e.getX(), q.getY()},  {-e.getX(), s.getY()}, {-s.getX(), q.getY()},
+                                  {-e.getY(), q.getX()}, {e.getY(), s.getX()},  {s.getY(), q.getX()}};
+    double parts[12];
+    int count = 0;
+    for (auto const& [a, b] : factors) {
+        double product = 0, rest = 0;
+        getExactProduct(a, b, product, rest);
+        count = addExactly(parts, count, rest);
+        count = addExactly(parts, count, product);
+    }
+    return count == 0 ? 0 : (parts[count - 1] > 0 ? 1 : -1);
+}
+
+/// A facet's triangle in xy, tested exactly against closed boxes: it meets one unless an axis of the
+/// box or an edge of the triangle separates them. A triangle collapsed to a segment or a point, as
+/// every vertical wall is, is tested as that.
+class FacetFootprint {
+public:
+    explicit FacetFootprint(GridFacet const& f) noexcept
+        : corners{Vector2D(f.a.getX(), f.a.getY()), Vector2D(f.b.getX(), f.b.getY()), Vector2D(f.c.getX(), f.c.getY())},
+          low(std::min({f.a.getX(), f.b.getX(), f.c.getX()}), std::min({f.a.getY(), f.b.getY(), f.c.getY()})),
+          high(std::max({f.a.getX(), f.b.getX(), f.c.getX()}), std::max({f.a.getY(), f.b.getY(), f.c.getY()})),
+          turn(getTurn(corners[0], corners[1], corners[2])) {}
+
+    /// Whether the closed triangle meets the closed box from `begin` to `end`.
+    bool isMeeting(Vector2D const& begin, Vector2D const& end) const noexcept {
+        if (high.getX() < begin.getX() || low.getX() > end.getX() || high.getY() < begin.getY() ||
+            low.getY() > end.getY()) {
+            return false;
+        }
+        for (int k = 0; k < 3; ++k) {
+            if (separates(corners[k], corners[(k + 1) % 3], begin, end)) return false;
+        }
+        return true;
+    }
+
+private:
+    /// Whether the line of the edge from s to e has the box wholly outside the triangle's side.
+    bool separates(Vector2D const& s, Vector2D const& e, Vector2D const& begin, Vector2D const& end) const noexcept {
+        if (s == e) return false;
+        // The corners of the box farthest to the left and to the right of the edge.
+        bool const up = e.getX() > s.getX(), down = e.getY() < s.getY();
+        Vector2D const leftmost(down ? end.getX() : begin.getX(), up ? end.getY() : begin.getY());
+        Vector2D const rightmost(down ? begin.getX() : end.getX(), up ? begin.getY() : end.getY());
+        if (turn >= 0 && getTurn(s, e, leftmost) < 0) return true;
+        return turn <= 0 && getTurn(s, e, rightmost) > 0;
+    }
+
+    Vector2D corners[3];
+    Vector2D low, high;
+    /// The turn of the corners: the side of each edge on which the triangle lies, 0 when collapsed.
+    int turn;
+};
 
 /// Twice the signed area of (p, q, (x, y)) in the xy plane; exactly negated when p and q trade places.
 inline double getEdgeFunction(Vector3Df const& p, Vector3Df const& q, double x, double y) noexcept {
