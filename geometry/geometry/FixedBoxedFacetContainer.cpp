@@ -527,13 +527,16 @@ float FixedBoxedFacetContainer::sample(Vector3D const& position, Vector3D const&
     return static_cast<float>(best);
 }
 
+/// The search for a nearest point: the query narrowed to floats, as the facets are stored, and the
+/// distances in doubles, whose squares hold for any coordinates a float can carry.
 struct FixedBoxedFacetContainer::Closest {
     Vector3Df point;
-    float best = std::numeric_limits<float>::infinity();
-    Vector3Df nearest;
+    Vector3D position;
+    double best = std::numeric_limits<double>::infinity();
+    Vector3D nearest;
     bool below = false;
     bool found = false;
-    bool isCloseEnough() const noexcept { return best < CLOSE_ENOUGH * CLOSE_ENOUGH; }
+    bool isCloseEnough() const noexcept { return best < double(CLOSE_ENOUGH * CLOSE_ENOUGH); }
 };
 
 // The banded and the plain scan share their per-facet test inline, which the nearest-point search pays for.
@@ -543,7 +546,7 @@ void FixedBoxedFacetContainer::scanForClosest(Box const& cell, DP const& dp, Clo
     if (cell.isIndexed()) {
         // The bands nearest first; a band no nearer than the best distance is passed over whole.
         struct Run {
-            float distance;
+            double distance;
             std::uint32_t band;
         };
         Run runs[Box::MAXIMUM_BANDS];
@@ -553,7 +556,7 @@ void FixedBoxedFacetContainer::scanForClosest(Box const& cell, DP const& dp, Clo
         if (filedIntoEveryCell) query.clip(cell.frame, getSlab(dp));
         for (std::uint32_t k = 0; k < cell.numberOfBands; ++k) {
             Box::Band const& band = cell.bands[k];
-            float const d = detail::getSquareDistance(closest.point, band.minimum, band.maximum, region);
+            double const d = detail::getSquareDistance(closest.point, band.minimum, band.maximum, region);
             if (!(d < closest.best)) continue;
             std::uint32_t j = count++;
             for (; j > 0 && d < runs[j - 1].distance; --j)
@@ -567,9 +570,9 @@ void FixedBoxedFacetContainer::scanForClosest(Box const& cell, DP const& dp, Clo
             // are mostly passed over; later ones start from the distance found.
             if (!closest.found) {
                 std::size_t seed = band.end;
-                float nearest = closest.best;
+                double nearest = closest.best;
                 for (std::size_t k = begin; k < band.end; ++k) {
-                    float const d = query.getSquareDistance(cell.bounds[k]);
+                    double const d = query.getSquareDistance(cell.bounds[k]);
                     if (d < nearest) {
                         nearest = d;
                         seed = k;
@@ -603,10 +606,10 @@ Region FixedBoxedFacetContainer::getAnswerRegion(DP const& dp) const noexcept {
     return Region(Vector2D(-inf, -inf), Vector2D(inf, inf));
 }
 
-float FixedBoxedFacetContainer::getCellDistance(Box const& cell, DP const& dp, Vector3Df const& p) const noexcept {
+double FixedBoxedFacetContainer::getCellDistance(Box const& cell, DP const& dp, Vector3Df const& p) const noexcept {
     Region const region = getAnswerRegion(dp);
     if (!cell.hasBands()) return detail::getSquareDistance(p, cell.minimum, cell.maximum, region);
-    float d = std::numeric_limits<float>::infinity();
+    double d = std::numeric_limits<double>::infinity();
     for (std::uint32_t k = 0; k < cell.numberOfBands; ++k)
         d = std::min(d, detail::getSquareDistance(p, cell.bands[k].minimum, cell.bands[k].maximum, region));
     return d;
@@ -624,13 +627,14 @@ void FixedBoxedFacetContainer::considerBoxed(Facet const& f, Closest& closest) c
 
 void FixedBoxedFacetContainer::consider(Facet const& f, Closest& closest) const {
     // Asked only of a facet without a plane, so that the scan pays nothing for the check.
-    Vector3Df const n = Vector3Df::cross(f.b - f.a, f.c - f.a);
+    Vector3D const a = toDouble(f.a);
+    Vector3D const n = Vector3D::cross(toDouble(f.b) - a, toDouble(f.c) - a);
     if (n.isNull()) VELK_CHECK(!n.isNull());
-    // No point of the facet is nearer than its plane; the margin covers the rounding of floats.
-    float const side = Vector3Df::dot(n, closest.point - f.a);
-    if (side * side > 1.001f * closest.best * n.getSquareModulus()) return;
-    auto const [q, below] = detail::getClosestPoint(f, closest.point);
-    float const d = (q - closest.point).getSquareModulus();
+    // No point of the facet is nearer than its plane; the margin covers the rounding.
+    double const side = Vector3D::dot(n, closest.position - a);
+    if (side * side > 1.001 * closest.best * n.getSquareModulus()) return;
+    auto const [q, below] = detail::getClosestPoint(f, closest.position);
+    double const d = (q - closest.position).getSquareModulus();
     if (d < closest.best) {
         closest.best = d;
         closest.nearest = q;
@@ -643,12 +647,13 @@ std::pair<Vector3D, bool> FixedBoxedFacetContainer::getClosest(Vector3D const& p
     std::pair<Vector3D, bool> const none(Vector3D::getInfinity(), false);
     Closest closest;
     closest.point = toFloat(point);
+    closest.position = toDouble(closest.point);
     if (numberOfFacets == 0 || !isUsable() || !closest.point.isFinite()) return none;
     scanForClosest(outsiders, closest);
     DP const center = clampDP(getDP(Vector2D(closest.point.getX(), closest.point.getY())));
     searchOutward(center, closest);
     if (!closest.found) return none;
-    return {toDouble(closest.nearest), closest.below};
+    return {closest.nearest, closest.below};
 }
 
 void FixedBoxedFacetContainer::searchOutward(DP const& center, Closest& closest) const {
@@ -656,7 +661,7 @@ void FixedBoxedFacetContainer::searchOutward(DP const& center, Closest& closest)
     // centre one by one while a ring could still hold a nearer cell. A facet filed k rings out lies
     // at least k - 1 - reach cell widths away.
     struct Candidate {
-        float distance;
+        double distance;
         DP dp;
         Box const* cell;
         bool operator<(Candidate const& o) const noexcept { return distance > o.distance; }
@@ -666,7 +671,7 @@ void FixedBoxedFacetContainer::searchOutward(DP const& center, Closest& closest)
     auto const add = [&](int x, int y) {
         Box const* cell = boxes[static_cast<std::size_t>(getIndex(DP(x, y)))].getPointer();
         if (cell == nullptr) return;
-        float const d = getCellDistance(*cell, DP(x, y), closest.point);
+        double const d = getCellDistance(*cell, DP(x, y), closest.point);
         if (!(d < closest.best)) return;
         detail::prefetch(cell->bounds.data());
         heap.push_back({d, DP(x, y), cell});

@@ -401,6 +401,28 @@ TEST(FixedBoxedFacetContainer, NearestPointOfAFacetReachingBeyondTheGridIsFound)
     }
 }
 
+TEST(FixedBoxedFacetContainer, NearestPointHoldsForFacetsUpToTheLargestCoordinatesRead) {
+    // A facet's normal squares its size twice over and a distance squares it once: in floats both
+    // overflow long before the 1e30 mm that the readers take.
+    for (double size : {1e10, 1e20, 1e30}) {
+        std::vector<Facet> const facets = {test::makeFacet({-size, -size, 0}, {size, -size, 0}, {0, size, 0})};
+        BoundingBox3D const box(Vector3D(-size, -size, -size), Vector3D(size, size, size));
+        for (bool duplicates : {false, true}) {
+            Grid grid;
+            fill(grid, facets, box, size / 100, duplicates);
+            grid.sort(true);
+            for (double height : {size / 10, -size / 10}) {
+                Vector3D const p(float(size / 4), float(size / 8), float(height));
+                auto const [nearest, below] = grid.getClosest(p);
+                EXPECT_NEAR(nearest.getX(), p.getX(), size * 1e-6) << size << (duplicates ? ", duplicates" : "");
+                EXPECT_NEAR(nearest.getY(), p.getY(), size * 1e-6) << size;
+                EXPECT_NEAR(nearest.getZ(), 0, size * 1e-6) << size << ": the foot on the facet";
+                EXPECT_EQ(below, height < 0) << size;
+            }
+        }
+    }
+}
+
 TEST(FixedBoxedFacetContainer, IsNotBytePacked) {
     static_assert(alignof(FixedBoxedFacetContainer) >= alignof(double));
     Grid grid;

@@ -193,49 +193,49 @@ inline Vector3Df getNormal(GridFacet const& f) noexcept {
 }
 
 /// Whether `p` and `c` lie on the same side of the line through a and b, within the facet's plane.
-inline bool isSameSide(Vector3Df const& a, Vector3Df const& b, Vector3Df const& c, Vector3Df const& p) noexcept {
-    Vector3Df const ab = b - a;
-    return Vector3Df::dot(Vector3Df::cross(ab, c - a), Vector3Df::cross(ab, p - a)) >= 0;
+inline bool isSameSide(Vector3D const& a, Vector3D const& b, Vector3D const& c, Vector3D const& p) noexcept {
+    Vector3D const ab = b - a;
+    return Vector3D::dot(Vector3D::cross(ab, c - a), Vector3D::cross(ab, p - a)) >= 0;
 }
 
-inline Vector3Df getEdgePoint(Vector3Df const& s, Vector3Df const& e, Vector3Df const& p) noexcept {
-    Vector3Df const d = e - s;
-    float const lengthSq = d.getSquareModulus();
-    float t = lengthSq > 0 ? Vector3Df::dot(p - s, d) / lengthSq : 0.0f;
-    t = std::clamp(t, 0.0f, 1.0f);
+inline Vector3D getEdgePoint(Vector3D const& s, Vector3D const& e, Vector3D const& p) noexcept {
+    Vector3D const d = e - s;
+    double const lengthSq = d.getSquareModulus();
+    double t = lengthSq > 0 ? Vector3D::dot(p - s, d) / lengthSq : 0.0;
+    t = std::clamp(t, 0.0, 1.0);
     return s * (1 - t) + e * t;
 }
 
 /// The nearest point of the facet to `p`, and whether `p` lies below the facet's plane. A facet with
-/// collinear corners has no plane: its nearest edge point counts, with false.
-inline std::pair<Vector3Df, bool> getClosestPoint(GridFacet const& f, Vector3Df const& p) noexcept {
-    Vector3Df const n = Vector3Df::cross(f.b - f.a, f.c - f.a);
-    float const nn = n.getSquareModulus();
+/// collinear corners has no plane: its nearest edge point counts, with false. In doubles, whose
+/// squares of the normal and of distances hold for any coordinates a float can carry.
+inline std::pair<Vector3D, bool> getClosestPoint(GridFacet const& f, Vector3D const& p) noexcept {
+    Vector3D const a = toDouble(f.a), b = toDouble(f.b), c = toDouble(f.c);
+    Vector3D const n = Vector3D::cross(b - a, c - a);
+    double const nn = n.getSquareModulus();
     bool below = false;
     if (nn > 0) {
-        Vector3Df const q = p - n * (Vector3Df::dot(n, p - f.a) / nn);
+        Vector3D const q = p - n * (Vector3D::dot(n, p - a) / nn);
         below = q.getZ() > p.getZ();
-        if (isSameSide(f.a, f.b, f.c, q) && isSameSide(f.b, f.c, f.a, q) && isSameSide(f.c, f.a, f.b, q)) {
-            return {q, below};
-        }
+        if (isSameSide(a, b, c, q) && isSameSide(b, c, a, q) && isSameSide(c, a, b, q)) return {q, below};
     }
-    Vector3Df const e1 = getEdgePoint(f.a, f.b, p), e2 = getEdgePoint(f.b, f.c, p), e3 = getEdgePoint(f.c, f.a, p);
-    float const d1 = (e1 - p).getSquareModulus(), d2 = (e2 - p).getSquareModulus(), d3 = (e3 - p).getSquareModulus();
+    Vector3D const e1 = getEdgePoint(a, b, p), e2 = getEdgePoint(b, c, p), e3 = getEdgePoint(c, a, p);
+    double const d1 = (e1 - p).getSquareModulus(), d2 = (e2 - p).getSquareModulus(), d3 = (e3 - p).getSquareModulus();
     if (d2 > d1) return {d3 > d1 ? e1 : e3, below};
     return {d3 > d2 ? e2 : e3, below};
 }
 
-/// The squared distance from `p` to the box from `low` to `high`.
-inline float getSquareDistance(Vector3Df const& p, Vector3Df const& low, Vector3Df const& high) noexcept {
-    auto const gap = [](float v, float lo, float hi) { return v < lo ? lo - v : (v > hi ? v - hi : 0.0f); };
-    float const dx = gap(p.getX(), low.getX(), high.getX());
-    float const dy = gap(p.getY(), low.getY(), high.getY());
-    float const dz = gap(p.getZ(), low.getZ(), high.getZ());
+/// The squared distance from `p` to the box from `low` to `high`, in doubles.
+inline double getSquareDistance(Vector3Df const& p, Vector3Df const& low, Vector3Df const& high) noexcept {
+    auto const gap = [](double v, double lo, double hi) { return v < lo ? lo - v : (v > hi ? v - hi : 0.0); };
+    double const dx = gap(p.getX(), low.getX(), high.getX());
+    double const dy = gap(p.getY(), low.getY(), high.getY());
+    double const dz = gap(p.getZ(), low.getZ(), high.getZ());
     return dx * dx + dy * dy + dz * dz;
 }
 
 /// The squared distance from `p` to the part over `reach` of the box from `low` to `high`.
-inline float getSquareDistance(Vector3Df const& p, Vector3Df low, Vector3Df high, Region const& reach) noexcept {
+inline double getSquareDistance(Vector3Df const& p, Vector3Df low, Vector3Df high, Region const& reach) noexcept {
     low = Vector3Df(std::max(low.getX(), static_cast<float>(reach.getBegin().getX())),
                     std::max(low.getY(), static_cast<float>(reach.getBegin().getY())), low.getZ());
     high = Vector3Df(std::min(high.getX(), static_cast<float>(reach.getEnd().getX())),
