@@ -504,7 +504,15 @@ float FixedBoxedFacetContainer::sample(Vector3D const& position, Vector3D const&
         footprint.add(Vector2D(low.getX(), low.getY()));
         footprint.add(Vector2D(high.getX(), high.getY()));
     }
-    DP const first = clampDP(getDP(footprint.getBegin())), last = clampDP(getDP(footprint.getEnd()));
+    // A lower cell below the grid starts at the first. An upper cell is read as an unsigned number,
+    // so one outside the grid on either side stands for the last: a footprint that ends left of the
+    // grid, which only the box's height range bounds, still scans its rows, where a facet reaching
+    // beyond that range may meet the line.
+    DP const low = getDP(footprint.getBegin()), high = getDP(footprint.getEnd());
+    auto const upper = [](int cell, int count) {
+        return static_cast<unsigned int>(cell) < static_cast<unsigned int>(count) ? cell : count - 1;
+    };
+    DP const first(std::max(low.x, 0), std::max(low.y, 0)), last(upper(high.x, gridSize.x), upper(high.y, gridSize.y));
     Vector3D const origin3 = toDouble(p), direction = toDouble(u);
     double best = -std::numeric_limits<double>::infinity();
     Facet const* hit = nullptr;

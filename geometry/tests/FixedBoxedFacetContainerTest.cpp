@@ -443,6 +443,19 @@ TEST(FixedBoxedFacetContainer, SampleAlongAnAxisFindsTheFarthestHit) {
     EXPECT_NEAR(grid.sample(Vector3D(1.3, 2.1, 50), Vector3D(0, 0, -1), normal), 50, 1e-5) << "down to the bottom";
 }
 
+TEST(FixedBoxedFacetContainer, SampleAlongAnAxisReadsAFootprintLeftOfTheGridToTheLastCell) {
+    // Over the box's height range the line runs left of the grid; above it, it meets a wall in
+    // column 3 that rises beyond the box. A footprint ending left of the grid scans the whole row.
+    Grid grid;
+    fill(grid, {test::makeFacet({3.5, 0.2, 0}, {3.5, 0.8, 0}, {3.5, 0.5, 20})},
+         BoundingBox3D(Vector3D(0, 0, 0), Vector3D(10, 10, 1)), 1, false);
+    Vector3D normal;
+    EXPECT_NEAR(grid.sample(Vector3D(-5, 0.5, 0), Vector3D(1, 0, 0.5), normal), 8.5, 1e-5);
+    EXPECT_EQ(normal, Vector3D(1, 0, 0));
+    EXPECT_EQ(grid.sample(Vector3D(15, 0.5, 0), Vector3D(-1, 0, 0.5), normal), NO_HEIGHT)
+        << "a footprint right of the grid scans nothing";
+}
+
 TEST(FixedBoxedFacetContainer, EmptyCellsAnswerNone) {
     Grid grid;
     fill(grid, {test::makeFacet({0.1, 0.1, 5}, {0.9, 0.1, 5}, {0.1, 0.9, 5})},
