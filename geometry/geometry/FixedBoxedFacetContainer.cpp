@@ -40,7 +40,8 @@ std::vector<double> getBorders(double origin, double width, double inverseWidth,
     for (int k = 1; k <= count; ++k) {
         auto const reaches = [&](double p) { return getCellCoordinate(p - origin, inverseWidth, count) >= k; };
         double const guess = origin + k * width;
-        double step = std::max({std::fabs(origin), std::fabs(guess), width}) * 0x1p-50;
+        double step = std::max({std::fabs(origin) * 0x1p-50, std::fabs(guess) * 0x1p-50, width * 0x1p-50,
+                                std::numeric_limits<double>::denorm_min()});
         double low = guess - step, high = guess + step;
         for (; reaches(low); step *= 2)
             low -= step;
