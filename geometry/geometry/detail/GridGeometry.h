@@ -60,19 +60,9 @@ inline int addExactly(double* parts, int count, double term) noexcept {
     return kept;
 }
 
-/// The sign of the turn from s through e to q: 1 when q lies to the left of the line from s to e,
-/// -1 to its right, 0 on it. Exact for any finite coordinates whose products neither overflow nor
-/// underflow.
-inline int getTurn(Vector2D const& s, Vector2D const& e, Vector2D const& q) noexcept {
-    double const left = (e.getX() - s.getX()) * (q.getY() - s.getY());
-    double const right = (e.getY() - s.getY()) * (q.getX() - s.getX());
-    double const turn = left - right;
-    // Beyond this the rounding of the two differences, the two products and their difference
-    // cannot reach zero.
-    double const bound = 3.4e-16 * (std::fabs(left) + std::fabs(right));
-    if (turn > bound) return 1;
-    if (turn < -bound) return -1;
-    // (e - s) x (q - s) = ex qy - ex sy - sx qy - ey qx + ey sx + sy qx, each product exact in two parts.
+/// The sign of (e - s) x (q - s), the turn from s through e to q, summed exactly from the error-free
+/// products of the coordinates: ex qy - ex sy - sx qy - ey qx + ey sx + sy qx.
+inline int getExactTurn(Vector2D const& s, Vector2D const& e, Vector2D const& q) noexcept {
     double const factors[6][2] = {{e.getX(), q.getY()},  {-e.getX(), s.getY()}, {-s.getX(), q.getY()},
                                   {-e.getY(), q.getX()}, {e.getY(), s.getX()},  {s.getY(), q.getX()}};
     double parts[12];
@@ -86,16 +76,50 @@ inline int getTurn(Vector2D const& s, Vector2D const& e, Vector2D const& q) noex
     return count == 0 ? 0 : (parts[count - 1] > 0 ? 1 : -1);
 }
 
+/// The sign of the turn from s through e to q, whose differences e - s are `dx` and `dy`: 1 when q
+/// lies to the left of the line from s to e, -1 to its right, 0 on it. Exact for any finite
+/// coordinates whose products neither overflow nor underflow.
+inline int getTurn(Vector2D const& s, double dx, double dy, Vector2D const& e, Vector2D const& q) noexcept {
+    double const left = dx * (q.getY() - s.getY());
+    double const right = dy * (q.getX() - s.getX());
+    double const turn = left - right;
+    // Beyond this the rounding of the differences, the products and their difference cannot reach zero.
+    double const bound = 3.4e-16 * (std::fabs(left) + std::fabs(right));
+    if (turn > bound) return 1;
+    if (turn < -bound) return -1;
+    return getExactTurn(s, e, q);
+}
+
+inline int getTurn(Vector2D const& s, Vector2D const& e, Vector2D const& q) noexcept {
+    return getTurn(s, e.getX() - s.getX(), e.getY() - s.getY(), e, q);
+}
+
 /// A facet's triangle in xy, tested exactly against closed boxes: it meets one unless an axis of the
 /// box or an edge of the triangle separates them. A triangle collapsed to a segment or a point, as
 /// every vertical wall is, is tested as that.
 class FacetFootprint {
 public:
     explicit FacetFootprint(GridFacet const& f) noexcept
-        : corners{Vector2D(f.a.getX(), f.a.getY()), Vector2D(f.b.getX(), f.b.getY()), Vector2D(f.c.getX(), f.c.getY())},
-          low(std::min({f.a.getX(), f.b.getX(), f.c.getX()}), std::min({f.a.getY(), f.b.getY(), f.c.getY()})),
-          high(std::max({f.a.getX(), f.b.getX(), f.c.getX()}), std::max({f.a.getY(), f.b.getY(), f.c.getY()})),
-          turn(getTurn(corners[0], corners[1], corners[2])) {}
+        : low(std::min({f.a.getX(), f.b.getX(), f.c.getX()}), std::min({f.a.getY(), f.b.getY(), f.c.getY()})),
+          high(std::max({f.a.getX(), f.b.getX(), f.c.getX()}), std::max({f.a.getY(), f.b.getY(), f.c.getY()})) {
+        Vector2D const corners[3] = {Vector2D(f.a.getX(), f.a.getY()), Vector2D(f.b.getX(), f.b.getY()),
+                                     Vector2D(f.c.getX(), f.c.getY())};
+        int const turn = getTurn(corners[0], corners[1], corners[2]);
+        for (int k = 0; k < 3; ++k) {
+            Edge& edge = edges[k];
+            edge.start = corners[k];
+            edge.end = corners[(k + 1) % 3];
+            edge.dx = edge.end.getX() - edge.start.getX();
+            edge.dy = edge.end.getY() - edge.start.getY();
+            // The box corner farthest to the left of the edge takes the high x when the edge runs
+            // down and the high y when it runs right; the one farthest to the right, the others.
+            edge.highX = edge.dy < 0;
+            edge.highY = edge.dx > 0;
+            bool const used = edge.start != edge.end;
+            edge.left = used && turn >= 0;
+            edge.right = used && turn <= 0;
+        }
+    }
 
     /// Whether the closed triangle meets the closed box from `begin` to `end`.
     bool isMeeting(Vector2D const& begin, Vector2D const& end) const noexcept {
@@ -103,28 +127,31 @@ public:
             low.getY() > end.getY()) {
             return false;
         }
-        for (int k = 0; k < 3; ++k) {
-            if (separates(corners[k], corners[(k + 1) % 3], begin, end)) return false;
+        for (Edge const& edge : edges) {
+            // The box lies wholly right of an edge that has the triangle on its left, or the reverse.
+            if (edge.left) {
+                Vector2D const q(edge.highX ? end.getX() : begin.getX(), edge.highY ? end.getY() : begin.getY());
+                if (getTurn(edge.start, edge.dx, edge.dy, edge.end, q) < 0) return false;
+            }
+            if (edge.right) {
+                Vector2D const q(edge.highX ? begin.getX() : end.getX(), edge.highY ? begin.getY() : end.getY());
+                if (getTurn(edge.start, edge.dx, edge.dy, edge.end, q) > 0) return false;
+            }
         }
         return true;
     }
 
 private:
-    /// Whether the line of the edge from s to e has the box wholly outside the triangle's side.
-    bool separates(Vector2D const& s, Vector2D const& e, Vector2D const& begin, Vector2D const& end) const noexcept {
-        if (s == e) return false;
-        // The corners of the box farthest to the left and to the right of the edge.
-        bool const up = e.getX() > s.getX(), down = e.getY() < s.getY();
-        Vector2D const leftmost(down ? end.getX() : begin.getX(), up ? end.getY() : begin.getY());
-        Vector2D const rightmost(down ? begin.getX() : end.getX(), up ? begin.getY() : end.getY());
-        if (turn >= 0 && getTurn(s, e, leftmost) < 0) return true;
-        return turn <= 0 && getTurn(s, e, rightmost) > 0;
-    }
-
-    Vector2D corners[3];
+    struct Edge {
+        Vector2D start, end;
+        double dx = 0, dy = 0;
+        bool highX = false, highY = false;
+        /// Whether the triangle lies on the edge's left (right), so that a box wholly to its right
+        /// (left) is separated. Both for a collapsed triangle, neither for an edge of no length.
+        bool left = false, right = false;
+    };
     Vector2D low, high;
-    /// The turn of the corners: the side of each edge on which the triangle lies, 0 when collapsed.
-    int turn;
+    Edge edges[3];
 };
 
 /// Twice the signed area of (p, q, (x, y)) in the xy plane; exactly negated when p and q trade places.
