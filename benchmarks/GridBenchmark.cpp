@@ -1,6 +1,9 @@
 // The fixed grid on a closed ball of 10,000, 100,000 and 1,000,000 facets: filling and sorting,
-// heights, vertical samples and nearest points near the surface and several cells from it. Each
-// reports the peak of the memory held above what was held before it, so that growth shows.
+// heights, vertical samples and nearest points near the surface and several cells from it. Then the
+// filing of meshes whose facets span cells and whose corners lie on cell borders, as CAD exports
+// are: a height field on a lattice of 25, 80 and 250 quads a side over 250 cells, and fans of 100,
+// 1,000 and 10,000 long thin facets, each with duplicate facets off and on. Each reports the peak of
+// the memory held above what was held before it, so that growth shows.
 
 #include <geometry/FixedBoxedFacetContainer.h>
 #include <platform/math/BoundingBox3D.h>
@@ -125,6 +128,61 @@ void NearestFar(benchmark::State& state) {
         [](FixedBoxedFacetContainer& grid, Vector3D const& p) { return grid.getClosest(p).first.getX(); });
 }
 
+/// A height field over the square of 100 mm from the origin, `n` quads a side: where n divides 250,
+/// every lattice line lies on a cell border of the 250 cells over it.
+std::vector<Facet> makeLattice(int n) {
+    auto const point = [n](int i, int j) {
+        double const x = 100.0 * i / n, y = 100.0 * j / n;
+        return Vector3D(x, y, std::round(40 + 8 * std::sin(x / 9) * std::cos(y / 13)));
+    };
+    std::vector<Facet> facets;
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) {
+            Facet f;
+            Stereolithography::setFacet(f, point(i, j), point(i + 1, j), point(i + 1, j + 1));
+            facets.push_back(f);
+            Stereolithography::setFacet(f, point(i, j), point(i + 1, j + 1), point(i, j + 1));
+            facets.push_back(f);
+        }
+    }
+    return facets;
+}
+
+/// A disc of radius 49 about the middle of the square, as `n` facets from its centre.
+std::vector<Facet> makeFan(int n) {
+    std::vector<Facet> facets;
+    Vector3D const centre(50, 50, 20);
+    constexpr double TURN = 6.283185307179586;
+    for (int k = 0; k < n; ++k) {
+        Vector3D const a = centre + Vector3D(std::cos(TURN * k / n), std::sin(TURN * k / n), 0) * 49;
+        Vector3D const b = centre + Vector3D(std::cos(TURN * (k + 1) / n), std::sin(TURN * (k + 1) / n), 0) * 49;
+        Facet f;
+        Stereolithography::setFacet(f, centre, a, b);
+        facets.push_back(f);
+    }
+    return facets;
+}
+
+void fillSpanning(benchmark::State& state, std::vector<Facet> const& facets) {
+    BoundingBox3D const box(Vector3D(0, 0, 0), Vector3D(100, 100, 50));
+    for (auto _ : state) {
+        FixedBoxedFacetContainer grid;
+        grid.setBox(box);
+        grid.setBoxWidth(0.4);
+        grid.setDuplicateFacets(state.range(1) != 0);
+        grid.prepare();
+        grid.onOpen();
+        for (std::size_t at = 0; at < facets.size(); at += 910)
+            grid.onFacets(&facets[at], std::min<std::size_t>(910, facets.size() - at));
+        benchmark::DoNotOptimize(grid.getBox(FixedBoxedFacetContainer::DP(125, 125)));
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(facets.size()));
+}
+
+void FillLattice(benchmark::State& state) { fillSpanning(state, makeLattice(static_cast<int>(state.range(0)))); }
+
+void FillFan(benchmark::State& state) { fillSpanning(state, makeFan(static_cast<int>(state.range(0)))); }
+
 }  // namespace
 
 BENCHMARK(FillAndSort)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
@@ -132,3 +190,5 @@ BENCHMARK(Height)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMilli
 BENCHMARK(Sample)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Nearest)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(NearestFar)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(FillLattice)->ArgsProduct({{25, 80, 250}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(FillFan)->ArgsProduct({{100, 1000, 10000}, {0, 1}})->Unit(benchmark::kMillisecond);

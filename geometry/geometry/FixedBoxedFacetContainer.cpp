@@ -2,7 +2,6 @@
 
 #include <geometry/FixedBoxedFacetContainer.h>
 #include <platform/math/Line.h>
-#include <platform/math/Triangle2D.h>
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +26,32 @@ int getCellCoordinate(double offset, double inverseWidth, int count) noexcept {
     if (!(v > -2.0)) return -2;
     if (v >= count + 1.0) return count + 1;
     return static_cast<int>(v);
+}
+
+/// The border below each cell of an axis and the upper end of the last, as the cell rule draws them:
+/// the least position that the rule gives to that cell or a later one. The rule and the products
+/// of the width round apart, so each border is found from the rule itself, by halving a bracket a
+/// few doubles wide about its product. A facet tested against these regions lies in the regions of
+/// the cells that the rule gives its points: none falls between two cells, and none enters a cell
+/// that it does not reach.
+std::vector<double> getBorders(double origin, double width, double inverseWidth, int count) {
+    std::vector<double> borders(static_cast<std::size_t>(count) + 1);
+    borders[0] = origin;
+    for (int k = 1; k <= count; ++k) {
+        auto const reaches = [&](double p) { return getCellCoordinate(p - origin, inverseWidth, count) >= k; };
+        double const guess = origin + k * width;
+        double step = std::max({std::fabs(origin) * 0x1p-50, std::fabs(guess) * 0x1p-50, width * 0x1p-50,
+                                std::numeric_limits<double>::denorm_min()});
+        double low = guess - step, high = guess + step;
+        for (; reaches(low); step *= 2)
+            low -= step;
+        for (; !reaches(high); step *= 2)
+            high += step;
+        for (double middle = low + (high - low) / 2; middle > low && middle < high; middle = low + (high - low) / 2)
+            (reaches(middle) ? high : low) = middle;
+        borders[static_cast<std::size_t>(k)] = high;
+    }
+    return borders;
 }
 
 bool isFinite(FixedBoxedFacetContainer::Facet const& f) noexcept {
@@ -185,6 +210,8 @@ FixedBoxedFacetContainer& FixedBoxedFacetContainer::operator=(FixedBoxedFacetCon
     view = other.view;
     gridSize = other.gridSize;
     origin = other.origin;
+    columnBorders = other.columnBorders;
+    rowBorders = other.rowBorders;
     sortMode = other.sortMode;
     reach = other.reach;
     filedIntoEveryCell = other.filedIntoEveryCell;
@@ -210,6 +237,8 @@ bool FixedBoxedFacetContainer::isUsable() const noexcept { return gridSize.x > 0
 void FixedBoxedFacetContainer::prepare() {
     boxes.clear();
     outsiders.clear();
+    columnBorders.clear();
+    rowBorders.clear();
     gridSize = DP();
     reach = 0;
     filedIntoEveryCell = true;
@@ -229,6 +258,8 @@ void FixedBoxedFacetContainer::prepare() {
     gridSize = DP(static_cast<int>(std::trunc(inverseBoxWidth * dx + 1)),
                   static_cast<int>(std::trunc(inverseBoxWidth * dy + 1)));
     boxes.assign(static_cast<std::size_t>(gridSize.x) * static_cast<std::size_t>(gridSize.y), Reference<Box>());
+    columnBorders = getBorders(origin.getX(), boxWidth, inverseBoxWidth, gridSize.x);
+    rowBorders = getBorders(origin.getY(), boxWidth, inverseBoxWidth, gridSize.y);
     updateHints();
 }
 
@@ -317,28 +348,25 @@ void FixedBoxedFacetContainer::fileFacet(Facet const& f) {
         stored = isBoxed(first);
         if (stored) store(getIndex(first), f);
     } else {
-        stored = fileSpanningFacet(f, low, high);
+        stored = fileSpanningFacet(f, clampDP(first), clampDP(last));
     }
     if (stored && !isWithinGrid(low, high)) outsiders.push_back(f);
 }
 
-bool FixedBoxedFacetContainer::fileSpanningFacet(Facet const& f, Vector3Df const& low, Vector3Df const& high) {
-    // The cell rule and the cell regions round apart at a border: let a region take in what lies on
-    // its border within rounding, and take the candidate cells from the facet's box grown by twice
-    // that margin, so that every cell whose grown region can meet the facet is among them.
-    double const margin =
-        1e-9 * (std::fabs(origin.getX()) + std::fabs(origin.getY()) + boxWidth * (gridSize.x + gridSize.y) + 1);
-    DP const lo = clampDP(getDP(Vector2D(low.getX() - 2 * margin, low.getY() - 2 * margin)));
-    DP const hi = clampDP(getDP(Vector2D(high.getX() + 2 * margin, high.getY() + 2 * margin)));
-    Triangle2D const triangle(Vector2D(f.a.getX(), f.a.getY()), Vector2D(f.b.getX(), f.b.getY()),
-                              Vector2D(f.c.getX(), f.c.getY()));
-    Vector2D const grow(margin, margin);
+bool FixedBoxedFacetContainer::fileSpanningFacet(Facet const& f, DP const& first, DP const& last) {
+    // Only the cells from that of the lower corner to that of the upper one are offered the facet:
+    // one that merely touches a cell on its low side belongs to the next. Each is tested against
+    // the positions that the cell rule gives it, borders included, so that the facet lies in the
+    // regions of the cells of its own points and can be neither lost nor filed where it is not.
+    detail::FacetFootprint const footprint(f);
     auto const numberOfBoxes = static_cast<unsigned int>(boxes.size());
     bool stored = false;
-    for (int y = lo.y; y <= hi.y; ++y) {
-        for (int x = lo.x; x <= hi.x; ++x) {
-            Region const region = getBoxRegion(DP(x, y));
-            if (!triangle.isOverlappingAABB(region.getBegin() - grow, region.getEnd() + grow)) continue;
+    for (int y = first.y; y <= last.y; ++y) {
+        for (int x = first.x; x <= last.x; ++x) {
+            Vector2D const begin(columnBorders[static_cast<std::size_t>(x)], rowBorders[static_cast<std::size_t>(y)]);
+            Vector2D const end(columnBorders[static_cast<std::size_t>(x) + 1],
+                               rowBorders[static_cast<std::size_t>(y) + 1]);
+            if (!footprint.isMeeting(begin, end)) continue;
             int const index = getIndex(DP(x, y));
             VELK_CHECK((index >= 0) && (static_cast<unsigned int>(index) < numberOfBoxes));
             store(index, f);
@@ -346,7 +374,7 @@ bool FixedBoxedFacetContainer::fileSpanningFacet(Facet const& f, Vector3Df const
             if (!duplicateFacets) {
                 // The nearest-point search must know how far a facet can stand from its cell.
                 filedIntoEveryCell = false;
-                reach = std::max({reach, x - lo.x, hi.x - x, y - lo.y, hi.y - y});
+                reach = std::max({reach, x - first.x, last.x - x, y - first.y, last.y - y});
                 return true;
             }
         }
@@ -356,6 +384,8 @@ bool FixedBoxedFacetContainer::fileSpanningFacet(Facet const& f, Vector3Df const
 
 void FixedBoxedFacetContainer::clear() {
     boxes.clear();
+    columnBorders.clear();
+    rowBorders.clear();
     facetHints.clear();
     outsiders.clear();
     gridSize = DP();
@@ -475,7 +505,15 @@ float FixedBoxedFacetContainer::sample(Vector3D const& position, Vector3D const&
         footprint.add(Vector2D(low.getX(), low.getY()));
         footprint.add(Vector2D(high.getX(), high.getY()));
     }
-    DP const first = clampDP(getDP(footprint.getBegin())), last = clampDP(getDP(footprint.getEnd()));
+    // A lower cell below the grid starts at the first. An upper cell is read as an unsigned number,
+    // so one outside the grid on either side stands for the last: a footprint that ends left of the
+    // grid, which only the box's height range bounds, still scans its rows, where a facet reaching
+    // beyond that range may meet the line.
+    DP const low = getDP(footprint.getBegin()), high = getDP(footprint.getEnd());
+    auto const upper = [](int cell, int count) {
+        return static_cast<unsigned int>(cell) < static_cast<unsigned int>(count) ? cell : count - 1;
+    };
+    DP const first(std::max(low.x, 0), std::max(low.y, 0)), last(upper(high.x, gridSize.x), upper(high.y, gridSize.y));
     Vector3D const origin3 = toDouble(p), direction = toDouble(u);
     double best = -std::numeric_limits<double>::infinity();
     Facet const* hit = nullptr;
@@ -498,13 +536,16 @@ float FixedBoxedFacetContainer::sample(Vector3D const& position, Vector3D const&
     return static_cast<float>(best);
 }
 
+/// The search for a nearest point: the query narrowed to floats, as the facets are stored, and the
+/// distances in doubles, whose squares hold for any coordinates a float can carry.
 struct FixedBoxedFacetContainer::Closest {
     Vector3Df point;
-    float best = std::numeric_limits<float>::infinity();
-    Vector3Df nearest;
+    Vector3D position;
+    double best = std::numeric_limits<double>::infinity();
+    Vector3D nearest;
     bool below = false;
     bool found = false;
-    bool isCloseEnough() const noexcept { return best < CLOSE_ENOUGH * CLOSE_ENOUGH; }
+    bool isCloseEnough() const noexcept { return best < double(CLOSE_ENOUGH * CLOSE_ENOUGH); }
 };
 
 // The banded and the plain scan share their per-facet test inline, which the nearest-point search pays for.
@@ -514,7 +555,7 @@ void FixedBoxedFacetContainer::scanForClosest(Box const& cell, DP const& dp, Clo
     if (cell.isIndexed()) {
         // The bands nearest first; a band no nearer than the best distance is passed over whole.
         struct Run {
-            float distance;
+            double distance;
             std::uint32_t band;
         };
         Run runs[Box::MAXIMUM_BANDS];
@@ -524,7 +565,7 @@ void FixedBoxedFacetContainer::scanForClosest(Box const& cell, DP const& dp, Clo
         if (filedIntoEveryCell) query.clip(cell.frame, getSlab(dp));
         for (std::uint32_t k = 0; k < cell.numberOfBands; ++k) {
             Box::Band const& band = cell.bands[k];
-            float const d = detail::getSquareDistance(closest.point, band.minimum, band.maximum, region);
+            double const d = detail::getSquareDistance(closest.point, band.minimum, band.maximum, region);
             if (!(d < closest.best)) continue;
             std::uint32_t j = count++;
             for (; j > 0 && d < runs[j - 1].distance; --j)
@@ -538,9 +579,9 @@ void FixedBoxedFacetContainer::scanForClosest(Box const& cell, DP const& dp, Clo
             // are mostly passed over; later ones start from the distance found.
             if (!closest.found) {
                 std::size_t seed = band.end;
-                float nearest = closest.best;
+                double nearest = closest.best;
                 for (std::size_t k = begin; k < band.end; ++k) {
-                    float const d = query.getSquareDistance(cell.bounds[k]);
+                    double const d = query.getSquareDistance(cell.bounds[k]);
                     if (d < nearest) {
                         nearest = d;
                         seed = k;
@@ -561,7 +602,7 @@ void FixedBoxedFacetContainer::scanForClosest(Box const& cell, DP const& dp, Clo
 Region FixedBoxedFacetContainer::getSlab(DP const& dp) const noexcept {
     // Where every facet lies in every cell it overlaps, the nearest point of the surface lies in the
     // region of a cell that holds its facet: a cell need only answer for its own region. The region
-    // is widened for the margin of filing and the rounding of floats.
+    // is widened for the borders of the cell rule and the rounding of floats.
     Region region = getBoxRegion(dp);
     double const slack =
         1e-3 * boxWidth + 1e-6 * (std::fabs(region.getBegin().getX()) + std::fabs(region.getBegin().getY()) + boxWidth);
@@ -574,10 +615,10 @@ Region FixedBoxedFacetContainer::getAnswerRegion(DP const& dp) const noexcept {
     return Region(Vector2D(-inf, -inf), Vector2D(inf, inf));
 }
 
-float FixedBoxedFacetContainer::getCellDistance(Box const& cell, DP const& dp, Vector3Df const& p) const noexcept {
+double FixedBoxedFacetContainer::getCellDistance(Box const& cell, DP const& dp, Vector3Df const& p) const noexcept {
     Region const region = getAnswerRegion(dp);
     if (!cell.hasBands()) return detail::getSquareDistance(p, cell.minimum, cell.maximum, region);
-    float d = std::numeric_limits<float>::infinity();
+    double d = std::numeric_limits<double>::infinity();
     for (std::uint32_t k = 0; k < cell.numberOfBands; ++k)
         d = std::min(d, detail::getSquareDistance(p, cell.bands[k].minimum, cell.bands[k].maximum, region));
     return d;
@@ -595,13 +636,14 @@ void FixedBoxedFacetContainer::considerBoxed(Facet const& f, Closest& closest) c
 
 void FixedBoxedFacetContainer::consider(Facet const& f, Closest& closest) const {
     // Asked only of a facet without a plane, so that the scan pays nothing for the check.
-    Vector3Df const n = Vector3Df::cross(f.b - f.a, f.c - f.a);
+    Vector3D const a = toDouble(f.a);
+    Vector3D const n = Vector3D::cross(toDouble(f.b) - a, toDouble(f.c) - a);
     if (n.isNull()) VELK_CHECK(!n.isNull());
-    // No point of the facet is nearer than its plane; the margin covers the rounding of floats.
-    float const side = Vector3Df::dot(n, closest.point - f.a);
-    if (side * side > 1.001f * closest.best * n.getSquareModulus()) return;
-    auto const [q, below] = detail::getClosestPoint(f, closest.point);
-    float const d = (q - closest.point).getSquareModulus();
+    // No point of the facet is nearer than its plane; the margin covers the rounding.
+    double const side = Vector3D::dot(n, closest.position - a);
+    if (side * side > 1.001 * closest.best * n.getSquareModulus()) return;
+    auto const [q, below] = detail::getClosestPoint(f, closest.position);
+    double const d = (q - closest.position).getSquareModulus();
     if (d < closest.best) {
         closest.best = d;
         closest.nearest = q;
@@ -614,12 +656,13 @@ std::pair<Vector3D, bool> FixedBoxedFacetContainer::getClosest(Vector3D const& p
     std::pair<Vector3D, bool> const none(Vector3D::getInfinity(), false);
     Closest closest;
     closest.point = toFloat(point);
+    closest.position = toDouble(closest.point);
     if (numberOfFacets == 0 || !isUsable() || !closest.point.isFinite()) return none;
     scanForClosest(outsiders, closest);
     DP const center = clampDP(getDP(Vector2D(closest.point.getX(), closest.point.getY())));
     searchOutward(center, closest);
     if (!closest.found) return none;
-    return {toDouble(closest.nearest), closest.below};
+    return {closest.nearest, closest.below};
 }
 
 void FixedBoxedFacetContainer::searchOutward(DP const& center, Closest& closest) const {
@@ -627,7 +670,7 @@ void FixedBoxedFacetContainer::searchOutward(DP const& center, Closest& closest)
     // centre one by one while a ring could still hold a nearer cell. A facet filed k rings out lies
     // at least k - 1 - reach cell widths away.
     struct Candidate {
-        float distance;
+        double distance;
         DP dp;
         Box const* cell;
         bool operator<(Candidate const& o) const noexcept { return distance > o.distance; }
@@ -637,7 +680,7 @@ void FixedBoxedFacetContainer::searchOutward(DP const& center, Closest& closest)
     auto const add = [&](int x, int y) {
         Box const* cell = boxes[static_cast<std::size_t>(getIndex(DP(x, y)))].getPointer();
         if (cell == nullptr) return;
-        float const d = getCellDistance(*cell, DP(x, y), closest.point);
+        double const d = getCellDistance(*cell, DP(x, y), closest.point);
         if (!(d < closest.best)) return;
         detail::prefetch(cell->bounds.data());
         heap.push_back({d, DP(x, y), cell});

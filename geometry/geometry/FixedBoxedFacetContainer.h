@@ -226,7 +226,7 @@ public:
 private:
     struct Closest;
     void fileFacet(Facet const& facet);
-    bool fileSpanningFacet(Facet const& facet, Vector3Df const& low, Vector3Df const& high);
+    bool fileSpanningFacet(Facet const& facet, DP const& first, DP const& last);
     void store(int index, Facet const& facet);
     void updateHints();
     /// The Box at a valid cell index, with the prefetch of its facets begun.
@@ -236,7 +236,7 @@ private:
     void searchOutward(DP const& center, Closest& closest) const;
     void scanForClosest(Box const& cell, DP const& dp, Closest& closest) const;
     Region getSlab(DP const& dp) const noexcept;
-    float getCellDistance(Box const& cell, DP const& dp, Vector3Df const& p) const noexcept;
+    double getCellDistance(Box const& cell, DP const& dp, Vector3Df const& p) const noexcept;
     /// The cell's region widened for rounding where every facet lies in every cell it overlaps; the
     /// whole plane otherwise.
     Region getAnswerRegion(DP const& dp) const noexcept;
@@ -255,6 +255,9 @@ private:
     DP gridSize;
     Vector2D origin;
     SortMode sortMode = UNSORTED;
+    /// The borders of the columns and rows as the cell rule draws them: column x holds the positions
+    /// from `columnBorders[x]` up to `columnBorders[x + 1]`.
+    std::vector<double> columnBorders, rowBorders;
     /// How many cells a stored facet reaches beyond the cell it was filed into, at most.
     int reach = 0;
     /// Every stored facet lies in every cell that it overlaps, as duplicate facets file them.

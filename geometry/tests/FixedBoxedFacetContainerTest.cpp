@@ -185,6 +185,33 @@ TEST(FixedBoxedFacetContainer, FilesSpanningFacetsOnceOrIntoEveryCell) {
     }
 }
 
+TEST(FixedBoxedFacetContainer, FilesASpanningFacetFromTheCellOfItsLowerCorner) {
+    // Cells of 1 mm. A block's lowest x and y lie on cell borders: it only touches the cells left of
+    // and below it, and belongs to none of them.
+    BoundingBox3D const box(Vector3D(0, 0, 0), Vector3D(250, 250, 10));
+    std::vector<Facet> const top = {test::makeFacet({10, 1, 8}, {12.5, 1, 8}, {12.5, 4, 8}),
+                                    test::makeFacet({10, 1, 8}, {12.5, 4, 8}, {10, 4, 8}),
+                                    test::makeFacet({10.2, 1.2, 1}, {10.8, 1.2, 1}, {10.2, 1.8, 1})};
+    Grid once;
+    fill(once, top, box, 1, false);
+    once.sort(true);
+    EXPECT_EQ(once.getMaximumZ(Vector2D(10.3, 1.3)).getValue(), 8.0f) << "the top, not the facet under it";
+    Vector3D normal;
+    EXPECT_EQ(once.sample(Vector3D(10.3, 1.3, 0), normal), 8.0f);
+
+    // With duplicate facets on, the block's 12 facets go into the 64 cells from their lower to their
+    // upper corners that they reach, those they touch above and right included.
+    Grid every;
+    fill(every, test::makeBox(Vector3D(10, 1, 1), Vector3D(12.5, 4, 8)), box, 1, true);
+    every.sort(true);
+    test::RecordingStream sink;
+    ASSERT_TRUE(every.traverse(&sink, nullptr));
+    EXPECT_EQ(sink.facets.size(), 64u);
+    EXPECT_FALSE(every.getBoxZRange(Vector2D(9.5, 2.5)).isValid()) << "left of the block";
+    EXPECT_FALSE(every.getBoxZRange(Vector2D(11.5, 0.5)).isValid()) << "below the block";
+    EXPECT_TRUE(every.getBoxZRange(Vector2D(11.5, 4.5)).isValid()) << "touched above";
+}
+
 TEST(FixedBoxedFacetContainer, DropsButCountsFacetsOutsideTheGridOrNotFinite) {
     BoundingBox3D const box(Vector3D(0, 0, 0), Vector3D(10, 10, 1));
     std::vector<Facet> const facets = {
@@ -378,6 +405,28 @@ TEST(FixedBoxedFacetContainer, NearestPointOfAFacetReachingBeyondTheGridIsFound)
     }
 }
 
+TEST(FixedBoxedFacetContainer, NearestPointHoldsForFacetsUpToTheLargestCoordinatesRead) {
+    // A facet's normal squares its size twice over and a distance squares it once: in floats both
+    // overflow long before the 1e30 mm that the readers take.
+    for (double size : {1e10, 1e20, 1e30}) {
+        std::vector<Facet> const facets = {test::makeFacet({-size, -size, 0}, {size, -size, 0}, {0, size, 0})};
+        BoundingBox3D const box(Vector3D(-size, -size, -size), Vector3D(size, size, size));
+        for (bool duplicates : {false, true}) {
+            Grid grid;
+            fill(grid, facets, box, size / 100, duplicates);
+            grid.sort(true);
+            for (double height : {size / 10, -size / 10}) {
+                Vector3D const p(float(size / 4), float(size / 8), float(height));
+                auto const [nearest, below] = grid.getClosest(p);
+                EXPECT_NEAR(nearest.getX(), p.getX(), size * 1e-6) << size << (duplicates ? ", duplicates" : "");
+                EXPECT_NEAR(nearest.getY(), p.getY(), size * 1e-6) << size;
+                EXPECT_NEAR(nearest.getZ(), 0, size * 1e-6) << size << ": the foot on the facet";
+                EXPECT_EQ(below, height < 0) << size;
+            }
+        }
+    }
+}
+
 TEST(FixedBoxedFacetContainer, IsNotBytePacked) {
     static_assert(alignof(FixedBoxedFacetContainer) >= alignof(double));
     Grid grid;
@@ -396,6 +445,19 @@ TEST(FixedBoxedFacetContainer, SampleAlongAnAxisFindsTheFarthestHit) {
     float const back = grid.sample(Vector3D(1.3, 2.1, 1), Vector3D(-2, 0, 0), normal);
     EXPECT_NEAR(back, 1.3 / 2, 1e-5) << "in units of the axis length";
     EXPECT_NEAR(grid.sample(Vector3D(1.3, 2.1, 50), Vector3D(0, 0, -1), normal), 50, 1e-5) << "down to the bottom";
+}
+
+TEST(FixedBoxedFacetContainer, SampleAlongAnAxisReadsAFootprintLeftOfTheGridToTheLastCell) {
+    // Over the box's height range the line runs left of the grid; above it, it meets a wall in
+    // column 3 that rises beyond the box. A footprint ending left of the grid scans the whole row.
+    Grid grid;
+    fill(grid, {test::makeFacet({3.5, 0.2, 0}, {3.5, 0.8, 0}, {3.5, 0.5, 20})},
+         BoundingBox3D(Vector3D(0, 0, 0), Vector3D(10, 10, 1)), 1, false);
+    Vector3D normal;
+    EXPECT_NEAR(grid.sample(Vector3D(-5, 0.5, 0), Vector3D(1, 0, 0.5), normal), 8.5, 1e-5);
+    EXPECT_EQ(normal, Vector3D(1, 0, 0));
+    EXPECT_EQ(grid.sample(Vector3D(15, 0.5, 0), Vector3D(-1, 0, 0.5), normal), NO_HEIGHT)
+        << "a footprint right of the grid scans nothing";
 }
 
 TEST(FixedBoxedFacetContainer, EmptyCellsAnswerNone) {

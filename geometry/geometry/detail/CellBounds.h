@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace Velk::detail {
 
@@ -86,15 +85,16 @@ struct UnitSpan {
 /// A point against a cell's bounds, for the nearest-point search.
 struct PointQuery {
     UnitSpan span[3];
-    float unitSquare[3]{};
+    double unitSquare[3]{};
     /// The part of each facet's box in x and y that counts, in units; all of it unless clipped.
     int clipLow[2] = {-1, -1};
     int clipHigh[2] = {256, 256};
     PointQuery(CellFrame const& frame, Vector3Df const& p) noexcept {
         for (int k = 0; k < 3; ++k) {
             span[k] = UnitSpan(toUnits(frame, k, p[k]));
-            // Never infinite, so that a gap of 0 gives 0 and not a NaN that would pass a facet over.
-            unitSquare[k] = std::min(frame.unit[k] * frame.unit[k], std::numeric_limits<float>::max());
+            // In doubles, never infinite for a float unit, so that a gap of 0 gives 0 and not a NaN
+            // that would pass a facet over.
+            unitSquare[k] = double(frame.unit[k]) * double(frame.unit[k]);
         }
     }
     /// Counts only the part of each facet's box over `slab`, taken a unit wider each way.
@@ -110,15 +110,15 @@ struct PointQuery {
     }
     /// A lower bound of the squared distance from the point to the facet's box. Shrunk a little, so
     /// that the rounding of the units and of this sum never lifts it above the true distance.
-    float getSquareDistance(FacetBounds const& b) const noexcept {
-        float sum = 0;
+    double getSquareDistance(FacetBounds const& b) const noexcept {
+        double sum = 0;
         for (int k = 0; k < 3; ++k) {
             int const low = k < 2 ? std::max<int>(b.low[k], clipLow[k]) : b.low[k];
             int const high = k < 2 ? std::min<int>(b.high[k], clipHigh[k]) : b.high[k];
-            auto const gap = static_cast<float>(std::max({0, low - span[k].above, span[k].below - high}));
+            auto const gap = static_cast<double>(std::max({0, low - span[k].above, span[k].below - high}));
             sum += gap * gap * unitSquare[k];
         }
-        return sum * 0.999f;
+        return sum * 0.999;
     }
 };
 

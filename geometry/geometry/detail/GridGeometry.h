@@ -1,5 +1,11 @@
 #pragma once
-// The per-facet geometry of the grid queries.
+// The per-facet geometry of the grid's filing and queries.
+//
+// Filing asks whether a facet meets a cell, borders included, and must answer exactly: CAD meshes
+// put corners and edges on cell borders, where any rounding files a facet into a cell it misses or
+// loses it from one it touches. The sides of the separating-axis test are decided by an orientation
+// that is exact: evaluated in doubles where the rounding cannot change its sign, otherwise summed
+// without loss from the error-free products of the coordinates.
 //
 // Vertical queries decide inside and outside with edge functions in doubles. Each edge is evaluated
 // with its end points in one fixed order, so two facets that share an edge see the same value with
@@ -21,6 +27,132 @@ inline bool isBefore(Vector3Df const& p, Vector3Df const& q) noexcept {
     if (p.getY() != q.getY()) return p.getY() < q.getY();
     return p.getZ() < q.getZ();
 }
+
+/// The product a * b as the double nearest it and the exact rest, by splitting each factor into
+/// halves whose products are exact.
+inline void getExactProduct(double a, double b, double& product, double& rest) noexcept {
+    constexpr double SPLITTER = 134217729.0;  // 2^27 + 1
+    auto const split = [](double v, double& high, double& low) {
+        double const c = SPLITTER * v;
+        high = c - (c - v);
+        low = v - high;
+    };
+    product = a * b;
+    double ah = 0, al = 0, bh = 0, bl = 0;
+    split(a, ah, al);
+    split(b, bh, bl);
+    rest = al * bl - (((product - ah * bh) - al * bh) - ah * bl);
+}
+
+/// Adds `term` to the exact sum held in `parts[0, count)`, smallest first and without overlap, and
+/// returns the new count. The sign of the sum is that of its last part.
+inline int addExactly(double* parts, int count, double term) noexcept {
+    double carry = term;
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+        double const sum = carry + parts[i];
+        double const virtualPart = sum - carry;
+        double const rest = (carry - (sum - virtualPart)) + (parts[i] - virtualPart);
+        if (rest != 0) parts[kept++] = rest;
+        carry = sum;
+    }
+    if (carry != 0) parts[kept++] = carry;
+    return kept;
+}
+
+/// The sign of (e - s) x (q - s), the turn from s through e to q, summed exactly from the error-free
+/// products of the coordinates: ex qy - ex sy - sx qy - ey qx + ey sx + sy qx.
+inline int getExactTurn(Vector2D const& s, Vector2D const& e, Vector2D const& q) noexcept {
+    double const factors[6][2] = {{e.getX(), q.getY()},  {-e.getX(), s.getY()}, {-s.getX(), q.getY()},
+                                  {-e.getY(), q.getX()}, {e.getY(), s.getX()},  {s.getY(), q.getX()}};
+    double parts[12];
+    int count = 0;
+    for (auto const& [a, b] : factors) {
+        double product = 0, rest = 0;
+        getExactProduct(a, b, product, rest);
+        count = addExactly(parts, count, rest);
+        count = addExactly(parts, count, product);
+    }
+    return count == 0 ? 0 : (parts[count - 1] > 0 ? 1 : -1);
+}
+
+/// The sign of the turn from s through e to q, whose differences e - s are `dx` and `dy`: 1 when q
+/// lies to the left of the line from s to e, -1 to its right, 0 on it. Exact for any finite
+/// coordinates whose products neither overflow nor underflow.
+inline int getTurn(Vector2D const& s, double dx, double dy, Vector2D const& e, Vector2D const& q) noexcept {
+    double const left = dx * (q.getY() - s.getY());
+    double const right = dy * (q.getX() - s.getX());
+    double const turn = left - right;
+    // Beyond this the rounding of the differences, the products and their difference cannot reach zero.
+    double const bound = 3.4e-16 * (std::fabs(left) + std::fabs(right));
+    if (turn > bound) return 1;
+    if (turn < -bound) return -1;
+    return getExactTurn(s, e, q);
+}
+
+inline int getTurn(Vector2D const& s, Vector2D const& e, Vector2D const& q) noexcept {
+    return getTurn(s, e.getX() - s.getX(), e.getY() - s.getY(), e, q);
+}
+
+/// A facet's triangle in xy, tested exactly against closed boxes: it meets one unless an axis of the
+/// box or an edge of the triangle separates them. A triangle collapsed to a segment or a point, as
+/// every vertical wall is, is tested as that.
+class FacetFootprint {
+public:
+    explicit FacetFootprint(GridFacet const& f) noexcept
+        : low(std::min({f.a.getX(), f.b.getX(), f.c.getX()}), std::min({f.a.getY(), f.b.getY(), f.c.getY()})),
+          high(std::max({f.a.getX(), f.b.getX(), f.c.getX()}), std::max({f.a.getY(), f.b.getY(), f.c.getY()})) {
+        Vector2D const corners[3] = {Vector2D(f.a.getX(), f.a.getY()), Vector2D(f.b.getX(), f.b.getY()),
+                                     Vector2D(f.c.getX(), f.c.getY())};
+        int const turn = getTurn(corners[0], corners[1], corners[2]);
+        for (int k = 0; k < 3; ++k) {
+            Edge& edge = edges[k];
+            edge.start = corners[k];
+            edge.end = corners[(k + 1) % 3];
+            edge.dx = edge.end.getX() - edge.start.getX();
+            edge.dy = edge.end.getY() - edge.start.getY();
+            // The box corner farthest to the left of the edge takes the high x when the edge runs
+            // down and the high y when it runs right; the one farthest to the right, the others.
+            edge.highX = edge.dy < 0;
+            edge.highY = edge.dx > 0;
+            bool const used = edge.start != edge.end;
+            edge.left = used && turn >= 0;
+            edge.right = used && turn <= 0;
+        }
+    }
+
+    /// Whether the closed triangle meets the closed box from `begin` to `end`.
+    bool isMeeting(Vector2D const& begin, Vector2D const& end) const noexcept {
+        if (high.getX() < begin.getX() || low.getX() > end.getX() || high.getY() < begin.getY() ||
+            low.getY() > end.getY()) {
+            return false;
+        }
+        for (Edge const& edge : edges) {
+            // The box lies wholly right of an edge that has the triangle on its left, or the reverse.
+            if (edge.left) {
+                Vector2D const q(edge.highX ? end.getX() : begin.getX(), edge.highY ? end.getY() : begin.getY());
+                if (getTurn(edge.start, edge.dx, edge.dy, edge.end, q) < 0) return false;
+            }
+            if (edge.right) {
+                Vector2D const q(edge.highX ? begin.getX() : end.getX(), edge.highY ? begin.getY() : end.getY());
+                if (getTurn(edge.start, edge.dx, edge.dy, edge.end, q) > 0) return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    struct Edge {
+        Vector2D start, end;
+        double dx = 0, dy = 0;
+        bool highX = false, highY = false;
+        /// Whether the triangle lies on the edge's left (right), so that a box wholly to its right
+        /// (left) is separated. Both for a collapsed triangle, neither for an edge of no length.
+        bool left = false, right = false;
+    };
+    Vector2D low, high;
+    Edge edges[3];
+};
 
 /// Twice the signed area of (p, q, (x, y)) in the xy plane; exactly negated when p and q trade places.
 inline double getEdgeFunction(Vector3Df const& p, Vector3Df const& q, double x, double y) noexcept {
@@ -88,49 +220,49 @@ inline Vector3Df getNormal(GridFacet const& f) noexcept {
 }
 
 /// Whether `p` and `c` lie on the same side of the line through a and b, within the facet's plane.
-inline bool isSameSide(Vector3Df const& a, Vector3Df const& b, Vector3Df const& c, Vector3Df const& p) noexcept {
-    Vector3Df const ab = b - a;
-    return Vector3Df::dot(Vector3Df::cross(ab, c - a), Vector3Df::cross(ab, p - a)) >= 0;
+inline bool isSameSide(Vector3D const& a, Vector3D const& b, Vector3D const& c, Vector3D const& p) noexcept {
+    Vector3D const ab = b - a;
+    return Vector3D::dot(Vector3D::cross(ab, c - a), Vector3D::cross(ab, p - a)) >= 0;
 }
 
-inline Vector3Df getEdgePoint(Vector3Df const& s, Vector3Df const& e, Vector3Df const& p) noexcept {
-    Vector3Df const d = e - s;
-    float const lengthSq = d.getSquareModulus();
-    float t = lengthSq > 0 ? Vector3Df::dot(p - s, d) / lengthSq : 0.0f;
-    t = std::clamp(t, 0.0f, 1.0f);
+inline Vector3D getEdgePoint(Vector3D const& s, Vector3D const& e, Vector3D const& p) noexcept {
+    Vector3D const d = e - s;
+    double const lengthSq = d.getSquareModulus();
+    double t = lengthSq > 0 ? Vector3D::dot(p - s, d) / lengthSq : 0.0;
+    t = std::clamp(t, 0.0, 1.0);
     return s * (1 - t) + e * t;
 }
 
 /// The nearest point of the facet to `p`, and whether `p` lies below the facet's plane. A facet with
-/// collinear corners has no plane: its nearest edge point counts, with false.
-inline std::pair<Vector3Df, bool> getClosestPoint(GridFacet const& f, Vector3Df const& p) noexcept {
-    Vector3Df const n = Vector3Df::cross(f.b - f.a, f.c - f.a);
-    float const nn = n.getSquareModulus();
+/// collinear corners has no plane: its nearest edge point counts, with false. In doubles, whose
+/// squares of the normal and of distances hold for any coordinates a float can carry.
+inline std::pair<Vector3D, bool> getClosestPoint(GridFacet const& f, Vector3D const& p) noexcept {
+    Vector3D const a = toDouble(f.a), b = toDouble(f.b), c = toDouble(f.c);
+    Vector3D const n = Vector3D::cross(b - a, c - a);
+    double const nn = n.getSquareModulus();
     bool below = false;
     if (nn > 0) {
-        Vector3Df const q = p - n * (Vector3Df::dot(n, p - f.a) / nn);
+        Vector3D const q = p - n * (Vector3D::dot(n, p - a) / nn);
         below = q.getZ() > p.getZ();
-        if (isSameSide(f.a, f.b, f.c, q) && isSameSide(f.b, f.c, f.a, q) && isSameSide(f.c, f.a, f.b, q)) {
-            return {q, below};
-        }
+        if (isSameSide(a, b, c, q) && isSameSide(b, c, a, q) && isSameSide(c, a, b, q)) return {q, below};
     }
-    Vector3Df const e1 = getEdgePoint(f.a, f.b, p), e2 = getEdgePoint(f.b, f.c, p), e3 = getEdgePoint(f.c, f.a, p);
-    float const d1 = (e1 - p).getSquareModulus(), d2 = (e2 - p).getSquareModulus(), d3 = (e3 - p).getSquareModulus();
+    Vector3D const e1 = getEdgePoint(a, b, p), e2 = getEdgePoint(b, c, p), e3 = getEdgePoint(c, a, p);
+    double const d1 = (e1 - p).getSquareModulus(), d2 = (e2 - p).getSquareModulus(), d3 = (e3 - p).getSquareModulus();
     if (d2 > d1) return {d3 > d1 ? e1 : e3, below};
     return {d3 > d2 ? e2 : e3, below};
 }
 
-/// The squared distance from `p` to the box from `low` to `high`.
-inline float getSquareDistance(Vector3Df const& p, Vector3Df const& low, Vector3Df const& high) noexcept {
-    auto const gap = [](float v, float lo, float hi) { return v < lo ? lo - v : (v > hi ? v - hi : 0.0f); };
-    float const dx = gap(p.getX(), low.getX(), high.getX());
-    float const dy = gap(p.getY(), low.getY(), high.getY());
-    float const dz = gap(p.getZ(), low.getZ(), high.getZ());
+/// The squared distance from `p` to the box from `low` to `high`, in doubles.
+inline double getSquareDistance(Vector3Df const& p, Vector3Df const& low, Vector3Df const& high) noexcept {
+    auto const gap = [](double v, double lo, double hi) { return v < lo ? lo - v : (v > hi ? v - hi : 0.0); };
+    double const dx = gap(p.getX(), low.getX(), high.getX());
+    double const dy = gap(p.getY(), low.getY(), high.getY());
+    double const dz = gap(p.getZ(), low.getZ(), high.getZ());
     return dx * dx + dy * dy + dz * dz;
 }
 
 /// The squared distance from `p` to the part over `reach` of the box from `low` to `high`.
-inline float getSquareDistance(Vector3Df const& p, Vector3Df low, Vector3Df high, Region const& reach) noexcept {
+inline double getSquareDistance(Vector3Df const& p, Vector3Df low, Vector3Df high, Region const& reach) noexcept {
     low = Vector3Df(std::max(low.getX(), static_cast<float>(reach.getBegin().getX())),
                     std::max(low.getY(), static_cast<float>(reach.getBegin().getY())), low.getZ());
     high = Vector3Df(std::min(high.getX(), static_cast<float>(reach.getEnd().getX())),
