@@ -548,6 +548,15 @@ TEST(Boundary2DSmoothing, FitArcsChoosesTheArcsOfThePlainSearch) {
         wave.push_back({0.5 * i, 4 * std::sin(i / 9.0)});
     polyline("wave", wave, false, 0.05);
     polyline("wave rounded to 3 decimals", roundedTo(wave, 0.001), false, 0.02);
+    // Finer sampling makes every run longer; the choice must not depend on it.
+    for (double const step : {0.5, 0.25, 0.1}) {
+        std::vector<Vector2D> fine;
+        for (int i = 0; i * step <= 60; ++i)
+            fine.push_back({i * step, 10 * std::sin(i * step / 8)});
+        std::string const sampling = "wave sampled every " + std::to_string(step) + " mm";
+        polyline(sampling, fine, false, 0.01);
+        if (step == 0.25) polyline(sampling + ", rounded to 3 decimals", roundedTo(fine, 0.001), false, 0.01);
+    }
     std::mt19937 random(20261230);
     std::uniform_real_distribution<double> noise(-0.01, 0.01);
     std::vector<Vector2D> noisy;
