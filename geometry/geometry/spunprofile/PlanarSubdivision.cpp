@@ -181,8 +181,9 @@ namespace {
 
 double distancePointArc(detail::Curve const& arc, Vector2D const& p) { return detail::distancePointCurve(arc, p); }
 
-/// Moves an end of a straight curve onto the first arc it lies within `tolerance` of: onto an end of
-/// the arc that lies along the curve, else onto the circle.
+/// Moves an end of a straight curve onto the first arc it lies within `tolerance` of: onto the end of
+/// the arc nearest to it of those that lie along the curve, else onto the circle. A chord has both
+/// ends of its arc along it, and each of its ends goes to its own.
 void snapToArc(std::vector<detail::Curve> const& arcs, double tolerance, Vector2D& a, Vector2D& b) {
     for (detail::Curve const& s : arcs) {
         double const dA = distancePointArc(s, a), dB = distancePointArc(s, b);
@@ -190,13 +191,13 @@ void snapToArc(std::vector<detail::Curve> const& arcs, double tolerance, Vector2
         if (!atA && !(dB < tolerance)) continue;
         VELK_CHECK_TEXT(atA || dB < dA, "distB < distA");
         Vector2D& end = atA ? a : b;
-        if (PlanarSubdivision::distPointSegment(s.a, a, b) < tolerance) {
-            end = s.a;
-        } else if (PlanarSubdivision::distPointSegment(s.b, a, b) < tolerance) {
-            end = s.b;
-        } else {
-            end = s.c + (end - s.c).getNormalized() * detail::radiusOf(s);
+        Vector2D const* nearest = nullptr;
+        for (Vector2D const* e : {&s.a, &s.b}) {
+            if (PlanarSubdivision::distPointSegment(*e, a, b) < tolerance &&
+                (!nearest || (*e - end).getSquareModulus() < (*nearest - end).getSquareModulus()))
+                nearest = e;
         }
+        end = nearest ? *nearest : s.c + (end - s.c).getNormalized() * detail::radiusOf(s);
         return;
     }
 }

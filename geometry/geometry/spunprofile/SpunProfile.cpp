@@ -137,20 +137,27 @@ struct SpunProfile::Snaps {
     /// the start, so that a corner meant to lie on the axis goes onto it.
     explicit Snaps(double tolerance) : x(0.1 * tolerance), y(0.1 * tolerance) { y.snap(0.0); }
     /// Whether a point folded to (x, |y|) lies where the subdivision keeps it, and keeps its mirror
-    /// image too for a complete profile. Any finite point before there is a subdivision.
-    bool holds(Vector2D const& p) const noexcept {
-        return lowX <= p.getX() && p.getX() < highX && std::fabs(p.getY()) < highY;
+    /// image too when `mirrored`. Any finite point before there is a subdivision.
+    bool holds(Vector2D const& p, bool mirrored) const noexcept {
+        return lowX <= p.getX() && p.getX() < highX && std::fabs(p.getY()) < (mirrored ? -lowY : highY);
     }
     double lowX = -std::numeric_limits<double>::infinity();
     double highX = std::numeric_limits<double>::infinity();
+    double lowY = -std::numeric_limits<double>::infinity();
     double highY = std::numeric_limits<double>::infinity();
+    /// The largest distance from the axis of what was taken, which a mirror image must find room for.
+    double highest = 0;
     bool inBox(Vector3D const& p) const noexcept {
         return box.getMinimum().getX() <= p.getX() && p.getX() <= box.getMaximum().getX() &&
                box.getMinimum().getY() <= p.getY() && p.getY() <= box.getMaximum().getY() &&
                box.getMinimum().getZ() <= p.getZ() && p.getZ() <= box.getMaximum().getZ();
     }
-    /// The box the region was made for.
+    /// The box the region was made for, and the frame it was made in: the box holds every image in
+    /// the region only while the frame stays.
     BoundingBox3D box;
+    Vector3D origin;
+    Vector3D axis;
+    bool complete = false;
     /// Whether the pieces of the triangle at hand may reach beyond the region.
     bool checkPieces = false;
     /// How finely 32-bit corners in the box resolve a point: the rounding of its largest coordinate.
@@ -217,6 +224,9 @@ void SpunProfile::setBoundingBox(BoundingBox3D const& box) {
     ps = std::make_shared<PlanarSubdivision>(Region(begin, end), m_tolerance, true);
     m_snaps = std::make_shared<Snaps>(m_tolerance);
     m_snaps->box = box;
+    m_snaps->origin = m_origin;
+    m_snaps->axis = m_axis;
+    m_snaps->complete = m_completeProfile;
     double largest = 0;
     for (Vector3D const& corner : {box.getMinimum(), box.getMaximum()})
         largest = std::max({largest, std::fabs(corner.getX()), std::fabs(corner.getY()), std::fabs(corner.getZ())});
@@ -224,7 +234,8 @@ void SpunProfile::setBoundingBox(BoundingBox3D const& box) {
     m_snaps->lowX = begin.getX();
     m_snaps->highX = end.getX();
     // A complete profile mirrors what it holds, so its images must stay above the region's bottom too.
-    m_snaps->highY = m_completeProfile ? -begin.getY() : end.getY();
+    m_snaps->lowY = begin.getY();
+    m_snaps->highY = end.getY();
 }
 
 void SpunProfile::refuse() {
@@ -312,11 +323,13 @@ bool SpunProfile::holdsTriangle(Vector3D const& p0, Vector3D const& p1, Vector3D
     // Corners in the box have every point of the triangle imaged in the region, with the margin to
     // spare for rounding. For others the corners' images decide, as the largest radius and the axial
     // extremes of a triangle lie at corners, and each piece is checked too in case rounding carries
-    // it out.
+    // it out. An origin, axis or kind of profile changed since the box was set images the box
+    // elsewhere, so then every triangle is checked.
     Snaps& s = *m_snaps;
-    s.checkPieces = !(s.inBox(p0) && s.inBox(p1) && s.inBox(p2));
-    return !s.checkPieces ||
-           (s.holds(getProjectedPoint(p0)) && s.holds(getProjectedPoint(p1)) && s.holds(getProjectedPoint(p2)));
+    bool const sameFrame = m_origin == s.origin && m_axis == s.axis && m_completeProfile == s.complete;
+    s.checkPieces = !(sameFrame && s.inBox(p0) && s.inBox(p1) && s.inBox(p2));
+    auto holds = [&](Vector3D const& p) { return s.holds(getProjectedPoint(p), m_completeProfile); };
+    return !s.checkPieces || (holds(p0) && holds(p1) && holds(p2));
 }
 
 bool SpunProfile::isEnclosed(Vector3D const& p0, Vector3D const& p1, Vector3D const& p2) const {
@@ -384,10 +397,11 @@ void SpunProfile::addRawSegment(Vector2D const& a0, Vector2D const& b0) {
     VELK_CHECK_TEXT(0 <= a0.getY() && 0 <= b0.getY(), "0 <= a.getY() && 0 <= b.getY()");
     if (!a0.isFinite() || !b0.isFinite()) return;
     // Checked before snapping: a value in use came from a point that was held, so a snapped one is too.
-    if (m_snaps->checkPieces && (!m_snaps->holds(a0) || !m_snaps->holds(b0))) {
+    if (m_snaps->checkPieces && (!m_snaps->holds(a0, m_completeProfile) || !m_snaps->holds(b0, m_completeProfile))) {
         refuse();
         return;
     }
+    m_snaps->highest = std::max({m_snaps->highest, a0.getY(), b0.getY()});
     // 32-bit corners carry noise of about minDist; near-twin coordinates become one.
     Vector2D const a(m_snaps->x.snap(a0.getX()), m_snaps->y.snap(a0.getY()));
     Vector2D const b(m_snaps->x.snap(b0.getX()), m_snaps->y.snap(b0.getY()));
@@ -420,6 +434,8 @@ bool SpunProfile::onClose() {
         VELK_CHECK_TEXT(ps, "ps.getValue()");
         return false;
     }
+    // What was taken for a half profile may have no room for its mirror image.
+    if (m_completeProfile && m_snaps->highest >= -m_snaps->lowY) refuse();
     if (m_snaps->refused) return false;
     if (m_completeProfile) ps->addMirroredSegments();
     ps->thinComponents(PlanarSubdivision::minDist);
@@ -445,7 +461,10 @@ void SpunProfile::addProfiles(std::list<Boundary2D> const& profiles) {
 
 void SpunProfile::addProfile(Boundary2D const& profile) {
     if (!ps || m_snaps->refused) return;
-    auto holds = [this](Vector2D const& p) { return m_snaps->holds(p); };
+    auto holds = [this](Vector2D const& p) {
+        m_snaps->highest = std::max(m_snaps->highest, std::fabs(p.getY()));
+        return m_snaps->holds(p, m_completeProfile);
+    };
     for (Boundary2D::Entity const& entity : profile.entities) {
         if (!holdsEntity(entity, holds)) {
             refuse();

@@ -55,9 +55,12 @@ public:
     /// range and its largest radius (for a complete profile that radius on either side of the axis),
     /// each widened by one unit of the coordinates. Input that reaches beyond the region is refused:
     /// that batch's onFacets answers false, and from then on every onFacets and onClose answers false
-    /// and getProfiles is empty, until the next setBoundingBox. A box that is empty or not finite, an
-    /// axis that is not finite or null, or a tolerance below 1e-5 (ten times PlanarSubdivision::minDist,
-    /// the finest that is computed right) leaves the profile without a subdivision.
+    /// and getProfiles is empty, until the next setBoundingBox. The region is laid out for the origin,
+    /// axis and kind of profile set now; input after a change of them is held to it all the same, and
+    /// onClose refuses a complete profile whose mirror image has no room in it. A box that is empty or
+    /// not finite, an axis that is not finite or null, or a tolerance below 1e-5 (ten times
+    /// PlanarSubdivision::minDist, the finest that is computed right) leaves the profile without a
+    /// subdivision.
     void setBoundingBox(BoundingBox3D const& box);
 
     using ColorFacetStream::onFacets;

@@ -90,6 +90,15 @@ void addRoundedRectangle(Part& part, Rounding const& r, Vector2D const& low, Vec
     part.area += (high.getX() - low.getX()) * (high.getY() - low.getY()) - (4 - PI) * radius * radius;
 }
 
+/// The part of a disc cut off by a chord: an arc from angle a0 to a1, then the chord back.
+void addCircularSegment(Part& part, Rounding const& r, Vector2D const& c, double radius, double a0, double a1) {
+    addArc(part, r, c, radius, a0, a1);
+    TestCurve const arc = part.pieces.back();
+    part.pieces.push_back({arc.b, arc.a, {}, false});
+    part.length += (arc.b - arc.a).getModulus();
+    part.area += radius * radius / 2 * (a1 - a0 - std::sin(a1 - a0));
+}
+
 /// A square of side 2s with its upper right quarter replaced by a quarter arc about its centre, and an
 /// island square inside whose upper right corner lies on the arc's chord; the island's sides start at
 /// its corner `first`.
@@ -175,6 +184,14 @@ TEST(RoundedOutlines, KeepTheirAreaInFixedCases) {
         {"a circle of three arcs with ends rounded", FOUR,
          [](Part& p, Rounding const& r) {
              addCircle(p, r, {-1.1209, 5.6975}, 3.3121, 3, 0.4);
+         }},
+        {"an arc and then its chord", EXACT,
+         [](Part& p, Rounding const& r) {
+             addCircularSegment(p, r, {1, 5}, 5, PI / 6, 5 * PI / 6);
+         }},
+        {"an arc and then its chord, rounded", THREE,
+         [](Part& p, Rounding const& r) {
+             addCircularSegment(p, r, {-2.5, 8}, 6.5, -0.3, 2.4);
          }},
         {"a point of an island on a chord", EXACT,
          [](Part& p, Rounding const& r) {

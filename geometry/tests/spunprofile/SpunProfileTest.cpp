@@ -632,6 +632,43 @@ TEST(SpunProfile, FacetsBeyondTheRegionFailTheProfileUntilTheNextBox) {
     }
 }
 
+TEST(SpunProfile, AFrameChangedAfterTheBoxIsHeldToTheRegion) {
+    // The box is that of the part, but the origin, the axis or the kind of profile changes after it,
+    // so that the region laid out for it need not hold every image.
+    std::vector<Facet> const part = revolve(exampleOutline, exampleSteps);
+    BoundingBox3D const box({-10, -10, 0}, {10, 10, 60});
+    struct Case {
+        char const* why;
+        Vector3D origin, axis;
+        bool complete, taken;
+    };
+    auto set = [](SpunProfile& profile, Case const& c) {
+        profile.setOrigin(c.origin);
+        profile.setAxis(c.axis);
+        profile.setCompleteProfile(c.complete);
+    };
+    for (Case const& c : {Case{"origin moved along the axis", {0, 0, 30}, {0, 0, 1}, false, false},
+                          Case{"origin moved off the axis, within the region", {0, 5, 0}, {0, 0, 1}, false, true},
+                          Case{"axis turned", {}, {1, 0, 0}, false, false},
+                          Case{"complete profile asked for", {}, {0, 0, 1}, true, false}}) {
+        SpunProfile profile(Vector3D(), Vector3D(0, 0, 1), 0.001, false, true);
+        profile.setBoundingBox(box);
+        set(profile, c);
+        bool const taken = profile.onFacets(part.data(), part.size()) && profile.onClose();
+        EXPECT_EQ(taken, c.taken) << c.why;
+        if (!taken) {
+            EXPECT_TRUE(profile.getProfiles().empty()) << c.why;
+            continue;
+        }
+        // Against the same frame set before the box.
+        SpunProfile reference;
+        set(reference, c);
+        reference.setBoundingBox(box);
+        ASSERT_TRUE(reference.onFacets(part.data(), part.size()) && reference.onClose());
+        EXPECT_NEAR(totalArea(profile.getProfiles()), totalArea(reference.getProfiles()), 1e-6) << c.why;
+    }
+}
+
 TEST(SpunProfile, CurvesBeyondTheRegionFailTheProfile) {
     using E = Boundary2D::Entity;
     auto square = [](double x0, double y0, double x1, double y1) {
