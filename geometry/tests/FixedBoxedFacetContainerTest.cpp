@@ -212,6 +212,35 @@ TEST(FixedBoxedFacetContainer, FilesASpanningFacetFromTheCellOfItsLowerCorner) {
     EXPECT_TRUE(every.getBoxZRange(Vector2D(11.5, 4.5)).isValid()) << "touched above";
 }
 
+TEST(FixedBoxedFacetContainer, FilesAFacetOnceIntoACellThatHoldsAPositionOfIt) {
+    // The upper right half of a lattice square split along its falling diagonal, which runs through
+    // the upper right corner of the cell of the facet's lower corner. The facet meets that cell only
+    // at the corner, which the cell rule gives to the cell above and right: filed there, no height
+    // over the facet would be answered.
+    struct Case {
+        char const* name;
+        Vector3D origin;
+        double width;
+    };
+    Case const cases[] = {{"1 mm cells", Vector3D(0, 0, 0), 1},
+                          {"1/2 mm cells 1e5 mm out", Vector3D(1e5, 1e5, 0), 0.5},
+                          {"1/4 mm cells 1e3 mm out", Vector3D(1e3, 1e3, 0), 0.25}};
+    for (Case const& c : cases) {
+        double const w = c.width;
+        Vector3D const o = c.origin;
+        std::vector<Facet> const facets = {
+            test::makeFacet(o + Vector3D(3 * w, 0, 5), o + Vector3D(3 * w, 2 * w, 5), o + Vector3D(w, 2 * w, 5))};
+        Grid grid;
+        fill(grid, facets, BoundingBox3D(o, o + Vector3D(250 * w, 250 * w, 10)), w, false);
+        grid.sort(true);
+        Vector2D const over(o.getX() + 2.5 * w, o.getY() + 0.9 * w);
+        Validified<float> const top = grid.getMaximumZ(over);
+        EXPECT_TRUE(top.isValid() && top.getValue() == 5.0f) << c.name;
+        Vector3D normal;
+        EXPECT_EQ(grid.sample(Vector3D(over.getX(), over.getY(), 0), normal), 5.0f) << c.name;
+    }
+}
+
 TEST(FixedBoxedFacetContainer, DropsButCountsFacetsOutsideTheGridOrNotFinite) {
     BoundingBox3D const box(Vector3D(0, 0, 0), Vector3D(10, 10, 1));
     std::vector<Facet> const facets = {
