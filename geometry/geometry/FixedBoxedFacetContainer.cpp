@@ -36,10 +36,10 @@ int getCellCoordinate(double offset, double inverseWidth, int count) noexcept {
 /// that it does not reach.
 std::vector<double> getBorders(double origin, double width, double inverseWidth, int count) {
     std::vector<double> borders(static_cast<std::size_t>(count) + 1);
-    borders[0] = origin;
-    for (int k = 1; k <= count; ++k) {
+    for (int k = 0; k <= count; ++k) {
         auto const reaches = [&](double p) { return getCellCoordinate(p - origin, inverseWidth, count) >= k; };
-        double const guess = origin + k * width;
+        // Truncation toward zero gives the first cell the positions up to a width below the origin.
+        double const guess = origin + (k == 0 ? -width : k * width);
         double step = std::max({std::fabs(origin) * 0x1p-50, std::fabs(guess) * 0x1p-50, width * 0x1p-50,
                                 std::numeric_limits<double>::denorm_min()});
         double low = guess - step, high = guess + step;

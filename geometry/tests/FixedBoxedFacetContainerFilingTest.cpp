@@ -216,9 +216,9 @@ struct Axis {
     std::vector<double> borders;
 
     Axis(double origin_, double width, int count_) : origin(origin_), inverse(1 / width), count(count_) {
-        borders.push_back(origin);
-        for (int k = 1; k <= count; ++k) {
-            std::int64_t low = toKey(origin), high = toKey(origin + 2 * (k + 1) * width);
+        // Truncation toward zero gives cell 0 the positions less than a width below the origin.
+        for (int k = 0; k <= count; ++k) {
+            std::int64_t low = toKey(origin - 2 * width), high = toKey(origin + 2 * (k + 1) * width);
             for (std::int64_t middle = std::midpoint(low, high); middle != low; middle = std::midpoint(low, high))
                 (getCell(fromKey(middle)) >= k ? high : low) = middle;
             borders.push_back(fromKey(high));

@@ -241,6 +241,26 @@ TEST(FixedBoxedFacetContainer, FilesAFacetOnceIntoACellThatHoldsAPositionOfIt) {
     }
 }
 
+TEST(FixedBoxedFacetContainer, FilesASpanningFacetLessThanACellBelowTheOriginIntoTheFirstCells) {
+    // The cell rule truncates toward zero: positions less than a cell width left of (below) the
+    // origin lie in column (row) 0, and a facet there that spans rows (columns) belongs to them.
+    BoundingBox3D const box(Vector3D(0, 0, 0), Vector3D(10, 10, 10));
+    std::vector<Facet> const facets = {test::makeFacet({-0.5, 0.2, 5}, {-0.1, 0.2, 5}, {-0.3, 1.8, 5}),
+                                       test::makeFacet({0.2, -0.5, 6}, {1.8, -0.3, 6}, {0.2, -0.1, 6})};
+    for (bool duplicates : {false, true}) {
+        Grid grid;
+        fill(grid, facets, box, 1, duplicates);
+        grid.sort(true);
+        for (auto const& [p, z] : {std::pair(Vector2D(-0.3, 0.5), 5.0f), std::pair(Vector2D(0.5, -0.3), 6.0f)}) {
+            Validified<float> const top = grid.getMaximumZ(p);
+            EXPECT_TRUE(top.isValid() && top.getValue() == z) << z << (duplicates ? ", duplicates" : "");
+        }
+        test::RecordingStream sink;
+        ASSERT_TRUE(grid.traverse(&sink, nullptr));
+        EXPECT_EQ(sink.facets.size(), duplicates ? 4u : 2u);
+    }
+}
+
 TEST(FixedBoxedFacetContainer, DropsButCountsFacetsOutsideTheGridOrNotFinite) {
     BoundingBox3D const box(Vector3D(0, 0, 0), Vector3D(10, 10, 1));
     std::vector<Facet> const facets = {
