@@ -36,10 +36,10 @@ int getCellCoordinate(double offset, double inverseWidth, int count) noexcept {
 /// that it does not reach.
 std::vector<double> getBorders(double origin, double width, double inverseWidth, int count) {
     std::vector<double> borders(static_cast<std::size_t>(count) + 1);
-    borders[0] = origin;
-    for (int k = 1; k <= count; ++k) {
+    for (int k = 0; k <= count; ++k) {
         auto const reaches = [&](double p) { return getCellCoordinate(p - origin, inverseWidth, count) >= k; };
-        double const guess = origin + k * width;
+        // Truncation toward zero gives the first cell the positions up to a width below the origin.
+        double const guess = origin + (k == 0 ? -width : k * width);
         double step = std::max({std::fabs(origin) * 0x1p-50, std::fabs(guess) * 0x1p-50, width * 0x1p-50,
                                 std::numeric_limits<double>::denorm_min()});
         double low = guess - step, high = guess + step;
@@ -358,28 +358,39 @@ bool FixedBoxedFacetContainer::fileSpanningFacet(Facet const& f, DP const& first
     // one that merely touches a cell on its low side belongs to the next. Each is tested against
     // the positions that the cell rule gives it, borders included, so that the facet lies in the
     // regions of the cells of its own points and can be neither lost nor filed where it is not.
+    // Filed once, it goes to the first cell that holds a position of it: a cell's upper and right
+    // borders are its neighbours' positions, and a facet that meets a cell only there, as one whose
+    // edge runs through the cell's upper right corner does, would answer no height in any cell.
+    // Only a facet that meets no cell but on such borders is filed by the closed regions.
     detail::FacetFootprint const footprint(f);
     auto const numberOfBoxes = static_cast<unsigned int>(boxes.size());
-    bool stored = false;
-    for (int y = first.y; y <= last.y; ++y) {
-        for (int x = first.x; x <= last.x; ++x) {
-            Vector2D const begin(columnBorders[static_cast<std::size_t>(x)], rowBorders[static_cast<std::size_t>(y)]);
-            Vector2D const end(columnBorders[static_cast<std::size_t>(x) + 1],
-                               rowBorders[static_cast<std::size_t>(y) + 1]);
-            if (!footprint.isMeeting(begin, end)) continue;
-            int const index = getIndex(DP(x, y));
-            VELK_CHECK((index >= 0) && (static_cast<unsigned int>(index) < numberOfBoxes));
-            store(index, f);
-            stored = true;
-            if (!duplicateFacets) {
-                // The nearest-point search must know how far a facet can stand from its cell.
-                filedIntoEveryCell = false;
-                reach = std::max({reach, x - first.x, last.x - x, y - first.y, last.y - y});
-                return true;
+    double const below = -std::numeric_limits<double>::infinity();
+    auto const file = [&](bool bordersAbove) {
+        bool stored = false;
+        for (int y = first.y; y <= last.y; ++y) {
+            auto const row = static_cast<std::size_t>(y);
+            double const top = bordersAbove ? rowBorders[row + 1] : std::nextafter(rowBorders[row + 1], below);
+            for (int x = first.x; x <= last.x; ++x) {
+                auto const column = static_cast<std::size_t>(x);
+                double const right =
+                    bordersAbove ? columnBorders[column + 1] : std::nextafter(columnBorders[column + 1], below);
+                if (!footprint.isMeeting(Vector2D(columnBorders[column], rowBorders[row]), Vector2D(right, top)))
+                    continue;
+                int const index = getIndex(DP(x, y));
+                VELK_CHECK((index >= 0) && (static_cast<unsigned int>(index) < numberOfBoxes));
+                store(index, f);
+                stored = true;
+                if (!duplicateFacets) {
+                    // The nearest-point search must know how far a facet can stand from its cell.
+                    filedIntoEveryCell = false;
+                    reach = std::max({reach, x - first.x, last.x - x, y - first.y, last.y - y});
+                    return true;
+                }
             }
         }
-    }
-    return stored;
+        return stored;
+    };
+    return (!duplicateFacets && file(false)) || file(true);
 }
 
 void FixedBoxedFacetContainer::clear() {

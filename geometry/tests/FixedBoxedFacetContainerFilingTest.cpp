@@ -5,7 +5,8 @@
 // the origin, in cell widths, gives. A facet within one cell is filed there. A facet that spans
 // cells is offered to the cells from that of its lower corner to that of its upper one, row by row,
 // and a cell takes it when the closed triangle meets the closed region of the positions that the
-// rule gives the cell; with duplicate facets off only the first such cell takes it. The judge
+// rule gives the cell. With duplicate facets off only the first such cell takes it that holds a
+// position of the facet, the cell's upper and right borders being its neighbours' positions. The judge
 // decides each of these questions exactly wherever doubles can, and leaves it open where they
 // cannot: a question it leaves open allows either answer. From the filing it derives what each
 // query must answer, and the grid must answer that.
@@ -146,6 +147,54 @@ struct Triangle {
         }
         return v.get();
     }
+
+    /// Whether the closed triangle holds a point of the box without its upper and right borders.
+    /// It does when it meets the closed box, unless a line through the box's border separates the
+    /// two and they share only points of those borders: the line x = x1 or y = y1 with the triangle
+    /// beyond it, x = x0 (y = y0) touched only at the upper left (lower right) corner, or the line
+    /// of an edge of the triangle that touches the box only at its other three corners. A part of
+    /// the triangle nearer the upper borders than the next double below them holds no position.
+    Answer meetsHalfOpenBox(double x0, double x1, double y0, double y1) const {
+        Answer const closed = meetsBox(x0, x1, y0, y1);
+        if (closed == Answer::NO) return Answer::NO;
+        double const lowX = std::min({a.getX(), b.getX(), c.getX()}), highX = std::max({a.getX(), b.getX(), c.getX()});
+        double const lowY = std::min({a.getY(), b.getY(), c.getY()}), highY = std::max({a.getY(), b.getY(), c.getY()});
+        if (lowX >= x1 || lowY >= y1) return Answer::NO;
+        // The least y (x) of the corners on the line x = line (y = line).
+        auto const lowestOn = [this](bool onX, double line) {
+            double least = INF;
+            for (Vector2D const& p : {a, b, c}) {
+                if ((onX ? p.getX() : p.getY()) == line) least = std::min(least, onX ? p.getY() : p.getX());
+            }
+            return least;
+        };
+        if (highX == x0 && lowestOn(true, x0) >= y1) return Answer::NO;
+        if (highY == y0 && lowestOn(false, y0) >= x1) return Answer::NO;
+        Sign const turn = getTurn();
+        bool open = turn == Sign::OPEN;
+        Vector2D const corners[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+        for (auto [s, e] : {std::pair(a, b), std::pair(b, c), std::pair(c, a)}) {
+            if (open) break;
+            bool positive = false, negative = false, onLowerLeft = false, touches = false;
+            for (int k = 0; k < 4; ++k) {
+                Sign const side = getSide(s, e, corners[k]);
+                open = open || side == Sign::OPEN;
+                positive = positive || side == Sign::POSITIVE;
+                negative = negative || side == Sign::NEGATIVE;
+                if (side == Sign::ZERO) {
+                    touches = true;
+                    onLowerLeft = onLowerLeft || k == 0;
+                }
+            }
+            // The box on the side away from the triangle, or on either side of a collapsed one.
+            bool const apart =
+                turn == Sign::POSITIVE ? !positive : (turn == Sign::NEGATIVE ? !negative : !(positive && negative));
+            if (!open && touches && !onLowerLeft && apart) return Answer::NO;
+        }
+        if (open || closed == Answer::OPEN) return Answer::OPEN;
+        // What lies within a double of the upper borders is no position: a sliver there holds none.
+        return meetsBox(x0, std::nextafter(x1, -INF), y0, std::nextafter(y1, -INF));
+    }
 };
 
 // ---- The rule ----
@@ -167,9 +216,9 @@ struct Axis {
     std::vector<double> borders;
 
     Axis(double origin_, double width, int count_) : origin(origin_), inverse(1 / width), count(count_) {
-        borders.push_back(origin);
-        for (int k = 1; k <= count; ++k) {
-            std::int64_t low = toKey(origin), high = toKey(origin + 2 * (k + 1) * width);
+        // Truncation toward zero gives cell 0 the positions less than a width below the origin.
+        for (int k = 0; k <= count; ++k) {
+            std::int64_t low = toKey(origin - 2 * width), high = toKey(origin + 2 * (k + 1) * width);
             for (std::int64_t middle = std::midpoint(low, high); middle != low; middle = std::midpoint(low, high))
                 (getCell(fromKey(middle)) >= k ? high : low) = middle;
             borders.push_back(fromKey(high));
@@ -222,8 +271,14 @@ Filing fileByRule(std::vector<Stored> const& stored, Axis const& ax, Axis const&
         }
         Triangle const triangle(f);
         bool openBefore = false;
-        auto const offer = [&](int x, int y) {
-            Answer const a = triangle.meetsBox(ax.borders[x], ax.borders[x + 1], ay.borders[y], ay.borders[y + 1]);
+        // Filed once, a facet goes to the first cell that holds a position of it, a cell's upper and
+        // right borders being its neighbours'; only one that no cell holds is filed by the closed
+        // regions, as duplicates are.
+        auto const offer = [&](int x, int y, bool bordersAbove) {
+            double const left = ax.borders[x], right = ax.borders[x + 1], bottom = ay.borders[y],
+                         top = ay.borders[y + 1];
+            Answer const a = bordersAbove ? triangle.meetsBox(left, right, bottom, top)
+                                          : triangle.meetsHalfOpenBox(left, right, bottom, top);
             if (a == Answer::NO) return false;
             // Without duplicates, a cell after an open question may not be the first.
             put(i, x, y, a == Answer::YES && (duplicates || !openBefore));
@@ -231,9 +286,12 @@ Filing fileByRule(std::vector<Stored> const& stored, Axis const& ax, Axis const&
             return !duplicates && a == Answer::YES;
         };
         bool filed = false;
-        for (int y = ay.clamp(y0); y <= ay.clamp(y1) && !filed; ++y) {
-            for (int x = ax.clamp(x0); x <= ax.clamp(x1) && !filed; ++x)
-                filed = offer(x, y);
+        for (bool const bordersAbove : {duplicates, true}) {
+            for (int y = ay.clamp(y0); y <= ay.clamp(y1) && !filed; ++y) {
+                for (int x = ax.clamp(x0); x <= ax.clamp(x1) && !filed; ++x)
+                    filed = offer(x, y, bordersAbove);
+            }
+            if (filed || duplicates) break;
         }
     }
     return filing;

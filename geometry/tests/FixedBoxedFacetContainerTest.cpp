@@ -212,6 +212,55 @@ TEST(FixedBoxedFacetContainer, FilesASpanningFacetFromTheCellOfItsLowerCorner) {
     EXPECT_TRUE(every.getBoxZRange(Vector2D(11.5, 4.5)).isValid()) << "touched above";
 }
 
+TEST(FixedBoxedFacetContainer, FilesAFacetOnceIntoACellThatHoldsAPositionOfIt) {
+    // The upper right half of a lattice square split along its falling diagonal, which runs through
+    // the upper right corner of the cell of the facet's lower corner. The facet meets that cell only
+    // at the corner, which the cell rule gives to the cell above and right: filed there, no height
+    // over the facet would be answered.
+    struct Case {
+        char const* name;
+        Vector3D origin;
+        double width;
+    };
+    Case const cases[] = {{"1 mm cells", Vector3D(0, 0, 0), 1},
+                          {"1/2 mm cells 1e5 mm out", Vector3D(1e5, 1e5, 0), 0.5},
+                          {"1/4 mm cells 1e3 mm out", Vector3D(1e3, 1e3, 0), 0.25}};
+    for (Case const& c : cases) {
+        double const w = c.width;
+        Vector3D const o = c.origin;
+        std::vector<Facet> const facets = {
+            test::makeFacet(o + Vector3D(3 * w, 0, 5), o + Vector3D(3 * w, 2 * w, 5), o + Vector3D(w, 2 * w, 5))};
+        Grid grid;
+        fill(grid, facets, BoundingBox3D(o, o + Vector3D(250 * w, 250 * w, 10)), w, false);
+        grid.sort(true);
+        Vector2D const over(o.getX() + 2.5 * w, o.getY() + 0.9 * w);
+        Validified<float> const top = grid.getMaximumZ(over);
+        EXPECT_TRUE(top.isValid() && top.getValue() == 5.0f) << c.name;
+        Vector3D normal;
+        EXPECT_EQ(grid.sample(Vector3D(over.getX(), over.getY(), 0), normal), 5.0f) << c.name;
+    }
+}
+
+TEST(FixedBoxedFacetContainer, FilesASpanningFacetLessThanACellBelowTheOriginIntoTheFirstCells) {
+    // The cell rule truncates toward zero: positions less than a cell width left of (below) the
+    // origin lie in column (row) 0, and a facet there that spans rows (columns) belongs to them.
+    BoundingBox3D const box(Vector3D(0, 0, 0), Vector3D(10, 10, 10));
+    std::vector<Facet> const facets = {test::makeFacet({-0.5, 0.2, 5}, {-0.1, 0.2, 5}, {-0.3, 1.8, 5}),
+                                       test::makeFacet({0.2, -0.5, 6}, {1.8, -0.3, 6}, {0.2, -0.1, 6})};
+    for (bool duplicates : {false, true}) {
+        Grid grid;
+        fill(grid, facets, box, 1, duplicates);
+        grid.sort(true);
+        for (auto const& [p, z] : {std::pair(Vector2D(-0.3, 0.5), 5.0f), std::pair(Vector2D(0.5, -0.3), 6.0f)}) {
+            Validified<float> const top = grid.getMaximumZ(p);
+            EXPECT_TRUE(top.isValid() && top.getValue() == z) << z << (duplicates ? ", duplicates" : "");
+        }
+        test::RecordingStream sink;
+        ASSERT_TRUE(grid.traverse(&sink, nullptr));
+        EXPECT_EQ(sink.facets.size(), duplicates ? 4u : 2u);
+    }
+}
+
 TEST(FixedBoxedFacetContainer, DropsButCountsFacetsOutsideTheGridOrNotFinite) {
     BoundingBox3D const box(Vector3D(0, 0, 0), Vector3D(10, 10, 1));
     std::vector<Facet> const facets = {
