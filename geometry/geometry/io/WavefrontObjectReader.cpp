@@ -41,13 +41,13 @@ public:
         TextCursor c(text);
         c.skipBlanks();
         if (c.matchKeywordFolded("v")) {
-            vertices.push_back(detail::checkPosition(readTriple(c, "\"v\""), line));
+            vertices.push_back(detail::checkPosition(readTriple(c, "\"v\" takes 3 values"), line));
         } else if (c.matchKeywordFolded("vt")) {
             readNumber(c);
             readNumber(c);
             expectEnd(c, "\"vt\" takes 2 values");
         } else if (c.matchKeywordFolded("vn")) {
-            normals.push_back(readTriple(c, "\"vn\""));
+            normals.push_back(readTriple(c, "\"vn\" takes 3 values"));
         } else if (c.matchKeywordFolded("f")) {
             return readFace(c);
         }
@@ -73,11 +73,12 @@ private:
         if (last != '\0' && last != '\n' && last != '\r')
             fail(std::string(rule) + ", found " + detail::quoteRest(c.get()));
     }
-    Vector3D readTriple(TextCursor& c, char const* keyword) const {
+    /// Three numbers and the end of the line; `rule` names the line's values for a refusal.
+    Vector3D readTriple(TextCursor& c, char const* rule) const {
         double const x = readNumber(c);
         double const y = readNumber(c);
         double const z = readNumber(c);
-        expectEnd(c, (std::string(keyword) + " takes 3 values").c_str());
+        expectEnd(c, rule);
         return {x, y, z};
     }
 
