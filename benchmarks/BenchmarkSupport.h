@@ -90,6 +90,63 @@ inline std::vector<Facet> makeBall(int n) {
     return facets;
 }
 
+/// A machined part as a CAD system tessellates it: a 100 x 100 x 10 mm plate of 12 facets, two of
+/// which span its whole top, carrying `n` by `n` pins of 96 sides on round centres. Each pin is a
+/// fan of slivers on top and a wall of facets many times taller than wide: 12 + 288 n² facets.
+inline std::vector<Facet> makePart(int n) {
+    std::vector<Facet> facets;
+    facets.reserve(12 + 288 * static_cast<std::size_t>(n) * n);
+    auto const add = [&facets](Vector3D const& a, Vector3D const& b, Vector3D const& c) {
+        Facet f;
+        Stereolithography::setFacet(f, a, b, c);
+        facets.push_back(f);
+    };
+    auto const quad = [&add](Vector3D const& a, Vector3D const& b, Vector3D const& c, Vector3D const& d) {
+        add(a, b, c);
+        add(a, c, d);
+    };
+    Vector3D corner[8];
+    for (int i = 0; i < 8; ++i)
+        corner[i] = Vector3D(i & 1 ? 100 : 0, i & 2 ? 100 : 0, i & 4 ? 10 : 0);
+    quad(corner[0], corner[2], corner[3], corner[1]);
+    quad(corner[4], corner[5], corner[7], corner[6]);
+    quad(corner[0], corner[1], corner[5], corner[4]);
+    quad(corner[2], corner[6], corner[7], corner[3]);
+    quad(corner[0], corner[4], corner[6], corner[2]);
+    quad(corner[1], corner[3], corner[7], corner[5]);
+    constexpr int SIDES = 96;
+    constexpr double TURN = 6.283185307179586;
+    double const pitch = 100.0 / n;
+    std::uint64_t state = 3;
+    // A fixed sequence in [0, 1), the same with every standard library.
+    auto const next = [&state] {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<double>(state >> 11) * 0x1p-53;
+    };
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) {
+            double const cx = pitch * (i + 0.5), cy = pitch * (j + 0.5);
+            double const radius = pitch * (0.1 + std::round(32 * next()) / 100);
+            double const top = 10 + std::round(20 + 260 * next()) / 10;
+            Vector3D const hub(cx, cy, top);
+            for (int k = 0; k < SIDES; ++k) {
+                double const from = TURN * k / SIDES, to = TURN * (k + 1) / SIDES;
+                Vector3D const lowFrom(cx + radius * std::cos(from), cy + radius * std::sin(from), 10);
+                Vector3D const lowTo(cx + radius * std::cos(to), cy + radius * std::sin(to), 10);
+                Vector3D const highFrom(lowFrom.getX(), lowFrom.getY(), top), highTo(lowTo.getX(), lowTo.getY(), top);
+                quad(lowFrom, lowTo, highTo, highFrom);
+                add(hub, highFrom, highTo);
+            }
+        }
+    }
+    return facets;
+}
+
+/// The part's n for about `count` facets.
+inline int getPartSize(std::int64_t count) {
+    return std::max(1, static_cast<int>(std::lround(std::sqrt(static_cast<double>(count) / 288))));
+}
+
 /// The ball's n for about `count` facets.
 inline int getBallSize(std::int64_t count) {
     return static_cast<int>(std::lround(std::sqrt(static_cast<double>(count) / 12)));

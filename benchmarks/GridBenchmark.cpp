@@ -1,4 +1,5 @@
-// The fixed grid on a closed ball of 10,000, 100,000 and 1,000,000 facets: filling and sorting,
+// The fixed grid on a closed ball and on a machined part (a plate with pins: two facets span the whole
+// grid, fans of slivers and tall thin walls) of 10,000, 100,000 and 1,000,000 facets: filling and sorting,
 // heights, vertical samples and nearest points near the surface and several cells from it. Then the
 // filing of meshes whose facets span cells and whose corners lie on cell borders, as CAD exports
 // are: a height field on a lattice of 25, 80 and 250 quads a side over 250 cells, and fans of 100,
@@ -20,49 +21,58 @@ namespace {
 /// The queries of one benchmark run.
 constexpr int QUERIES = 10000;
 
-struct Ball {
+/// The mesh a benchmark runs on and its box.
+struct Model {
     std::vector<Facet> facets;
     BoundingBox3D box;
-    explicit Ball(std::int64_t count) : facets(benchmarks::makeBall(benchmarks::getBallSize(count))) {
+    explicit Model(std::vector<Facet> facets_) : facets(std::move(facets_)) {
         box = Stereolithography::getBoundingBox(facets.data(), facets.size());
     }
 };
 
-void fill(FixedBoxedFacetContainer& grid, Ball const& ball) {
-    Vector3D const extent = ball.box.getDimension();
-    grid.setBox(ball.box);
+/// The closed ball of about `count` facets.
+Model makeBall(std::int64_t count) { return Model(benchmarks::makeBall(benchmarks::getBallSize(count))); }
+
+/// The plate with its pins, of about `count` facets.
+Model makePart(std::int64_t count) { return Model(benchmarks::makePart(benchmarks::getPartSize(count))); }
+
+using MakeModel = Model (*)(std::int64_t);
+
+void fill(FixedBoxedFacetContainer& grid, Model const& model) {
+    Vector3D const extent = model.box.getDimension();
+    grid.setBox(model.box);
     grid.setBoxWidth(std::max(extent.getX(), extent.getY()) / 250);
     grid.setDuplicateFacets(true);
     grid.prepare();
     grid.onOpen();
-    for (std::size_t at = 0; at < ball.facets.size(); at += 910) {
-        grid.onFacets(&ball.facets[at], std::min<std::size_t>(910, ball.facets.size() - at));
+    for (std::size_t at = 0; at < model.facets.size(); at += 910) {
+        grid.onFacets(&model.facets[at], std::min<std::size_t>(910, model.facets.size() - at));
     }
     grid.onClose();
     grid.sort(true);
 }
 
-/// Positions over the ball's box, above its top.
-std::vector<Vector3D> getPositionsAbove(Ball const& ball) {
+/// Positions over the mesh's box, above its top.
+std::vector<Vector3D> getPositionsAbove(Model const& model) {
     std::mt19937_64 random(1);
     std::uniform_real_distribution<double> unit(0, 1);
     std::vector<Vector3D> positions;
-    Vector3D const& low = ball.box.getMinimum();
-    Vector3D const extent = ball.box.getDimension();
+    Vector3D const& low = model.box.getMinimum();
+    Vector3D const extent = model.box.getDimension();
     for (int i = 0; i < QUERIES; ++i) {
         positions.emplace_back(low.getX() + unit(random) * extent.getX(), low.getY() + unit(random) * extent.getY(),
-                               ball.box.getMaximum().getZ() + 1);
+                               model.box.getMaximum().getZ() + 1);
     }
     return positions;
 }
 
 /// Points off the surface, along the facet normals, between `nearest` and `farthest` away.
-std::vector<Vector3D> getPointsAround(Ball const& ball, double nearest, double farthest) {
+std::vector<Vector3D> getPointsAround(Model const& model, double nearest, double farthest) {
     std::mt19937_64 random(2);
     std::uniform_real_distribution<double> unit(0, 1);
     std::vector<Vector3D> points;
     for (int i = 0; i < QUERIES; ++i) {
-        Facet const& f = ball.facets[random() % ball.facets.size()];
+        Facet const& f = model.facets[random() % model.facets.size()];
         double const offset = (nearest + unit(random) * (farthest - nearest)) * (random() % 2 ? 1 : -1);
         Vector3D const centre =
             (Stereolithography::getVertexA(f) + Stereolithography::getVertexB(f) + Stereolithography::getVertexC(f)) /
@@ -72,27 +82,28 @@ std::vector<Vector3D> getPointsAround(Ball const& ball, double nearest, double f
     return points;
 }
 
-void FillAndSort(benchmark::State& state) {
-    Ball const ball(state.range(0));
+void fillAndSort(benchmark::State& state, MakeModel makeModel) {
+    Model const model = makeModel(state.range(0));
     std::size_t const before = HeldMemory::current;
     HeldMemory::resetPeak();
     for (auto _ : state) {
         FixedBoxedFacetContainer grid;
-        fill(grid, ball);
+        fill(grid, model);
         benchmark::DoNotOptimize(grid.getNumberOfFacets());
     }
     HeldMemory::report(state, before);
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(model.facets.size()));
 }
 
 template <class Query>
-void runQueries(benchmark::State& state, std::vector<Vector3D> (*makePoints)(Ball const&), Query query) {
-    Ball const ball(state.range(0));
-    std::vector<Vector3D> const points = makePoints(ball);
+void runQueries(benchmark::State& state, MakeModel makeModel, std::vector<Vector3D> (*makePoints)(Model const&),
+                Query query) {
+    Model const model = makeModel(state.range(0));
+    std::vector<Vector3D> const points = makePoints(model);
     std::size_t const before = HeldMemory::current;
     HeldMemory::resetPeak();
     FixedBoxedFacetContainer grid;
-    fill(grid, ball);
+    fill(grid, model);
     for (auto _ : state) {
         double sum = 0;
         for (Vector3D const& p : points)
@@ -103,30 +114,31 @@ void runQueries(benchmark::State& state, std::vector<Vector3D> (*makePoints)(Bal
     state.SetItemsProcessed(state.iterations() * QUERIES);
 }
 
-void Height(benchmark::State& state) {
-    runQueries(state, getPositionsAbove, [](FixedBoxedFacetContainer& grid, Vector3D const& p) {
-        return double(grid.getMaximumZ(Vector2D(p.getX(), p.getY())).getValue());
-    });
+double getHeight(FixedBoxedFacetContainer& grid, Vector3D const& p) {
+    return double(grid.getMaximumZ(Vector2D(p.getX(), p.getY())).getValue());
 }
 
-void Sample(benchmark::State& state) {
-    runQueries(state, getPositionsAbove, [](FixedBoxedFacetContainer& grid, Vector3D const& p) {
-        Vector3D normal;
-        return double(grid.sample(p, normal));
-    });
+double getSample(FixedBoxedFacetContainer& grid, Vector3D const& p) {
+    Vector3D normal;
+    return double(grid.sample(p, normal));
 }
 
-void Nearest(benchmark::State& state) {
-    runQueries(
-        state, [](Ball const& ball) { return getPointsAround(ball, 0, 0.3); },
-        [](FixedBoxedFacetContainer& grid, Vector3D const& p) { return grid.getClosest(p).first.getX(); });
-}
+double getNearest(FixedBoxedFacetContainer& grid, Vector3D const& p) { return grid.getClosest(p).first.getX(); }
 
-void NearestFar(benchmark::State& state) {
-    runQueries(
-        state, [](Ball const& ball) { return getPointsAround(ball, 1, 5); },
-        [](FixedBoxedFacetContainer& grid, Vector3D const& p) { return grid.getClosest(p).first.getX(); });
-}
+std::vector<Vector3D> getPointsNear(Model const& model) { return getPointsAround(model, 0, 0.3); }
+
+std::vector<Vector3D> getPointsFar(Model const& model) { return getPointsAround(model, 1, 5); }
+
+void FillAndSort(benchmark::State& state) { fillAndSort(state, makeBall); }
+void Height(benchmark::State& state) { runQueries(state, makeBall, getPositionsAbove, getHeight); }
+void Sample(benchmark::State& state) { runQueries(state, makeBall, getPositionsAbove, getSample); }
+void Nearest(benchmark::State& state) { runQueries(state, makeBall, getPointsNear, getNearest); }
+void NearestFar(benchmark::State& state) { runQueries(state, makeBall, getPointsFar, getNearest); }
+
+void FillAndSortPart(benchmark::State& state) { fillAndSort(state, makePart); }
+void HeightPart(benchmark::State& state) { runQueries(state, makePart, getPositionsAbove, getHeight); }
+void NearestPart(benchmark::State& state) { runQueries(state, makePart, getPointsNear, getNearest); }
+void NearestFarPart(benchmark::State& state) { runQueries(state, makePart, getPointsFar, getNearest); }
 
 /// A height field over the square of 100 mm from the origin, `n` quads a side: where n divides 250,
 /// every lattice line lies on a cell border of the 250 cells over it.
@@ -190,5 +202,9 @@ BENCHMARK(Height)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMilli
 BENCHMARK(Sample)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Nearest)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(NearestFar)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(FillAndSortPart)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(HeightPart)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(NearestPart)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(NearestFarPart)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(FillLattice)->ArgsProduct({{25, 80, 250}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(FillFan)->ArgsProduct({{100, 1000, 10000}, {0, 1}})->Unit(benchmark::kMillisecond);
