@@ -82,6 +82,19 @@ std::vector<Vector3D> getPointsAround(Model const& model, double nearest, double
     return points;
 }
 
+/// The facets stored in the grid's cells, a facet filed into several cells once per cell.
+double getStoredFacets(FixedBoxedFacetContainer const& grid) {
+    double stored = 0;
+    FixedBoxedFacetContainer::DP const size = grid.getGridSize();
+    for (int y = 0; y < size.y; ++y) {
+        for (int x = 0; x < size.x; ++x) {
+            if (auto const cell = grid.getBox(FixedBoxedFacetContainer::DP(x, y))) stored += cell->getNumberOfFacets();
+        }
+    }
+    return stored;
+}
+
+/// Filling and sorting, with what a sorted grid holds, and the most it held on the way, per stored facet.
 void fillAndSort(benchmark::State& state, MakeModel makeModel) {
     Model const model = makeModel(state.range(0));
     std::size_t const before = HeldMemory::current;
@@ -92,6 +105,13 @@ void fillAndSort(benchmark::State& state, MakeModel makeModel) {
         benchmark::DoNotOptimize(grid.getNumberOfFacets());
     }
     HeldMemory::report(state, before);
+    HeldMemory::resetPeak();
+    FixedBoxedFacetContainer grid;
+    fill(grid, model);
+    double const stored = getStoredFacets(grid);
+    state.counters["stored"] = stored;
+    state.counters["held_B_per_stored"] = static_cast<double>(HeldMemory::current - before) / stored;
+    state.counters["peak_B_per_stored"] = static_cast<double>(HeldMemory::peak - before) / stored;
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(model.facets.size()));
 }
 
