@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "detail/CellBounds.h"
 #include "detail/GridGeometry.h"
@@ -54,6 +55,66 @@ std::vector<double> getBorders(double origin, double width, double inverseWidth,
     return borders;
 }
 
+/// The cells of one row, between two columns, whose regions a spanning facet meets. They run without
+/// a gap, since the part of a triangle within a row is convex: only the ends of the run take the
+/// exact test, and the facet's extent in the row, rounded, tells where to look for them.
+struct RowRun {
+    std::optional<detail::FacetFootprint>& footprint;
+    FixedBoxedFacetContainer::Facet const& facet;
+    std::vector<double> const& columns;
+    std::vector<double> const& rows;
+    int row, first, last;
+    /// Whether a region holds its upper and right borders, which are its neighbours' positions.
+    bool bordersAbove;
+
+    double getUpper(std::vector<double> const& borders, int k) const noexcept {
+        double const border = borders[static_cast<std::size_t>(k) + 1];
+        return bordersAbove ? border : std::nextafter(border, -std::numeric_limits<double>::infinity());
+    }
+    detail::FacetFootprint const& getFootprint() const {
+        if (!footprint) footprint.emplace(facet);
+        return *footprint;
+    }
+    bool meets(int x) const {
+        Vector2D const begin(columns[static_cast<std::size_t>(x)], rows[static_cast<std::size_t>(row)]);
+        return getFootprint().isMeeting(begin, Vector2D(getUpper(columns, x), getUpper(rows, row)));
+    }
+    /// The column from `first` to `last` whose positions hold `v`, or the nearer end.
+    int getColumn(double v) const noexcept {
+        auto const begin = columns.begin() + first + 1, end = columns.begin() + last + 1;
+        return static_cast<int>(std::upper_bound(begin, end, v) - columns.begin()) - 1;
+    }
+    /// The run as [from, to]; false when the row has none. With `nonEmpty` the row is known to have
+    /// one, so that the last candidate needs no test.
+    bool find(bool nonEmpty, int& from, int& to) const {
+        double low = 0, high = 0;
+        bool const near = last - first > 1 && getFootprint().getRowExtent(rows[static_cast<std::size_t>(row)],
+                                                                          getUpper(rows, row), low, high);
+        int seed = last + 1;
+        if (near) {
+            for (int x = getColumn(low), end = getColumn(high); x <= end && seed > last; ++x)
+                seed = meets(x) ? x : seed;
+        }
+        bool const fromLeft = seed > last;
+        for (int x = first; fromLeft && x <= last && seed > last; ++x)
+            seed = (nonEmpty && x == last) || meets(x) ? x : seed;
+        if (seed > last) return false;
+        from = seed;
+        while (!fromLeft && from > first && meets(from - 1))
+            --from;
+        to = near ? std::clamp(getColumn(high), from, last) : from;
+        if (to == from || meets(to)) {
+            while (to < last && meets(to + 1))
+                ++to;
+        } else {
+            do {
+                --to;
+            } while (to > from && !meets(to));
+        }
+        return true;
+    }
+};
+
 bool isFinite(FixedBoxedFacetContainer::Facet const& f) noexcept {
     return f.a.isFinite() && f.b.isFinite() && f.c.isFinite();
 }
@@ -86,41 +147,52 @@ void FixedBoxedFacetContainer::Box::sort(bool highestFirst_, std::vector<SortPai
                                          std::vector<Facet>& scratch) {
     // Rotate rather than swap: a swap would turn the facet inside out.
     auto const beats = [highestFirst_](float z, float best) { return highestFirst_ ? z > best : z < best; };
-    for (Facet& f : facets) {
+    auto const size = static_cast<std::uint32_t>(facets.size());
+    order.resize(size);
+    for (std::uint32_t i = 0; i < size; ++i) {
+        Facet& f = facets[i];
         Vector3Df const a = f.a, b = f.b, c = f.c;
         if (beats(b.getZ(), a.getZ()) && !beats(c.getZ(), b.getZ())) {
             f = {b, c, a};
         } else if (beats(c.getZ(), a.getZ()) && beats(c.getZ(), b.getZ())) {
             f = {c, a, b};
         }
+        float const z = f.a.getZ();
+        order[i] = SortPair{highestFirst_ ? -z : z, i};
     }
-    // Order small keys, then move every facet once.
-    order.resize(facets.size());
-    for (std::size_t i = 0; i < facets.size(); ++i) {
-        float const z = facets[i].a.getZ();
-        order[i] = SortPair{highestFirst_ ? -z : z, static_cast<std::uint32_t>(i)};
-    }
+    // Order small keys, then move every facet once, into storage of its exact size: the cell is
+    // done growing as a rule, and what doubling left spare would otherwise stay held.
     FixedBoxedFacetContainer::sort(order);
+    bool const exact = facets.capacity() == size;
+    std::vector<Facet> sorted;
+    std::vector<Facet>& target = exact ? scratch : sorted;
+    target.clear();
+    target.reserve(size);
     // The bounds and the bands are taken while each facet passes on its way to its place.
     frame = detail::getFrame(minimum, maximum);
-    bounds.resize(facets.size());
-    scratch.resize(facets.size());
-    auto const size = static_cast<std::uint32_t>(facets.size());
+    bounds.resize(size);
     numberOfBands = std::min(MAXIMUM_BANDS, size);
     for (std::uint32_t k = 0; k < numberOfBands; ++k)
         bands[k].end = static_cast<std::uint32_t>(std::uint64_t(size) * (k + 1) / numberOfBands);
-    for (std::uint32_t i = 0, k = 0; i < size; ++i) {
+    for (std::uint32_t i = 0, k = 0, begin = 0; i < size; ++i) {
         Facet const& f = facets[order[i].value];
         Vector3Df const low = detail::getFacetMinimum(f), high = detail::getFacetMaximum(f);
-        scratch[i] = f;
+        target.push_back(f);
         bounds[i] = detail::getBounds(frame, low, high);
         Band& band = bands[k];
-        bool const first = i == (k == 0 ? 0 : bands[k - 1].end);
+        bool const first = i == begin;
         band.minimum = first ? low : Vector3Df::getMinimum(band.minimum, low);
         band.maximum = first ? high : Vector3Df::getMaximum(band.maximum, high);
-        if (i + 1 == band.end) ++k;
+        if (i + 1 == band.end) {
+            begin = band.end;
+            ++k;
+        }
     }
-    std::copy(scratch.begin(), scratch.end(), facets.begin());
+    if (exact) {
+        std::copy(scratch.begin(), scratch.end(), facets.begin());
+    } else {
+        facets.swap(sorted);
+    }
     highestFirst = highestFirst_;
 }
 
@@ -348,12 +420,12 @@ void FixedBoxedFacetContainer::fileFacet(Facet const& f) {
         stored = isBoxed(first);
         if (stored) store(getIndex(first), f);
     } else {
-        stored = fileSpanningFacet(f, clampDP(first), clampDP(last));
+        stored = fileSpanningFacet(f, clampDP(first), clampDP(last), isBoxed(first) && isBoxed(last));
     }
     if (stored && !isWithinGrid(low, high)) outsiders.push_back(f);
 }
 
-bool FixedBoxedFacetContainer::fileSpanningFacet(Facet const& f, DP const& first, DP const& last) {
+bool FixedBoxedFacetContainer::fileSpanningFacet(Facet const& f, DP const& first, DP const& last, bool inGrid) {
     // Only the cells from that of the lower corner to that of the upper one are offered the facet:
     // one that merely touches a cell on its low side belongs to the next. Each is tested against
     // the positions that the cell rule gives it, borders included, so that the facet lies in the
@@ -362,20 +434,17 @@ bool FixedBoxedFacetContainer::fileSpanningFacet(Facet const& f, DP const& first
     // borders are its neighbours' positions, and a facet that meets a cell only there, as one whose
     // edge runs through the cell's upper right corner does, would answer no height in any cell.
     // Only a facet that meets no cell but on such borders is filed by the closed regions.
-    detail::FacetFootprint const footprint(f);
+    std::optional<detail::FacetFootprint> footprint;
     auto const numberOfBoxes = static_cast<unsigned int>(boxes.size());
-    double const below = -std::numeric_limits<double>::infinity();
     auto const file = [&](bool bordersAbove) {
         bool stored = false;
         for (int y = first.y; y <= last.y; ++y) {
-            auto const row = static_cast<std::size_t>(y);
-            double const top = bordersAbove ? rowBorders[row + 1] : std::nextafter(rowBorders[row + 1], below);
-            for (int x = first.x; x <= last.x; ++x) {
-                auto const column = static_cast<std::size_t>(x);
-                double const right =
-                    bordersAbove ? columnBorders[column + 1] : std::nextafter(columnBorders[column + 1], below);
-                if (!footprint.isMeeting(Vector2D(columnBorders[column], rowBorders[row]), Vector2D(right, top)))
-                    continue;
+            RowRun run{footprint, f, columnBorders, rowBorders, y, first.x, last.x, bordersAbove};
+            // A facet within the grid has a part in every row it reaches, and lies wholly in a row
+            // that is its only one, meeting every cell of the row from its first to its last.
+            int from = first.x, to = last.x;
+            if (!(inGrid && first.y == last.y) && !run.find(inGrid, from, to)) continue;
+            for (int x = from; x <= to; ++x) {
                 int const index = getIndex(DP(x, y));
                 VELK_CHECK((index >= 0) && (static_cast<unsigned int>(index) < numberOfBoxes));
                 store(index, f);
@@ -432,14 +501,20 @@ void FixedBoxedFacetContainer::sort(bool highestFirst) {
     sortMode = highestFirst ? HIGHEST_FIRST : LOWEST_FIRST;
     std::vector<SortPair> order;
     std::vector<Facet> scratch;
-    // The cells lie apart in memory: ask for the next cell's Box and the start of its facets while
-    // this one is sorted.
+    // The cells lie apart in memory: ask for the Boxes and the start of the facets of the cells
+    // ahead while this one is sorted, far enough ahead for small cells to overlap their misses.
+    constexpr std::size_t AHEAD = 4;
     for (std::size_t i = 0; i < boxes.size(); ++i) {
-        if (i + 2 < boxes.size()) detail::prefetch(boxes[i + 2].getPointer());
-        if (i + 1 < boxes.size()) detail::prefetch(facetHints[i + 1]);
-        if (boxes[i]) boxes[i]->sort(highestFirst, order, scratch);
+        if (i + 2 * AHEAD < boxes.size()) detail::prefetch(boxes[i + 2 * AHEAD].getPointer());
+        if (i + AHEAD < boxes.size()) {
+            auto const* const next = reinterpret_cast<char const*>(facetHints[i + AHEAD]);
+            detail::prefetch(next);
+            if (next != nullptr) detail::prefetch(next + 64);
+        }
+        if (!boxes[i]) continue;
+        boxes[i]->sort(highestFirst, order, scratch);
+        facetHints[i] = boxes[i]->facets.data();
     }
-    updateHints();
 }
 
 void FixedBoxedFacetContainer::sort(std::vector<SortPair>& pairs) {

@@ -226,7 +226,8 @@ public:
 private:
     struct Closest;
     void fileFacet(Facet const& facet);
-    bool fileSpanningFacet(Facet const& facet, DP const& first, DP const& last);
+    /// Files a facet over the cells from `first` to `last`; `inGrid` when its own cells lie in the grid.
+    bool fileSpanningFacet(Facet const& facet, DP const& first, DP const& last, bool inGrid);
     void store(int index, Facet const& facet);
     void updateHints();
     /// The Box at a valid cell index, with the prefetch of its facets begun.

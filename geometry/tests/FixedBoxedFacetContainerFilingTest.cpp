@@ -438,6 +438,18 @@ std::vector<Facet> makeWalls() {
     return facets;
 }
 
+/// Facets that span most of the grid, as a machined part's plate does: a plate split on its
+/// diagonal, and a fan from one corner whose edges cross the rows at slopes of small fractions, so
+/// that they pass through cell corners and their runs in a row end far from the ends of the row.
+std::vector<Facet> makePlate() {
+    std::vector<Facet> facets = {test::makeFacet({0, 0, 2}, {24, 0, 2}, {24, 15, 2}),
+                                 test::makeFacet({0, 0, 2}, {24, 15, 2}, {0, 15, 2})};
+    double const ends[] = {0, 2, 5, 7.5, 11, 15};
+    for (std::size_t k = 0; k + 1 < std::size(ends); ++k)
+        facets.push_back(test::makeFacet({0, 15, 6}, {24, ends[k], 4}, {24, ends[k + 1], 5}));
+    return facets;
+}
+
 /// The farthest hits of the line through p along u among the facets filed into the cells of its
 /// footprint: the cells that its run through the box's height range covers, a lower cell below the
 /// grid read as the first, an upper one outside it as the last. Sure and possible, as above.
@@ -522,10 +534,12 @@ struct Case {
     double offset;
     bool aligned;  // Cells of exactly 1/2 mm from a lattice point, or of about 0.7 over the mesh's box.
     bool duplicates;
+    /// A grid over the middle of the mesh only, so that facets reach out of it on every side.
+    bool cut = false;
     std::string describe() const {
         std::ostringstream text;
         text << mesh << ", view " << view << ", offset " << offset << (aligned ? ", aligned cells" : ", cells of 0.7")
-             << (duplicates ? ", duplicates on" : ", duplicates off");
+             << (duplicates ? ", duplicates on" : ", duplicates off") << (cut ? ", grid cut short" : "");
         return text.str();
     }
 };
@@ -554,6 +568,11 @@ void judge(Case const& setup, std::vector<Facet> facets) {
         Vector3D const origin = meshLow - Vector3D(1, 1.5, 0);
         grid.setBox(BoundingBox3D(origin, Vector3D(origin.getX() + 125, meshHigh.getY() + 1, meshHigh.getZ())));
         grid.setBoxWidth(0.5);
+    } else if (setup.cut) {
+        Vector3D const margin = box.getDimension() * 0.3;
+        grid.setBox(BoundingBox3D(meshLow + Vector3D(margin.getX(), margin.getY(), 0),
+                                  meshHigh - Vector3D(margin.getX(), margin.getY(), 0)));
+        grid.setBoxWidth(0.7);
     } else {
         grid.setBox(box);
         grid.setBoxWidth(0.7);
@@ -717,6 +736,20 @@ TEST(FixedBoxedFacetContainer, QueriesAnswerWhatTheCellRuleFiles) {
                         judge(Case{mesh.name, view, offset, aligned, duplicates}, mesh.facets);
                 }
             }
+        }
+    }
+}
+
+TEST(FixedBoxedFacetContainer, QueriesAnswerWhatTheCellRuleFilesUnderFacetsSpanningTheGrid) {
+    std::vector<Facet> const plate = makePlate();
+    for (int view : {0, 1, 2}) {
+        for (double offset : {0.0, 1e3, 1e5}) {
+            for (bool aligned : {true, false}) {
+                for (bool duplicates : {false, true})
+                    judge(Case{"plate", view, offset, aligned, duplicates}, plate);
+            }
+            for (bool duplicates : {false, true})
+                judge(Case{"plate", view, offset, false, duplicates, true}, plate);
         }
     }
 }

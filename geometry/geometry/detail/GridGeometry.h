@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace Velk::detail {
 
@@ -139,6 +140,26 @@ public:
             }
         }
         return true;
+    }
+
+    /// The x extent of the triangle's part between the heights `y0` and `y1`, in doubles and so only
+    /// near the exact one; false where that part looks empty.
+    bool getRowExtent(double y0, double y1, double& from, double& to) const noexcept {
+        from = std::numeric_limits<double>::infinity();
+        to = -from;
+        auto const take = [&](double x) {
+            from = std::min(from, x);
+            to = std::max(to, x);
+        };
+        for (Edge const& edge : edges) {
+            double const sy = edge.start.getY(), ey = edge.end.getY();
+            if (sy >= y0 && sy <= y1) take(edge.start.getX());
+            if (sy == ey) continue;
+            for (double const y : {y0, y1}) {
+                if ((y - sy) * (y - ey) < 0) take(edge.start.getX() + (y - sy) / (ey - sy) * edge.dx);
+            }
+        }
+        return from <= to;
     }
 
 private:
