@@ -84,34 +84,55 @@ struct RowRun {
         auto const begin = columns.begin() + first + 1, end = columns.begin() + last + 1;
         return static_cast<int>(std::upper_bound(begin, end, v) - columns.begin()) - 1;
     }
-    /// The run as [from, to]; false when the row has none. With `nonEmpty` the row is known to have
-    /// one, so that the last candidate needs no test.
-    bool find(bool nonEmpty, int& from, int& to) const {
-        double low = 0, high = 0;
+    /// The run as [from, to]; false when the row has none. The cells from `low` to `high` are known
+    /// to meet the facet, none when `low` > `high`; with `nonEmpty` the row is known to have a run,
+    /// so that the last candidate needs no test.
+    bool find(bool nonEmpty, int low, int high, int& from, int& to) const {
+        double left = 0, right = 0;
         bool const near = last - first > 1 && getFootprint().getRowExtent(rows[static_cast<std::size_t>(row)],
-                                                                          getUpper(rows, row), low, high);
-        int seed = last + 1;
-        if (near) {
-            for (int x = getColumn(low), end = getColumn(high); x <= end && seed > last; ++x)
-                seed = meets(x) ? x : seed;
+                                                                          getUpper(rows, row), left, right);
+        bool leftKnown = false;
+        if (low > high) {
+            int seed = last + 1;
+            if (near) {
+                for (int x = getColumn(left), end = getColumn(right); x <= end && seed > last; ++x)
+                    seed = meets(x) ? x : seed;
+            }
+            leftKnown = seed > last;
+            for (int x = first; leftKnown && x <= last && seed > last; ++x)
+                seed = (nonEmpty && x == last) || meets(x) ? x : seed;
+            if (seed > last) return false;
+            low = high = seed;
         }
-        bool const fromLeft = seed > last;
-        for (int x = first; fromLeft && x <= last && seed > last; ++x)
-            seed = (nonEmpty && x == last) || meets(x) ? x : seed;
-        if (seed > last) return false;
-        from = seed;
-        while (!fromLeft && from > first && meets(from - 1))
-            --from;
-        to = near ? std::clamp(getColumn(high), from, last) : from;
-        if (to == from || meets(to)) {
-            while (to < last && meets(to + 1))
-                ++to;
-        } else {
-            do {
-                --to;
-            } while (to > from && !meets(to));
-        }
+        from = leftKnown ? low : findLeftEnd(low, near ? getColumn(left) : low);
+        to = findRightEnd(high, near ? getColumn(right) : high);
         return true;
+    }
+    /// The first cell of the run that holds `low`, looked for from `guess`.
+    int findLeftEnd(int low, int guess) const {
+        int x = std::clamp(guess, first, low);
+        if (x == low || meets(x)) {
+            while (x > first && meets(x - 1))
+                --x;
+            return x;
+        }
+        do {
+            ++x;
+        } while (x < low && !meets(x));
+        return x;
+    }
+    /// The last cell of the run that holds `high`, looked for from `guess`.
+    int findRightEnd(int high, int guess) const {
+        int x = std::clamp(guess, high, last);
+        if (x == high || meets(x)) {
+            while (x < last && meets(x + 1))
+                ++x;
+            return x;
+        }
+        do {
+            --x;
+        } while (x > high && !meets(x));
+        return x;
     }
 };
 
@@ -123,7 +144,9 @@ bool isFinite(FixedBoxedFacetContainer::Facet const& f) noexcept {
 
 FixedBoxedFacetContainer::Box::Box() { facets.reserve(16); }
 
-void FixedBoxedFacetContainer::Box::addFacet(Facet const& facet) {
+// The filing's own helpers are inline: the members of an exported class are called through the
+// library's symbol table otherwise, which keeps the compiler from inlining them.
+inline void FixedBoxedFacetContainer::Box::append(Facet const& facet) {
     if (facets.size() == facets.capacity()) facets.reserve(2 * facets.size());
     if (facets.empty()) {
         minimum = detail::getFacetMinimum(facet);
@@ -134,6 +157,8 @@ void FixedBoxedFacetContainer::Box::addFacet(Facet const& facet) {
     }
     facets.push_back(facet);
 }
+
+void FixedBoxedFacetContainer::Box::addFacet(Facet const& facet) { append(facet); }
 
 void FixedBoxedFacetContainer::Box::optimize() { facets.reserve(facets.size()); }
 
@@ -352,6 +377,11 @@ FixedBoxedFacetContainer::DP FixedBoxedFacetContainer::getDP(Vector2D const& p) 
               getCellCoordinate(p.getY() - origin.getY(), inverseBoxWidth, gridSize.y));
 }
 
+inline FixedBoxedFacetContainer::DP FixedBoxedFacetContainer::getCell(float x, float y) const noexcept {
+    return DP(getCellCoordinate(double(x) - origin.getX(), inverseBoxWidth, gridSize.x),
+              getCellCoordinate(double(y) - origin.getY(), inverseBoxWidth, gridSize.y));
+}
+
 FixedBoxedFacetContainer::DP FixedBoxedFacetContainer::clampDP(DP const& dp) const noexcept {
     return DP(std::clamp(dp.x, 0, std::max(gridSize.x - 1, 0)), std::clamp(dp.y, 0, std::max(gridSize.y - 1, 0)));
 }
@@ -399,22 +429,22 @@ bool FixedBoxedFacetContainer::onFacets(Velk::Facet const* facets, std::uint64_t
     return true;
 }
 
-void FixedBoxedFacetContainer::store(int index, Facet const& facet) {
+inline void FixedBoxedFacetContainer::store(int index, Facet const& facet) {
     Reference<Box>& cell = boxes[static_cast<std::size_t>(index)];
     if (!cell) cell = new Box();
-    cell->addFacet(facet);
+    cell->append(facet);
     facetHints[static_cast<std::size_t>(index)] = cell->facets.data();
 }
 
-bool FixedBoxedFacetContainer::isWithinGrid(Vector3Df const& low, Vector3Df const& high) const noexcept {
+inline bool FixedBoxedFacetContainer::isWithinGrid(Vector3Df const& low, Vector3Df const& high) const noexcept {
     return low.getX() >= origin.getX() && low.getY() >= origin.getY() &&
            high.getX() <= origin.getX() + gridSize.x * boxWidth && high.getY() <= origin.getY() + gridSize.y * boxWidth;
 }
 
-void FixedBoxedFacetContainer::fileFacet(Facet const& f) {
+inline void FixedBoxedFacetContainer::fileFacet(Facet const& f) {
     Vector3Df const low = detail::getFacetMinimum(f), high = detail::getFacetMaximum(f);
-    DP const first = getDP(Vector2D(low.getX(), low.getY()));
-    DP const last = getDP(Vector2D(high.getX(), high.getY()));
+    DP const first = getCell(low.getX(), low.getY());
+    DP const last = getCell(high.getX(), high.getY());
     bool stored = false;
     if (first == last) {
         stored = isBoxed(first);
@@ -436,6 +466,9 @@ bool FixedBoxedFacetContainer::fileSpanningFacet(Facet const& f, DP const& first
     // Only a facet that meets no cell but on such borders is filed by the closed regions.
     std::optional<detail::FacetFootprint> footprint;
     auto const numberOfBoxes = static_cast<unsigned int>(boxes.size());
+    // The cell of a corner meets the facet, and so does every cell of its row between two such.
+    DP const corners[3] = {getCell(f.a.getX(), f.a.getY()), getCell(f.b.getX(), f.b.getY()),
+                           getCell(f.c.getX(), f.c.getY())};
     auto const file = [&](bool bordersAbove) {
         bool stored = false;
         for (int y = first.y; y <= last.y; ++y) {
@@ -443,7 +476,13 @@ bool FixedBoxedFacetContainer::fileSpanningFacet(Facet const& f, DP const& first
             // A facet within the grid has a part in every row it reaches, and lies wholly in a row
             // that is its only one, meeting every cell of the row from its first to its last.
             int from = first.x, to = last.x;
-            if (!(inGrid && first.y == last.y) && !run.find(inGrid, from, to)) continue;
+            int low = last.x + 1, high = first.x - 1;
+            for (DP const& corner : corners) {
+                if (corner.y != y || !isBoxed(corner)) continue;
+                low = std::min(low, corner.x);
+                high = std::max(high, corner.x);
+            }
+            if (!(inGrid && first.y == last.y) && !run.find(inGrid, low, high, from, to)) continue;
             for (int x = from; x <= to; ++x) {
                 int const index = getIndex(DP(x, y));
                 VELK_CHECK((index >= 0) && (static_cast<unsigned int>(index) < numberOfBoxes));

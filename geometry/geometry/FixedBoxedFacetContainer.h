@@ -98,6 +98,8 @@ public:
 
     private:
         friend class FixedBoxedFacetContainer;
+        /// `addFacet` as the container's filing calls it, inline.
+        void append(Facet const& facet);
         /// Whether `bounds` describes the front of `facets`; facets added after sorting lie behind it.
         bool isIndexed() const noexcept { return !bounds.empty() && bounds.size() <= facets.size(); }
         /// The facet with the highest height at (x, y), the first of equals; null where none covers it.
@@ -229,6 +231,8 @@ private:
     /// Files a facet over the cells from `first` to `last`; `inGrid` when its own cells lie in the grid.
     bool fileSpanningFacet(Facet const& facet, DP const& first, DP const& last, bool inGrid);
     void store(int index, Facet const& facet);
+    /// `getDP` of a stored position, inline for filing.
+    DP getCell(float x, float y) const noexcept;
     void updateHints();
     /// The Box at a valid cell index, with the prefetch of its facets begun.
     Box const* getCell(std::size_t index) const noexcept;
