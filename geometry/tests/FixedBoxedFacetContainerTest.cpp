@@ -305,6 +305,26 @@ TEST(FixedBoxedFacetContainer, SortTurnsCornersWithoutChangingTheWinding) {
     }
 }
 
+TEST(FixedBoxedFacetContainer, CellStorageStartsAt16AndDoublesAlsoAfterSorting) {
+    std::vector<Facet> facets;
+    for (int k = 0; k < 17; ++k)
+        facets.push_back(test::makeFacet({0.1, 0.1, 0.1 * k}, {0.5, 0.1, 0.1 * k}, {0.1, 0.5, 0.1 * k + 0.2}));
+    Grid grid;
+    fill(grid, std::vector<Facet>(facets.begin(), facets.begin() + 3), BoundingBox3D({0, 0, 0}, {4, 4, 4}), 1, false);
+    Reference<Grid::Box> const cell = grid.getBox(Grid::DP(0, 0));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->facets.capacity(), 16u);
+    ASSERT_TRUE(grid.onFacets(&facets[3], 14));
+    EXPECT_EQ(cell->facets.capacity(), 32u);
+    grid.sort(true);
+    EXPECT_EQ(cell->facets.capacity(), 17u);
+    EXPECT_EQ(cell->facets.front().a.getZ(), 1.8f);
+    ASSERT_TRUE(grid.onFacets(facets.data(), 1));
+    EXPECT_EQ(cell->facets.capacity(), 34u);
+    EXPECT_EQ(grid.getBox(Grid::DP(0, 0)).getPointer(), cell.getPointer()) << "the caller's Box is the cell's";
+    EXPECT_NEAR(grid.getMaximumZ(Vector2D(0.2, 0.2)).getValue(), 1.65, 1e-5);
+}
+
 TEST(FixedBoxedFacetContainer, WalksWithProgressAndStopsWhenCancelled) {
     Terrain const terrain(0, 0, 8, 1);
     Grid grid;
