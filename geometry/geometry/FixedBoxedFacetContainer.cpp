@@ -91,17 +91,19 @@ struct RowRun {
         double left = 0, right = 0;
         bool const near = last - first > 1 && getFootprint().getRowExtent(rows[static_cast<std::size_t>(row)],
                                                                           getUpper(rows, row), left, right);
+        // Without a known cell, the first that meets, from the left of the rounded extent or else
+        // of the row: the cells passed on the way lie left of the run.
         bool leftKnown = false;
         if (low > high) {
+            int const start = near ? getColumn(left) : last + 1;
             int seed = last + 1;
-            if (near) {
-                for (int x = getColumn(left), end = getColumn(right); x <= end && seed > last; ++x)
-                    seed = meets(x) ? x : seed;
-            }
-            leftKnown = seed > last;
-            for (int x = first; leftKnown && x <= last && seed > last; ++x)
+            for (int x = start, end = getColumn(right); near && x <= end && seed > last; ++x)
+                seed = meets(x) ? x : seed;
+            bool const fromLeft = seed > last;
+            for (int x = first; fromLeft && x <= last && seed > last; ++x)
                 seed = (nonEmpty && x == last) || meets(x) ? x : seed;
             if (seed > last) return false;
+            leftKnown = fromLeft || seed > start;
             low = high = seed;
         }
         from = leftKnown ? low : findLeftEnd(low, near ? getColumn(left) : low);
@@ -372,14 +374,13 @@ FixedBoxedFacetContainer::Box const* FixedBoxedFacetContainer::getCell(std::size
     return boxes[index].getPointer();
 }
 
-FixedBoxedFacetContainer::DP FixedBoxedFacetContainer::getDP(Vector2D const& p) const noexcept {
-    return DP(getCellCoordinate(p.getX() - origin.getX(), inverseBoxWidth, gridSize.x),
-              getCellCoordinate(p.getY() - origin.getY(), inverseBoxWidth, gridSize.y));
+inline FixedBoxedFacetContainer::DP FixedBoxedFacetContainer::getCell(double x, double y) const noexcept {
+    return DP(getCellCoordinate(x - origin.getX(), inverseBoxWidth, gridSize.x),
+              getCellCoordinate(y - origin.getY(), inverseBoxWidth, gridSize.y));
 }
 
-inline FixedBoxedFacetContainer::DP FixedBoxedFacetContainer::getCell(float x, float y) const noexcept {
-    return DP(getCellCoordinate(double(x) - origin.getX(), inverseBoxWidth, gridSize.x),
-              getCellCoordinate(double(y) - origin.getY(), inverseBoxWidth, gridSize.y));
+FixedBoxedFacetContainer::DP FixedBoxedFacetContainer::getDP(Vector2D const& p) const noexcept {
+    return getCell(p.getX(), p.getY());
 }
 
 FixedBoxedFacetContainer::DP FixedBoxedFacetContainer::clampDP(DP const& dp) const noexcept {

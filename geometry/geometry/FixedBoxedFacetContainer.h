@@ -232,8 +232,8 @@ private:
     /// Files a facet over the cells from `first` to `last`; `inGrid` when its own cells lie in the grid.
     bool fileSpanningFacet(Facet const& facet, DP const& first, DP const& last, bool inGrid);
     void store(int index, Facet const& facet);
-    /// `getDP` of a stored position, inline for filing.
-    DP getCell(float x, float y) const noexcept;
+    /// `getDP`, inline for filing.
+    DP getCell(double x, double y) const noexcept;
     void updateHints();
     /// The Box at a valid cell index, with the prefetch of its facets begun.
     Box const* getCell(std::size_t index) const noexcept;
