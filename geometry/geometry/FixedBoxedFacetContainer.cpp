@@ -187,14 +187,10 @@ void FixedBoxedFacetContainer::Box::sort(bool highestFirst_, std::vector<SortPai
         float const z = f.a.getZ();
         order[i] = SortPair{highestFirst_ ? -z : z, i};
     }
-    // Order small keys, then move every facet once, into storage of its exact size: the cell is
-    // done growing as a rule, and what doubling left spare would otherwise stay held.
+    // Order small keys, then move every facet once, to the shared scratch.
     FixedBoxedFacetContainer::sort(order);
-    bool const exact = facets.capacity() == size;
-    std::vector<Facet> sorted;
-    std::vector<Facet>& target = exact ? scratch : sorted;
-    target.clear();
-    target.reserve(size);
+    scratch.clear();
+    scratch.reserve(size);
     // The bounds and the bands are taken while each facet passes on its way to its place.
     frame = detail::getFrame(minimum, maximum);
     bounds.resize(size);
@@ -204,7 +200,7 @@ void FixedBoxedFacetContainer::Box::sort(bool highestFirst_, std::vector<SortPai
     for (std::uint32_t i = 0, k = 0, begin = 0; i < size; ++i) {
         Facet const& f = facets[order[i].value];
         Vector3Df const low = detail::getFacetMinimum(f), high = detail::getFacetMaximum(f);
-        target.push_back(f);
+        scratch.push_back(f);
         bounds[i] = detail::getBounds(frame, low, high);
         Band& band = bands[k];
         bool const first = i == begin;
@@ -215,11 +211,14 @@ void FixedBoxedFacetContainer::Box::sort(bool highestFirst_, std::vector<SortPai
             ++k;
         }
     }
-    if (exact) {
-        std::copy(scratch.begin(), scratch.end(), facets.begin());
-    } else {
-        facets.swap(sorted);
+    // Back into storage of the exact size: the cell is done growing as a rule, and what doubling
+    // left spare would otherwise stay held. The old storage goes first, so that the allocator can
+    // hand its room straight back.
+    if (facets.capacity() != size) {
+        std::vector<Facet>().swap(facets);
+        facets.reserve(size);
     }
+    facets.assign(scratch.begin(), scratch.end());
     highestFirst = highestFirst_;
 }
 
