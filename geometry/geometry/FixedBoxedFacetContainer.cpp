@@ -142,6 +142,63 @@ bool isFinite(FixedBoxedFacetContainer::Facet const& f) noexcept {
     return f.a.isFinite() && f.b.isFinite() && f.c.isFinite();
 }
 
+/// The region of cell `dp` widened for the borders of the cell rule and the rounding of floats.
+/// Where every facet lies in every cell it overlaps, the nearest point of the surface lies in the
+/// region of a cell that holds its facet: a cell need only answer for this region.
+Region getSlabRegion(Vector2D const& origin, double width, FixedBoxedFacetContainer::DP const& dp) noexcept {
+    Vector2D const begin = origin + Vector2D(dp.x * width, dp.y * width);
+    Vector2D const end = begin + Vector2D(width, width);
+    double const slack = 1e-3 * width + 1e-6 * (std::fabs(begin.getX()) + std::fabs(begin.getY()) + width);
+    return Region(begin - Vector2D(slack, slack), end + Vector2D(slack, slack));
+}
+
+/// The squared distance in xy from `p` to `region`.
+double getPlaneDistance(Vector2D const& p, Region const& region) noexcept {
+    auto const gap = [](double v, double low, double high) { return std::max({low - v, v - high, 0.0}); };
+    double const dx = gap(p.getX(), region.getBegin().getX(), region.getEnd().getX());
+    double const dy = gap(p.getY(), region.getBegin().getY(), region.getEnd().getY());
+    return dx * dx + dy * dy;
+}
+
+/// Each cell of the grid at ring `k` around `center`: those whose larger offset on an axis is k.
+template <class Visit>
+void visitRing(FixedBoxedFacetContainer::DP const& center, int k, FixedBoxedFacetContainer::DP const& gridSize,
+               Visit&& visit) {
+    int const x0 = center.x - k, x1 = center.x + k, y0 = center.y - k, y1 = center.y + k;
+    for (int x = std::max(x0, 0); x <= std::min(x1, gridSize.x - 1); ++x) {
+        if (y0 >= 0) visit(x, y0);
+        if (y1 < gridSize.y && y1 != y0) visit(x, y1);
+    }
+    for (int y = std::max(y0 + 1, 0); y <= std::min(y1 - 1, gridSize.y - 1); ++y) {
+        if (x0 >= 0) visit(x0, y);
+        if (x1 < gridSize.x && x1 != x0) visit(x1, y);
+    }
+}
+
+/// Whether `f` is nearer to the search's point than its best, and if so takes it. Called per facet
+/// from the scans, so it lives here where it can be inlined into them.
+template <class Search>
+void considerFacet(FixedBoxedFacetContainer::Facet const& f, Search& closest) {
+    Vector3D const a = toDouble(f.a);
+    Vector3D const n = Vector3D::cross(toDouble(f.b) - a, toDouble(f.c) - a);
+    // Asked only of a facet without a plane, so that the scan pays nothing for the check.
+    if (n.isNull()) VELK_CHECK(!n.isNull());
+    // No point of the facet is nearer than its plane, nor than its box; the margins cover the
+    // rounding. Off a convex surface the planes of the facets around the nearest one all pass.
+    double const side = Vector3D::dot(n, closest.position - a);
+    if (side * side > 1.001 * closest.best * n.getSquareModulus()) return;
+    Vector3Df const low = detail::getFacetMinimum(f), high = detail::getFacetMaximum(f);
+    if (!(0.999 * detail::getSquareDistance(closest.point, low, high) < closest.best)) return;
+    auto const [q, below] = detail::getClosestPoint(f, closest.position);
+    double const d = (q - closest.position).getSquareModulus();
+    if (d < closest.best) {
+        closest.best = d;
+        closest.nearest = q;
+        closest.below = below;
+        closest.found = true;
+    }
+}
+
 }  // namespace
 
 FixedBoxedFacetContainer::Box::Box() { facets.reserve(16); }
@@ -712,10 +769,10 @@ void FixedBoxedFacetContainer::scanForClosest(Box const& cell, DP const& dp, Clo
                         seed = k;
                     }
                 }
-                if (seed != band.end) consider(cell.facets[seed], closest);
+                if (seed != band.end) considerFacet(cell.facets[seed], closest);
             }
             for (std::size_t k = begin; k < band.end; ++k) {
-                if (query.getSquareDistance(cell.bounds[k]) < closest.best) consider(cell.facets[k], closest);
+                if (query.getSquareDistance(cell.bounds[k]) < closest.best) considerFacet(cell.facets[k], closest);
             }
         }
         i = cell.bounds.size();
@@ -724,29 +781,12 @@ void FixedBoxedFacetContainer::scanForClosest(Box const& cell, DP const& dp, Clo
         considerBoxed(cell.facets[i], closest);
 }
 
-Region FixedBoxedFacetContainer::getSlab(DP const& dp) const noexcept {
-    // Where every facet lies in every cell it overlaps, the nearest point of the surface lies in the
-    // region of a cell that holds its facet: a cell need only answer for its own region. The region
-    // is widened for the borders of the cell rule and the rounding of floats.
-    Region region = getBoxRegion(dp);
-    double const slack =
-        1e-3 * boxWidth + 1e-6 * (std::fabs(region.getBegin().getX()) + std::fabs(region.getBegin().getY()) + boxWidth);
-    return Region(region.getBegin() - Vector2D(slack, slack), region.getEnd() + Vector2D(slack, slack));
-}
+Region FixedBoxedFacetContainer::getSlab(DP const& dp) const noexcept { return getSlabRegion(origin, boxWidth, dp); }
 
 Region FixedBoxedFacetContainer::getAnswerRegion(DP const& dp) const noexcept {
     if (filedIntoEveryCell) return getSlab(dp);
     double const inf = std::numeric_limits<double>::infinity();
     return Region(Vector2D(-inf, -inf), Vector2D(inf, inf));
-}
-
-double FixedBoxedFacetContainer::getCellDistance(Box const& cell, DP const& dp, Vector3Df const& p) const noexcept {
-    Region const region = getAnswerRegion(dp);
-    if (!cell.hasBands()) return detail::getSquareDistance(p, cell.minimum, cell.maximum, region);
-    double d = std::numeric_limits<double>::infinity();
-    for (std::uint32_t k = 0; k < cell.numberOfBands; ++k)
-        d = std::min(d, detail::getSquareDistance(p, cell.bands[k].minimum, cell.bands[k].maximum, region));
-    return d;
 }
 
 void FixedBoxedFacetContainer::scanForClosest(std::vector<Facet> const& facets, Closest& closest) const {
@@ -756,25 +796,7 @@ void FixedBoxedFacetContainer::scanForClosest(std::vector<Facet> const& facets, 
 
 void FixedBoxedFacetContainer::considerBoxed(Facet const& f, Closest& closest) const {
     Vector3Df const low = detail::getFacetMinimum(f), high = detail::getFacetMaximum(f);
-    if (detail::getSquareDistance(closest.point, low, high) < closest.best) consider(f, closest);
-}
-
-void FixedBoxedFacetContainer::consider(Facet const& f, Closest& closest) const {
-    // Asked only of a facet without a plane, so that the scan pays nothing for the check.
-    Vector3D const a = toDouble(f.a);
-    Vector3D const n = Vector3D::cross(toDouble(f.b) - a, toDouble(f.c) - a);
-    if (n.isNull()) VELK_CHECK(!n.isNull());
-    // No point of the facet is nearer than its plane; the margin covers the rounding.
-    double const side = Vector3D::dot(n, closest.position - a);
-    if (side * side > 1.001 * closest.best * n.getSquareModulus()) return;
-    auto const [q, below] = detail::getClosestPoint(f, closest.position);
-    double const d = (q - closest.position).getSquareModulus();
-    if (d < closest.best) {
-        closest.best = d;
-        closest.nearest = q;
-        closest.below = below;
-        closest.found = true;
-    }
+    if (detail::getSquareDistance(closest.point, low, high) < closest.best) considerFacet(f, closest);
 }
 
 std::pair<Vector3D, bool> FixedBoxedFacetContainer::getClosest(Vector3D const& point) {
@@ -801,26 +823,50 @@ void FixedBoxedFacetContainer::searchOutward(DP const& center, Closest& closest)
         bool operator<(Candidate const& o) const noexcept { return distance > o.distance; }
     };
     std::vector<Candidate> heap;
-    heap.reserve(32);
-    auto const add = [&](int x, int y) {
+    heap.reserve(64);
+    Vector2D const p(closest.point.getX(), closest.point.getY());
+    double const inf = std::numeric_limits<double>::infinity();
+    Region const everywhere(Vector2D(-inf, -inf), Vector2D(inf, inf));
+    // The distance of the facets of a cell, bounded from below by its bands, or by its box where
+    // facets came after the last sort.
+    auto const measure = [&closest](Box const& cell, Region const& region) {
+        detail::PlaneClip const clip(region);
+        if (!cell.hasBands()) return clip.getSquareDistance(closest.point, cell.minimum, cell.maximum);
+        double d = std::numeric_limits<double>::infinity();
+        for (std::uint32_t k = 0; k < cell.numberOfBands; ++k)
+            d = std::min(d, clip.getSquareDistance(closest.point, cell.bands[k].minimum, cell.bands[k].maximum));
+        return d;
+    };
+    // A cell that answers only for its own region and lies beyond the best distance in xy is
+    // passed over without reading its Box.
+    auto const findReachable = [&](int x, int y, Region& region) -> Box const* {
         Box const* cell = boxes[static_cast<std::size_t>(getIndex(DP(x, y)))].getPointer();
+        if (cell == nullptr || !filedIntoEveryCell) {
+            region = everywhere;
+            return cell;
+        }
+        region = getSlabRegion(origin, boxWidth, DP(x, y));
+        return getPlaneDistance(p, region) < closest.best ? cell : nullptr;
+    };
+    // The Boxes of a ring lie apart in memory: all of them are asked for before any is read, so
+    // that their misses overlap rather than follow each other.
+    auto const fetch = [&](int x, int y) {
+        Region region;
+        if (Box const* cell = findReachable(x, y, region)) detail::prefetch(cell, sizeof(Box));
+    };
+    auto const add = [&](int x, int y) {
+        Region region;
+        Box const* cell = findReachable(x, y, region);
         if (cell == nullptr) return;
-        double const d = getCellDistance(*cell, DP(x, y), closest.point);
+        double const d = measure(*cell, region);
         if (!(d < closest.best)) return;
         detail::prefetch(cell->bounds.data());
         heap.push_back({d, DP(x, y), cell});
         std::push_heap(heap.begin(), heap.end());
     };
     auto const addRing = [&](int k) {
-        int const x0 = center.x - k, x1 = center.x + k, y0 = center.y - k, y1 = center.y + k;
-        for (int x = std::max(x0, 0); x <= std::min(x1, gridSize.x - 1); ++x) {
-            if (y0 >= 0) add(x, y0);
-            if (y1 < gridSize.y && y1 != y0) add(x, y1);
-        }
-        for (int y = std::max(y0 + 1, 0); y <= std::min(y1 - 1, gridSize.y - 1); ++y) {
-            if (x0 >= 0) add(x0, y);
-            if (x1 < gridSize.x && x1 != x0) add(x1, y);
-        }
+        visitRing(center, k, gridSize, fetch);
+        visitRing(center, k, gridSize, add);
     };
     auto const ringBound = [this](int k) {
         double const bound = std::max(0.0, (k - 1 - reach) * boxWidth);
@@ -828,7 +874,10 @@ void FixedBoxedFacetContainer::searchOutward(DP const& center, Closest& closest)
     };
     int const rings = std::max(gridSize.x, gridSize.y);
     for (int k = 0;;) {
-        while (k <= rings && ringBound(k) < closest.best && (heap.empty() || ringBound(k) <= heap.front().distance)) {
+        // Until a first facet gives a distance, the nearest cell found is scanned before any further
+        // ring is read: far from the surface that distance then spares every cell beyond it.
+        while (k <= rings && ringBound(k) < closest.best &&
+               (heap.empty() || (closest.found && ringBound(k) <= heap.front().distance))) {
             addRing(k++);
         }
         if (heap.empty() || closest.isCloseEnough()) return;

@@ -242,13 +242,11 @@ private:
     void searchOutward(DP const& center, Closest& closest) const;
     void scanForClosest(Box const& cell, DP const& dp, Closest& closest) const;
     Region getSlab(DP const& dp) const noexcept;
-    double getCellDistance(Box const& cell, DP const& dp, Vector3Df const& p) const noexcept;
     /// The cell's region widened for rounding where every facet lies in every cell it overlaps; the
     /// whole plane otherwise.
     Region getAnswerRegion(DP const& dp) const noexcept;
     void scanForClosest(std::vector<Facet> const& facets, Closest& closest) const;
     void considerBoxed(Facet const& facet, Closest& closest) const;
-    void consider(Facet const& facet, Closest& closest) const;
     bool isUsable() const noexcept;
 
     bool duplicateFacets = false;

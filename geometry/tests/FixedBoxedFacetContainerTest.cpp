@@ -447,6 +447,68 @@ INSTANTIATE_TEST_SUITE_P(NearAndFar, GridQueries, ::testing::Values(0.0, 1000.0)
                              return "Offset" + std::to_string(static_cast<long>(param.param));
                          });
 
+TEST(FixedBoxedFacetContainer, NearestPointIsThatOfTheNearestFacetExactly) {
+    // Wherever one facet is clearly the nearest, the search gives that facet's own point and flag
+    // bit for bit, as a grid holding nothing but that facet does: however many cells it passes
+    // over, near the surface and several cells off it, on cell borders, with facets filed once or
+    // into every cell, and with facets that came after the sort.
+    std::vector<Facet> const ball = test::makeBumpyBall(Vector3D(5, 4, 3), 4, 8, 7);
+    BoundingBox3D const box = Stereolithography::getBoundingBox(ball.data(), ball.size());
+    double const width = 0.3;
+    std::mt19937 random(23);
+    std::uniform_real_distribution<double> unit(0, 1);
+    std::vector<Vector3D> points;
+    for (int k = 0; k < 300; ++k) {
+        Facet const& f = ball[random() % ball.size()];
+        double const offset = (k % 3 == 0 ? unit(random) * 0.2 : 1 + unit(random) * 5) * (k % 2 ? 1 : -0.5);
+        Vector3D const centre =
+            (Stereolithography::getVertexA(f) + Stereolithography::getVertexB(f) + Stereolithography::getVertexC(f)) /
+            3;
+        Vector3D p = centre + Stereolithography::getFacetNormal(f) * offset;
+        // Every fourth point lies on a border between columns of cells.
+        if (k % 4 == 0)
+            p = Vector3D(box.getMinimum().getX() + width * std::round(p.getX() / width), p.getY(), p.getZ());
+        points.emplace_back(float(p.getX()), float(p.getY()), float(p.getZ()));
+    }
+    struct Case {
+        char const* why;
+        bool duplicates;
+        bool fillAfterSort;
+    };
+    for (auto [why, duplicates, fillAfterSort] : {Case{"into every cell", true, false}, Case{"once each", false, false},
+                                                  Case{"into every cell, some after the sort", true, true},
+                                                  Case{"once each, some after the sort", false, true}}) {
+        std::size_t const early = fillAfterSort ? ball.size() / 2 : ball.size();
+        Grid grid;
+        fill(grid, std::vector<Facet>(ball.begin(), ball.begin() + static_cast<std::ptrdiff_t>(early)), box, width,
+             duplicates);
+        grid.sort(true);
+        ASSERT_TRUE(grid.onFacets(ball.data() + early, ball.size() - early));
+        int checkedCount = 0;
+        for (Vector3D const& p : points) {
+            std::vector<double> distances;
+            for (Facet const& f : ball)
+                distances.push_back((bruteClosest(f, p) - p).getModulus());
+            auto const nearest = std::min_element(distances.begin(), distances.end());
+            double const best = *nearest;
+            *nearest = INFINITY;
+            if (*std::min_element(distances.begin(), distances.end()) < best + 1e-6) continue;
+            // The sort turns a facet's corners, which moves the last bit of its point: the facet
+            // alone is sorted where the grid's copy of it was.
+            auto const index = static_cast<std::size_t>(nearest - distances.begin());
+            Grid alone;
+            fill(alone, {ball[index]}, box, width, duplicates);
+            if (index < early) alone.sort(true);
+            std::pair<Vector3D, bool> const expected = alone.getClosest(p);
+            std::pair<Vector3D, bool> const found = grid.getClosest(p);
+            EXPECT_EQ(found.first, expected.first) << why << " at " << p.getX() << ", " << p.getY() << ", " << p.getZ();
+            EXPECT_EQ(found.second, expected.second) << why;
+            ++checkedCount;
+        }
+        EXPECT_GT(checkedCount, 100) << why << ": too few points with one nearest facet";
+    }
+}
+
 TEST(FixedBoxedFacetContainer, NearestPointIsFoundBeyondTheNeighbouringCells) {
     // A single facet far from the query point, cells away: the search must go past the first ring.
     std::vector<Facet> const facets = {test::makeFacet({9, 9, 0}, {9.5, 9, 0}, {9, 9.5, 0})};

@@ -51,6 +51,15 @@ inline void prefetch(void const* p) noexcept {
 #endif
 }
 
+/// Asks for every cache line of the `size` bytes at `p`.
+inline void prefetch(void const* p, std::size_t size) noexcept {
+    constexpr std::size_t LINE = 64;
+    auto const* bytes = static_cast<char const*>(p);
+    for (std::size_t at = 0; at < size; at += LINE)
+        prefetch(bytes + at);
+    prefetch(bytes + size - 1);
+}
+
 /// The bounds of a facet within the frame, whose units are never negative and never above the
 /// frame's high end: truncation is the rounding down there, without a call.
 inline FacetBounds getBounds(CellFrame const& frame, Vector3Df const& low, Vector3Df const& high) noexcept {

@@ -282,13 +282,25 @@ inline double getSquareDistance(Vector3Df const& p, Vector3Df const& low, Vector
     return dx * dx + dy * dy + dz * dz;
 }
 
+/// A region of the xy plane in floats, to which boxes are cut before their distance is taken.
+struct PlaneClip {
+    float low[2];
+    float high[2];
+    explicit PlaneClip(Region const& reach) noexcept
+        : low{static_cast<float>(reach.getBegin().getX()), static_cast<float>(reach.getBegin().getY())},
+          high{static_cast<float>(reach.getEnd().getX()), static_cast<float>(reach.getEnd().getY())} {}
+    /// The squared distance from `p` to the part over the region of the box from `low` to `high`.
+    double getSquareDistance(Vector3Df const& p, Vector3Df const& boxLow, Vector3Df const& boxHigh) const noexcept {
+        Vector3Df const from(std::max(boxLow.getX(), low[0]), std::max(boxLow.getY(), low[1]), boxLow.getZ());
+        Vector3Df const to(std::min(boxHigh.getX(), high[0]), std::min(boxHigh.getY(), high[1]), boxHigh.getZ());
+        return detail::getSquareDistance(p, from, to);
+    }
+};
+
 /// The squared distance from `p` to the part over `reach` of the box from `low` to `high`.
-inline double getSquareDistance(Vector3Df const& p, Vector3Df low, Vector3Df high, Region const& reach) noexcept {
-    low = Vector3Df(std::max(low.getX(), static_cast<float>(reach.getBegin().getX())),
-                    std::max(low.getY(), static_cast<float>(reach.getBegin().getY())), low.getZ());
-    high = Vector3Df(std::min(high.getX(), static_cast<float>(reach.getEnd().getX())),
-                     std::min(high.getY(), static_cast<float>(reach.getEnd().getY())), high.getZ());
-    return getSquareDistance(p, low, high);
+inline double getSquareDistance(Vector3Df const& p, Vector3Df const& low, Vector3Df const& high,
+                                Region const& reach) noexcept {
+    return PlaneClip(reach).getSquareDistance(p, low, high);
 }
 
 inline Vector3Df getFacetMinimum(GridFacet const& f) noexcept {
