@@ -105,21 +105,32 @@ struct Vertex {
 };
 
 /// Vertices in blocks of 2,048, so that growing moves only block handles and a large element needs
-/// no single contiguous array.
+/// no single contiguous array. Normals are kept only where facets take them, so that the faces,
+/// which visit the vertices in the file's order, read half the memory when they do not.
 class VertexStore {
 public:
     static constexpr std::size_t BLOCK_SIZE = 2048;
 
+    explicit VertexStore(bool withNormals_) noexcept : withNormals(withNormals_) {}
+
     std::size_t size() const noexcept { return count; }
-    Vertex const& operator[](std::size_t i) const noexcept { return blocks[i / BLOCK_SIZE][i % BLOCK_SIZE]; }
+    Vertex3D const& position(std::size_t i) const noexcept { return positions[i / BLOCK_SIZE][i % BLOCK_SIZE]; }
+    /// Only in a store kept with normals.
+    Vertex3D const& normal(std::size_t i) const noexcept { return normals[i / BLOCK_SIZE][i % BLOCK_SIZE]; }
     void push_back(Vertex const& v) {
-        if (count % BLOCK_SIZE == 0) blocks.push_back(std::make_unique<Vertex[]>(BLOCK_SIZE));
-        blocks.back()[count % BLOCK_SIZE] = v;
+        if (count % BLOCK_SIZE == 0) {
+            positions.push_back(std::make_unique<Vertex3D[]>(BLOCK_SIZE));
+            if (withNormals) normals.push_back(std::make_unique<Vertex3D[]>(BLOCK_SIZE));
+        }
+        positions.back()[count % BLOCK_SIZE] = v.position;
+        if (withNormals) normals.back()[count % BLOCK_SIZE] = v.normal;
         ++count;
     }
 
 private:
-    std::vector<std::unique_ptr<Vertex[]>> blocks;
+    bool withNormals;
+    std::vector<std::unique_ptr<Vertex3D[]>> positions;
+    std::vector<std::unique_ptr<Vertex3D[]>> normals;
     std::size_t count = 0;
 };
 
@@ -196,7 +207,10 @@ private:
     std::vector<Element> elements;
     bool open = false;
     bool withNormals = false;
-    VertexStore vertices;
+    /// Made once the header has told whether the facets keep the file's normals.
+    VertexStore vertices{false};
+
+    bool keepNormals() const noexcept { return withNormals && !recalculateNormals; }
 };
 
 // Header.
@@ -314,6 +328,7 @@ void Parser::closeElement() {
 // Body.
 
 bool Parser::readBody() {
+    vertices = VertexStore(keepNormals());
     for (Element const& element : elements) {
         if (!readElementBody(element)) return false;
     }
@@ -349,27 +364,20 @@ bool Parser::addFace(std::uint32_t const* corners, std::uint32_t count) {
             format == Format::ASCII ? fail(cause) : failBinary(cause);
         }
     }
-    bool const keepNormals = withNormals && !recalculateNormals;
-    auto const add = [&](Vertex const& a, Vertex const& b, Vertex const& c) {
-        Vector3D const pa = Stereolithography::getAsVector(a.position);
-        Vector3D const pb = Stereolithography::getAsVector(b.position);
-        Vector3D const pc = Stereolithography::getAsVector(c.position);
-        Facet& f = run.next();
-        if (keepNormals) {
-            Stereolithography::setFacet(f, Stereolithography::getAsVector(a.normal), pa,
-                                        Stereolithography::getAsVector(b.normal), pb,
-                                        Stereolithography::getAsVector(c.normal), pc);
-        } else {
-            Stereolithography::setFacet(f, pa, pb, pc);
-        }
+    auto const position = [this](std::uint32_t i) { return Stereolithography::getAsVector(vertices.position(i)); };
+    auto const normal = [this](std::uint32_t i) { return Stereolithography::getAsVector(vertices.normal(i)); };
+    auto const add = [&](std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+        Vector3D const pa = position(a);
+        Vector3D const pb = position(b);
+        Vector3D const pc = position(c);
+        if (!keepNormals()) return run.placeFacet(pa, pb, pc);
+        Stereolithography::setFacet(run.next(), normal(a), pa, normal(b), pb, normal(c), pc);
         return run.place();
     };
-    Vertex const& v1 = vertices[corners[0]];
-    Vertex const& v3 = vertices[corners[2]];
     for (std::uint32_t i = 0; i < count; ++i)
-        run.growBox(Stereolithography::getAsVector(vertices[corners[i]].position));
-    if (!add(v1, vertices[corners[1]], v3)) return false;
-    if (count == 4 && !add(v1, v3, vertices[corners[3]])) return false;
+        run.growBox(position(corners[i]));
+    if (!add(corners[0], corners[1], corners[2])) return false;
+    if (count == 4 && !add(corners[0], corners[2], corners[3])) return false;
     return run.getPending() < ROOM_FOR_A_QUAD || run.deliverWithProgress();
 }
 
@@ -498,31 +506,33 @@ float Parser::getScaled(Type type, unsigned char const* p) const {
     }
 }
 
-std::uint32_t Parser::getUnsigned(Type type, unsigned char const* p) const {
+/// Out of the way of the values that pass.
+[[noreturn]] void failNegative(std::int64_t value) {
+    failBinary("a negative count or index: " + std::to_string(value));
+}
+
+inline std::uint32_t Parser::getUnsigned(Type type, unsigned char const* p) const {
     std::int64_t value = 0;
     switch (type) {
         case Type::INT8:
             value = static_cast<std::int8_t>(p[0]);  // NOLINT(bugprone-signed-char-misuse): int8 is signed
             break;
         case Type::UINT8:
-            value = p[0];
-            break;
+            return p[0];
         case Type::INT16:
             value = static_cast<std::int16_t>(detail::decode<std::uint16_t>(p, order));
             break;
         case Type::UINT16:
-            value = detail::decode<std::uint16_t>(p, order);
-            break;
+            return detail::decode<std::uint16_t>(p, order);
         case Type::INT32:
             value = static_cast<std::int32_t>(detail::decode<std::uint32_t>(p, order));
             break;
         case Type::UINT32:
-            value = detail::decode<std::uint32_t>(p, order);
-            break;
+            return detail::decode<std::uint32_t>(p, order);
         default:
             failBinary("a count or index of a float or string type");
     }
-    if (value < 0) failBinary("a negative count or index: " + std::to_string(value));
+    if (value < 0) failNegative(value);
     return static_cast<std::uint32_t>(value);
 }
 

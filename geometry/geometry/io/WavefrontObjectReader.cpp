@@ -179,13 +179,9 @@ private:
         run.growBox(pa);
         run.growBox(pb);
         run.growBox(pc);
-        Facet& f = run.next();
-        if (recalculateNormals || a.normal == 0) {
-            Stereolithography::setFacet(f, pa, pb, pc);
-        } else {
-            Stereolithography::setFacet(f, normals[a.normal - 1], pa, normals[b.normal - 1], pb, normals[c.normal - 1],
-                                        pc);
-        }
+        if (recalculateNormals || a.normal == 0) return run.placeFacet(pa, pb, pc);
+        Stereolithography::setFacet(run.next(), normals[a.normal - 1], pa, normals[b.normal - 1], pb,
+                                    normals[c.normal - 1], pc);
         return run.place();
     }
 

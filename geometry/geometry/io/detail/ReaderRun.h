@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "PairedNormals.h"
 #include "ParseErrors.h"
 
 namespace Velk::detail {
@@ -76,6 +77,16 @@ public:
     /// Counts the facet at `next()` in like `commit`, leaving the box to the reader, which grows it
     /// by the positions as the file gives them and has tested them where it read them.
     bool place() { return ++pending < BATCH_SIZE || deliverWithProgress(); }
+    /// `place` for the facet that `Stereolithography::setFacet(next(), a, b, c)` writes; its
+    /// normal is set when the batch leaves.
+    bool placeFacet(Vector3D const& a, Vector3D const& b, Vector3D const& c) {
+        Facet& f = batch[pending];
+        f.a.vertex = Stereolithography::getAsVertex(a);
+        f.b.vertex = Stereolithography::getAsVertex(b);
+        f.c.vertex = Stereolithography::getAsVertex(c);
+        deferred[numberOfDeferred++] = {Vector3D::cross(b - a, c - a), static_cast<std::uint16_t>(pending)};
+        return place();
+    }
     /// Grows the reader's box.
     void growBox(Vector3D const& p) noexcept { box.add(p); }
     bool add(Facet const& facet) {
@@ -86,6 +97,7 @@ public:
     /// Delivers the pending facets, if any, and counts them.
     bool deliver() {
         if (pending == 0) return true;
+        setDeferredNormals();
         std::uint64_t const n = pending;
         pending = 0;
         if (!stream.onFacets(batch, n)) return false;
@@ -106,7 +118,10 @@ public:
     /// Facets taken and not yet delivered.
     std::uint64_t getPending() const noexcept { return pending; }
     /// Drops the pending facets.
-    void drop() noexcept { pending = 0; }
+    void drop() noexcept {
+        pending = 0;
+        numberOfDeferred = 0;
+    }
 
     /// Runs `body`, which reads the input and adds facets and returns false when the stream
     /// refused, under the text pattern; then ends the run normally.
@@ -129,7 +144,27 @@ public:
     }
 
 private:
+    struct DeferredNormal {
+        Vector3D cross;
+        std::uint16_t slot;
+    };
+
     void grow(Vertex3D const& v) noexcept { box.add(Vector3D(v.x, v.y, v.z)); }
+    void setNormal(DeferredNormal const& d, Vector3D const& unit) noexcept {
+        Facet& f = batch[d.slot];
+        f.a.normal = f.b.normal = f.c.normal = Stereolithography::getAsVertex(unit);
+    }
+    void setDeferredNormals() noexcept {
+        std::size_t i = 0;
+        for (; i + 1 < numberOfDeferred; i += 2) {
+            Vector3D u = deferred[i].cross, v = deferred[i + 1].cross;
+            normalizePair(u, v);
+            setNormal(deferred[i], u);
+            setNormal(deferred[i + 1], v);
+        }
+        if (i < numberOfDeferred) setNormal(deferred[i], deferred[i].cross.getNormalized());
+        numberOfDeferred = 0;
+    }
 
     FacetStream& stream;
     BoundingBox3D& box;
@@ -137,6 +172,8 @@ private:
     Progress progress;
     Facet batch[BATCH_SIZE]{};
     std::uint64_t pending = 0;
+    DeferredNormal deferred[BATCH_SIZE];
+    std::size_t numberOfDeferred = 0;
 };
 
 }  // namespace Velk::detail
