@@ -177,11 +177,15 @@ private:
 
     bool readElementBody(Element const& element);
     bool addFace(std::uint32_t const* corners, std::uint32_t count);
+    /// A facet over the positions of `corners`, which also give the normals a facet may keep.
+    bool addFacet(Vector3D const& pa, Vector3D const& pb, Vector3D const& pc, std::uint32_t const* corners);
+    [[noreturn]] void failIndex(std::uint32_t index) const;
 
     // ASCII values.
     static float readNumber(TextCursor& c);
     /// `what` names the value for the cause of a refusal.
     std::uint32_t readAsciiUnsigned(TextCursor& c, char const* what) const;
+    [[noreturn]] void failUnsigned(char const* src, char const* what) const;
     /// Passes over a list: its count, then the entries the line holds, at most that many.
     void skipAsciiList(TextCursor& c);
     void readAsciiVertex(Element const& element);
@@ -356,40 +360,55 @@ bool Parser::readElementBody(Element const& element) {
     return true;
 }
 
+void Parser::failIndex(std::uint32_t index) const {
+    std::string const cause = "vertex index " + std::to_string(index) + " outside the " +
+                              std::to_string(vertices.size()) + " vertices read above it";
+    format == Format::ASCII ? fail(cause) : failBinary(cause);
+}
+
+bool Parser::addFacet(Vector3D const& pa, Vector3D const& pb, Vector3D const& pc, std::uint32_t const* corners) {
+    if (!keepNormals()) return run.placeFacet(pa, pb, pc);
+    Stereolithography::setFacet(run.next(), Stereolithography::getAsVector(vertices.normal(corners[0])), pa,
+                                Stereolithography::getAsVector(vertices.normal(corners[1])), pb,
+                                Stereolithography::getAsVector(vertices.normal(corners[2])), pc);
+    return run.place();
+}
+
 bool Parser::addFace(std::uint32_t const* corners, std::uint32_t count) {
     for (std::uint32_t i = 0; i < count; ++i) {
-        if (corners[i] >= vertices.size()) {
-            std::string const cause = "vertex index " + std::to_string(corners[i]) + " outside the " +
-                                      std::to_string(vertices.size()) + " vertices read above it";
-            format == Format::ASCII ? fail(cause) : failBinary(cause);
-        }
+        if (corners[i] >= vertices.size()) failIndex(corners[i]);
     }
-    auto const position = [this](std::uint32_t i) { return Stereolithography::getAsVector(vertices.position(i)); };
-    auto const normal = [this](std::uint32_t i) { return Stereolithography::getAsVector(vertices.normal(i)); };
-    auto const add = [&](std::uint32_t a, std::uint32_t b, std::uint32_t c) {
-        Vector3D const pa = position(a);
-        Vector3D const pb = position(b);
-        Vector3D const pc = position(c);
-        if (!keepNormals()) return run.placeFacet(pa, pb, pc);
-        Stereolithography::setFacet(run.next(), normal(a), pa, normal(b), pb, normal(c), pc);
-        return run.place();
-    };
+    Vector3D p[4];
     for (std::uint32_t i = 0; i < count; ++i)
-        run.growBox(position(corners[i]));
-    if (!add(corners[0], corners[1], corners[2])) return false;
-    if (count == 4 && !add(corners[0], corners[2], corners[3])) return false;
+        p[i] = Stereolithography::getAsVector(vertices.position(corners[i]));
+    run.growBox(p[0], p[1], p[2]);
+    if (count == 4) run.growBox(p[3]);
+    if (!addFacet(p[0], p[1], p[2], corners)) return false;
+    if (count == 4) {
+        std::uint32_t const second[3] = {corners[0], corners[2], corners[3]};
+        if (!addFacet(p[0], p[2], p[3], second)) return false;
+    }
     return run.getPending() < ROOM_FOR_A_QUAD || run.deliverWithProgress();
 }
 
 // ASCII body.
 
-float Parser::readNumber(TextCursor& c) {
+// The refusals stand apart, so that the readers of every value stay small enough to inline.
+[[noreturn]] void failRange() { throw withTypeName(IOException(L"Value out of range.")); }
+[[noreturn]] void failValue() { throw withTypeName(IOException(L"Invalid value.")); }
+
+inline float Parser::readNumber(TextCursor& c) {
     detail::NumberParser::Result const r = c.readNumber();
     float const value = static_cast<float>(r.value);
-    if (value == 0.0f && r.rangeError) throw withTypeName(IOException(L"Value out of range."));
-    if (!TextCursor::isDelimiter(c.peek())) throw withTypeName(IOException(L"Invalid value."));
+    if (value == 0.0f && r.rangeError) failRange();
+    if (!TextCursor::isDelimiter(c.peek())) failValue();
     c.skipBlanks();
     return value;
+}
+
+void Parser::failUnsigned(char const* src, char const* what) const {
+    fail(TextCursor::isDigit(*src) ? std::string(what) + " beyond 32 bits: " + detail::quoteWord(src)
+                                   : detail::expected(what, src));
 }
 
 /// A count or index: a run of decimal digits within 32 bits.
@@ -398,10 +417,7 @@ inline std::uint32_t Parser::readAsciiUnsigned(TextCursor& c, char const* what) 
     // A check is a call into the platform library: it is made only where its condition fails.
     if (src == nullptr) VELK_CHECK(src);
     std::uint32_t value = 0;
-    if (!TextCursor::isDigit(*src) || !c.readUnsigned(value)) {
-        fail(TextCursor::isDigit(*src) ? std::string(what) + " beyond 32 bits: " + detail::quoteWord(src)
-                                       : detail::expected(what, src));
-    }
+    if (!TextCursor::isDigit(*src) || !c.readUnsigned(value)) failUnsigned(src, what);
     if (!TextCursor::isDigit(*src)) VELK_CHECK_TEXT(TextCursor::isDigit(*src), "isDigit(*src)");
     c.skipBlanks();
     return value;

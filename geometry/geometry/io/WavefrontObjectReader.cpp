@@ -59,11 +59,15 @@ private:
     [[noreturn]] void failMixedNormals() const { fail("corners with and without normals in one facet"); }
     [[noreturn]] static void failFormat() { throw withTypeName(IOException(L"Invalid format.")); }
 
+    // The refusals stand apart, so that the readers of every value stay small enough to inline.
+    [[noreturn]] static void failRange() { throw withTypeName(IOException(L"Value out of range.")); }
+    [[noreturn]] static void failValue() { throw withTypeName(IOException(L"Invalid value")); }
+
     static double readNumber(TextCursor& c) {
         c.skipBlanks();
         detail::NumberParser::Result const r = c.readNumber();
-        if (r.value == 0.0 && r.rangeError) throw withTypeName(IOException(L"Value out of range."));
-        if (!TextCursor::isDelimiter(c.peek())) throw withTypeName(IOException(L"Invalid value"));
+        if (r.value == 0.0 && r.rangeError) failRange();
+        if (!TextCursor::isDelimiter(c.peek())) failValue();
         c.skipBlanks();
         return r.value;
     }
@@ -176,9 +180,7 @@ private:
         Vector3D const& pa = position(a);
         Vector3D const& pb = position(b);
         Vector3D const& pc = position(c);
-        run.growBox(pa);
-        run.growBox(pb);
-        run.growBox(pc);
+        run.growBox(pa, pb, pc);
         if (recalculateNormals || a.normal == 0) return run.placeFacet(pa, pb, pc);
         Stereolithography::setFacet(run.next(), normals[a.normal - 1], pa, normals[b.normal - 1], pb,
                                     normals[c.normal - 1], pc);

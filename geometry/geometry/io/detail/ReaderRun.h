@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "CornerBox.h"
 #include "PairedNormals.h"
 #include "ParseErrors.h"
 
@@ -84,11 +85,14 @@ public:
         f.a.vertex = Stereolithography::getAsVertex(a);
         f.b.vertex = Stereolithography::getAsVertex(b);
         f.c.vertex = Stereolithography::getAsVertex(c);
-        deferred[numberOfDeferred++] = {Vector3D::cross(b - a, c - a), static_cast<std::uint16_t>(pending)};
+        crosses[numberOfDeferred] = Vector3D::cross(b - a, c - a);
+        deferredSlots[numberOfDeferred++] = static_cast<std::uint16_t>(pending);
         return place();
     }
     /// Grows the reader's box.
     void growBox(Vector3D const& p) noexcept { box.add(p); }
+    /// Grows the reader's box by a facet's corners, as three calls of `growBox` in this order do.
+    void growBox(Vector3D const& a, Vector3D const& b, Vector3D const& c) noexcept { addCorners(box, a, b, c); }
     bool add(Facet const& facet) {
         next() = facet;
         return commit();
@@ -144,25 +148,13 @@ public:
     }
 
 private:
-    struct DeferredNormal {
-        Vector3D cross;
-        std::uint16_t slot;
-    };
-
     void grow(Vertex3D const& v) noexcept { box.add(Vector3D(v.x, v.y, v.z)); }
-    void setNormal(DeferredNormal const& d, Vector3D const& unit) noexcept {
-        Facet& f = batch[d.slot];
-        f.a.normal = f.b.normal = f.c.normal = Stereolithography::getAsVertex(unit);
-    }
     void setDeferredNormals() noexcept {
-        std::size_t i = 0;
-        for (; i + 1 < numberOfDeferred; i += 2) {
-            Vector3D u = deferred[i].cross, v = deferred[i + 1].cross;
-            normalizePair(u, v);
-            setNormal(deferred[i], u);
-            setNormal(deferred[i + 1], v);
+        normalizeAll(crosses, numberOfDeferred);
+        for (std::size_t i = 0; i < numberOfDeferred; ++i) {
+            Facet& f = batch[deferredSlots[i]];
+            f.a.normal = f.b.normal = f.c.normal = Stereolithography::getAsVertex(crosses[i]);
         }
-        if (i < numberOfDeferred) setNormal(deferred[i], deferred[i].cross.getNormalized());
         numberOfDeferred = 0;
     }
 
@@ -172,7 +164,9 @@ private:
     Progress progress;
     Facet batch[BATCH_SIZE]{};
     std::uint64_t pending = 0;
-    DeferredNormal deferred[BATCH_SIZE];
+    /// The cross products of the facets placed by `placeFacet`, and their places in the batch.
+    Vector3D crosses[BATCH_SIZE];
+    std::uint16_t deferredSlots[BATCH_SIZE]{};
     std::size_t numberOfDeferred = 0;
 };
 
