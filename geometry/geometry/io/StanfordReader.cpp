@@ -483,7 +483,7 @@ bool Parser::readAsciiFace(Element const& element) {
 
 // Binary body.
 
-float Parser::getPlain(Type type, unsigned char const* p) const {
+inline float Parser::getPlain(Type type, unsigned char const* p) const {
     switch (type) {
         case Type::INT8:
             return static_cast<float>(static_cast<std::int8_t>(p[0]));

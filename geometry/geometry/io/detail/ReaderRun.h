@@ -87,6 +87,8 @@ public:
         f.c.vertex = Stereolithography::getAsVertex(c);
         crosses[numberOfDeferred] = Vector3D::cross(b - a, c - a);
         deferredSlots[numberOfDeferred++] = static_cast<std::uint16_t>(pending);
+        // A few dozen at a time, while their facets are still in the first-level cache.
+        if (numberOfDeferred == DEFERRED_CHUNK) setDeferredNormals();
         return place();
     }
     /// Grows the reader's box.
@@ -164,9 +166,10 @@ private:
     Progress progress;
     Facet batch[BATCH_SIZE]{};
     std::uint64_t pending = 0;
+    static constexpr std::size_t DEFERRED_CHUNK = 64;
     /// The cross products of the facets placed by `placeFacet`, and their places in the batch.
-    Vector3D crosses[BATCH_SIZE];
-    std::uint16_t deferredSlots[BATCH_SIZE]{};
+    Vector3D crosses[DEFERRED_CHUNK];
+    std::uint16_t deferredSlots[DEFERRED_CHUNK]{};
     std::size_t numberOfDeferred = 0;
 };
 
