@@ -415,7 +415,10 @@ void Parser::failUnsigned(char const* src, char const* what) const {
 inline std::uint32_t Parser::readAsciiUnsigned(TextCursor& c, char const* what) const {
     char const* const src = c.get();
     // A check is a call into the platform library: it is made only where its condition fails.
-    if (src == nullptr) VELK_CHECK(src);
+    if (src == nullptr) {
+        VELK_CHECK(src);
+        failUnsigned("", what);
+    }
     std::uint32_t value = 0;
     if (!TextCursor::isDigit(*src) || !c.readUnsigned(value)) failUnsigned(src, what);
     if (!TextCursor::isDigit(*src)) VELK_CHECK_TEXT(TextCursor::isDigit(*src), "isDigit(*src)");
