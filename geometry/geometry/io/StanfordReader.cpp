@@ -199,6 +199,8 @@ private:
     std::uint32_t readBinaryCount(Type type) { return getUnsigned(type, text.take(getSize(type))); }
     void readBinaryVertex(Element const& element, std::size_t fixedSize);
     bool readBinaryFace(Element const& element);
+    /// Faces whose records hold their corner list of integers and nothing else, the common layout.
+    bool readCornerLists(Property const& list, std::uint32_t records);
     void skipBinaryRecord(Element const& element, std::size_t fixedSize);
     void skipBinaryList(Property const& p);
 
@@ -346,6 +348,10 @@ bool Parser::readElementBody(Element const& element) {
     }
     // Binary records without properties hold no bytes: however many are declared, nothing is read.
     if (format != Format::ASCII && element.properties.empty()) return true;
+    if (format != Format::ASCII && element.kind == Kind::FACE && element.properties.size() == 1 &&
+        isInteger(element.properties.front().type)) {
+        return readCornerLists(element.properties.front(), element.count);
+    }
     for (std::uint32_t i = 0; i < element.count; ++i) {
         if (element.kind == Kind::VERTEX) {
             format == Format::ASCII ? readAsciiVertex(element) : readBinaryVertex(element, fixedSize);
@@ -585,6 +591,21 @@ void Parser::readBinaryVertex(Element const& element, std::size_t fixedSize) {
         }
     }
     vertices.push_back(v);
+}
+
+bool Parser::readCornerLists(Property const& list, std::uint32_t records) {
+    std::size_t const countSize = getSize(list.countType);
+    std::size_t const indexSize = getSize(list.type);
+    for (std::uint32_t i = 0; i < records; ++i) {
+        std::uint32_t const count = getUnsigned(list.countType, text.take(countSize));
+        if (count != 3 && count != 4) failBinary(describeCorners(count));
+        unsigned char const* const indices = text.take(indexSize * count);
+        std::uint32_t corners[4]{};
+        for (std::uint32_t k = 0; k < count; ++k)
+            corners[k] = getUnsigned(list.type, indices + indexSize * k);
+        if (!addFace(corners, count)) return false;
+    }
+    return true;
 }
 
 bool Parser::readBinaryFace(Element const& element) {
