@@ -105,8 +105,8 @@ struct Vertex {
 };
 
 /// Vertices in blocks of 2,048, so that growing moves only block handles and a large element needs
-/// no single contiguous array. Normals are kept only where facets take them, so that the faces,
-/// which visit the vertices in the file's order, read half the memory when they do not.
+/// no single contiguous array. Normals are kept only where facets take them, so that faces, which
+/// look up three or four vertices each, read half the memory when they do not.
 class VertexStore {
 public:
     static constexpr std::size_t BLOCK_SIZE = 2048;

@@ -79,7 +79,7 @@ public:
     /// by the positions as the file gives them and has tested them where it read them.
     bool place() { return ++pending < BATCH_SIZE || deliverWithProgress(); }
     /// `place` for the facet that `Stereolithography::setFacet(next(), a, b, c)` writes; its
-    /// normal is set when the batch leaves.
+    /// normal is set before the batch leaves.
     bool placeFacet(Vector3D const& a, Vector3D const& b, Vector3D const& c) {
         Facet& f = batch[pending];
         f.a.vertex = Stereolithography::getAsVertex(a);
