@@ -35,6 +35,15 @@ class Parser {
 public:
     Parser(detail::ReaderRun& run_, bool recalculateNormals_) : run(run_), recalculateNormals(recalculateNormals_) {}
 
+    /// Room for the vertices of a file of `bytes`, as lines of positions and faces fill one, so
+    /// that the list seldom moves while it grows; capped so that a large file of other lines does
+    /// not hold memory it never uses.
+    void reserveFor(std::uint64_t bytes) {
+        constexpr std::uint64_t BYTES_PER_VERTEX = 64;
+        constexpr std::uint64_t MOST_RESERVED = std::uint64_t(1) << 20;
+        vertices.reserve(static_cast<std::size_t>(std::min(bytes / BYTES_PER_VERTEX, MOST_RESERVED)));
+    }
+
     bool handle(char const* text, std::uint32_t line_) {
         line = line_;
         if (text[0] == '\0' || text[0] == '#') return true;
@@ -213,6 +222,7 @@ bool WavefrontObjectReader::import(InputStream* input) {
     detail::CountedLines lines(text);
     return run.runTextPattern(
         [&] {
+            parser.reserveFor(text.getExpectedBytesToRead());
             for (;;) {
                 if (run.getPending() >= ROOM_FOR_A_QUAD && !run.deliverWithProgress()) return false;
                 char const* const line = lines.read().text;
