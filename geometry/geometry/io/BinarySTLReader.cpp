@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "detail/Bytes.h"
+#include "detail/CornerBox.h"
 #include "detail/FormatLimits.h"
 #include "detail/PairedNormals.h"
 #include "detail/STLHeaderWords.h"
@@ -88,32 +89,36 @@ bool BinarySTLReader::convert(unsigned char const* records, std::uint64_t count,
                         value(record, i + 2) * effectiveScale);
     };
     bool numbers = true;
-    // Two records at a time, so that their normals share the square root and the divisions.
-    for (std::uint64_t i = 0; i < count; i += 2) {
-        bool const pair = i + 1 < count;
-        unsigned char const* first = records + RECORD_SIZE * i;
-        unsigned char const* second = pair ? first + RECORD_SIZE : first;
-        Vector3D const corners[6] = {position(first, 3),  position(first, 6),  position(first, 9),
-                                     position(second, 3), position(second, 6), position(second, 9)};
-        Vector3D normals[2];
-        for (std::size_t k = 0; k < 2; ++k) {
-            Vector3D const &a = corners[3 * k], &b = corners[3 * k + 1], &c = corners[3 * k + 2];
-            unsigned char const* record = k == 0 ? first : second;
-            normals[k] = recalculateNormals ? Vector3D::cross(b - a, c - a)
-                                            : Vector3D(value(record, 0), value(record, 1), value(record, 2));
+    // In chunks that stay in the first-level cache: the normals of a chunk are made unit in a loop
+    // of their own, where the square roots and divisions of many facets overlap.
+    constexpr std::uint64_t CHUNK = 64;
+    detail::CornerBox bounds(box);
+    for (std::uint64_t start = 0; start < count; start += CHUNK) {
+        std::uint64_t const n = std::min(CHUNK, count - start);
+        Vector3D normals[CHUNK];
+        for (std::uint64_t k = 0; k < n; ++k) {
+            unsigned char const* const record = records + RECORD_SIZE * (start + k);
+            Vector3D const a = position(record, 3);
+            Vector3D const b = position(record, 6);
+            Vector3D const c = position(record, 9);
             // A NaN grows no box, so the limit alone would let it through to become a hole.
             numbers &= !std::isnan(a.getX() + a.getY() + a.getZ() + b.getX() + b.getY() + b.getZ() + c.getX() +
                                    c.getY() + c.getZ());
+            bounds.add(a, b, c);
+            Facet& f = facets[start + k];
+            f.a.vertex = Stereolithography::getAsVertex(a);
+            f.b.vertex = Stereolithography::getAsVertex(b);
+            f.c.vertex = Stereolithography::getAsVertex(c);
+            normals[k] = recalculateNormals ? Vector3D::cross(b - a, c - a)
+                                            : Vector3D(value(record, 0), value(record, 1), value(record, 2));
         }
-        detail::normalizePair(normals[0], normals[1]);
-        for (std::size_t k = 0; k < (pair ? 2u : 1u); ++k) {
-            box.add(corners[3 * k]);
-            box.add(corners[3 * k + 1]);
-            box.add(corners[3 * k + 2]);
-            Stereolithography::setFacet(facets[i + k], normals[k], corners[3 * k], corners[3 * k + 1],
-                                        corners[3 * k + 2]);
+        detail::normalizeAll(normals, n);
+        for (std::uint64_t k = 0; k < n; ++k) {
+            Facet& f = facets[start + k];
+            f.a.normal = f.b.normal = f.c.normal = Stereolithography::getAsVertex(normals[k]);
         }
     }
+    bounds.store(box);
     return numbers;
 }
 

@@ -160,16 +160,21 @@ bool BinarySTLWriter::writeRecords(Record const* batch, std::uint64_t count) {
     for (std::uint64_t done = 0; done < count;) {
         std::uint64_t const n = std::min(count - done, BATCH_SIZE);
         bool within = true;
-        // Two records at a time, so that their normals share the square root and the divisions.
-        for (std::uint64_t i = 0; i < n; i += 2) {
-            Facet const& first = getFacet(batch[done + i]);
-            Facet const& second = getFacet(batch[done + std::min(i + 1, n - 1)]);
-            within &= isWithin(first, limit) & isWithin(second, limit);
-            Vector3D normals[2] = {getNormalDirection(first), getNormalDirection(second)};
-            detail::normalizePair(normals[0], normals[1]);
-            putRecord(records.data + RECORD_SIZE * i, first, normals[0], getAttribute(batch[done + i]));
-            if (i + 1 < n) {
-                putRecord(records.data + RECORD_SIZE * (i + 1), second, normals[1], getAttribute(batch[done + i + 1]));
+        // In chunks that stay in the first-level cache: the normals of a chunk are made unit in a
+        // loop of their own, where the square roots and divisions of many facets overlap.
+        constexpr std::uint64_t CHUNK = 64;
+        for (std::uint64_t start = 0; start < n; start += CHUNK) {
+            std::uint64_t const m = std::min(CHUNK, n - start);
+            Record const* const chunk = batch + done + start;
+            Vector3D normals[CHUNK];
+            for (std::uint64_t k = 0; k < m; ++k) {
+                within &= isWithin(getFacet(chunk[k]), limit);
+                normals[k] = getNormalDirection(getFacet(chunk[k]));
+            }
+            detail::normalizeAll(normals, m);
+            for (std::uint64_t k = 0; k < m; ++k) {
+                putRecord(records.data + RECORD_SIZE * (start + k), getFacet(chunk[k]), normals[k],
+                          getAttribute(chunk[k]));
             }
         }
         if (!within || (done == 0 && !ensureHead()) || !writeBuffer(n)) return false;

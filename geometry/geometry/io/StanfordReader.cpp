@@ -105,21 +105,32 @@ struct Vertex {
 };
 
 /// Vertices in blocks of 2,048, so that growing moves only block handles and a large element needs
-/// no single contiguous array.
+/// no single contiguous array. Normals are kept only where facets take them, so that faces, which
+/// look up three or four vertices each, read half the memory when they do not.
 class VertexStore {
 public:
     static constexpr std::size_t BLOCK_SIZE = 2048;
 
+    explicit VertexStore(bool withNormals_) noexcept : withNormals(withNormals_) {}
+
     std::size_t size() const noexcept { return count; }
-    Vertex const& operator[](std::size_t i) const noexcept { return blocks[i / BLOCK_SIZE][i % BLOCK_SIZE]; }
+    Vertex3D const& position(std::size_t i) const noexcept { return positions[i / BLOCK_SIZE][i % BLOCK_SIZE]; }
+    /// Only in a store kept with normals.
+    Vertex3D const& normal(std::size_t i) const noexcept { return normals[i / BLOCK_SIZE][i % BLOCK_SIZE]; }
     void push_back(Vertex const& v) {
-        if (count % BLOCK_SIZE == 0) blocks.push_back(std::make_unique<Vertex[]>(BLOCK_SIZE));
-        blocks.back()[count % BLOCK_SIZE] = v;
+        if (count % BLOCK_SIZE == 0) {
+            positions.push_back(std::make_unique<Vertex3D[]>(BLOCK_SIZE));
+            if (withNormals) normals.push_back(std::make_unique<Vertex3D[]>(BLOCK_SIZE));
+        }
+        positions.back()[count % BLOCK_SIZE] = v.position;
+        if (withNormals) normals.back()[count % BLOCK_SIZE] = v.normal;
         ++count;
     }
 
 private:
-    std::vector<std::unique_ptr<Vertex[]>> blocks;
+    bool withNormals;
+    std::vector<std::unique_ptr<Vertex3D[]>> positions;
+    std::vector<std::unique_ptr<Vertex3D[]>> normals;
     std::size_t count = 0;
 };
 
@@ -166,11 +177,15 @@ private:
 
     bool readElementBody(Element const& element);
     bool addFace(std::uint32_t const* corners, std::uint32_t count);
+    /// A facet over the positions of `corners`, which also give the normals a facet may keep.
+    bool addFacet(Vector3D const& pa, Vector3D const& pb, Vector3D const& pc, std::uint32_t const* corners);
+    [[noreturn]] void failIndex(std::uint32_t index) const;
 
     // ASCII values.
     static float readNumber(TextCursor& c);
     /// `what` names the value for the cause of a refusal.
     std::uint32_t readAsciiUnsigned(TextCursor& c, char const* what) const;
+    [[noreturn]] void failUnsigned(char const* src, char const* what) const;
     /// Passes over a list: its count, then the entries the line holds, at most that many.
     void skipAsciiList(TextCursor& c);
     void readAsciiVertex(Element const& element);
@@ -184,6 +199,8 @@ private:
     std::uint32_t readBinaryCount(Type type) { return getUnsigned(type, text.take(getSize(type))); }
     void readBinaryVertex(Element const& element, std::size_t fixedSize);
     bool readBinaryFace(Element const& element);
+    /// Faces whose records hold their corner list of integers and nothing else, the common layout.
+    bool readCornerLists(Property const& list, std::uint32_t records);
     void skipBinaryRecord(Element const& element, std::size_t fixedSize);
     void skipBinaryList(Property const& p);
 
@@ -196,7 +213,10 @@ private:
     std::vector<Element> elements;
     bool open = false;
     bool withNormals = false;
-    VertexStore vertices;
+    /// Made once the header has told whether the facets keep the file's normals.
+    VertexStore vertices{false};
+
+    bool keepNormals() const noexcept { return withNormals && !recalculateNormals; }
 };
 
 // Header.
@@ -314,6 +334,7 @@ void Parser::closeElement() {
 // Body.
 
 bool Parser::readBody() {
+    vertices = VertexStore(keepNormals());
     for (Element const& element : elements) {
         if (!readElementBody(element)) return false;
     }
@@ -327,6 +348,10 @@ bool Parser::readElementBody(Element const& element) {
     }
     // Binary records without properties hold no bytes: however many are declared, nothing is read.
     if (format != Format::ASCII && element.properties.empty()) return true;
+    if (format != Format::ASCII && element.kind == Kind::FACE && element.properties.size() == 1 &&
+        isInteger(element.properties.front().type)) {
+        return readCornerLists(element.properties.front(), element.count);
+    }
     for (std::uint32_t i = 0; i < element.count; ++i) {
         if (element.kind == Kind::VERTEX) {
             format == Format::ASCII ? readAsciiVertex(element) : readBinaryVertex(element, fixedSize);
@@ -341,59 +366,67 @@ bool Parser::readElementBody(Element const& element) {
     return true;
 }
 
+void Parser::failIndex(std::uint32_t index) const {
+    std::string const cause = "vertex index " + std::to_string(index) + " outside the " +
+                              std::to_string(vertices.size()) + " vertices read above it";
+    format == Format::ASCII ? fail(cause) : failBinary(cause);
+}
+
+bool Parser::addFacet(Vector3D const& pa, Vector3D const& pb, Vector3D const& pc, std::uint32_t const* corners) {
+    if (!keepNormals()) return run.placeFacet(pa, pb, pc);
+    Stereolithography::setFacet(run.next(), Stereolithography::getAsVector(vertices.normal(corners[0])), pa,
+                                Stereolithography::getAsVector(vertices.normal(corners[1])), pb,
+                                Stereolithography::getAsVector(vertices.normal(corners[2])), pc);
+    return run.place();
+}
+
 bool Parser::addFace(std::uint32_t const* corners, std::uint32_t count) {
     for (std::uint32_t i = 0; i < count; ++i) {
-        if (corners[i] >= vertices.size()) {
-            std::string const cause = "vertex index " + std::to_string(corners[i]) + " outside the " +
-                                      std::to_string(vertices.size()) + " vertices read above it";
-            format == Format::ASCII ? fail(cause) : failBinary(cause);
-        }
+        if (corners[i] >= vertices.size()) failIndex(corners[i]);
     }
-    bool const keepNormals = withNormals && !recalculateNormals;
-    auto const add = [&](Vertex const& a, Vertex const& b, Vertex const& c) {
-        Vector3D const pa = Stereolithography::getAsVector(a.position);
-        Vector3D const pb = Stereolithography::getAsVector(b.position);
-        Vector3D const pc = Stereolithography::getAsVector(c.position);
-        Facet& f = run.next();
-        if (keepNormals) {
-            Stereolithography::setFacet(f, Stereolithography::getAsVector(a.normal), pa,
-                                        Stereolithography::getAsVector(b.normal), pb,
-                                        Stereolithography::getAsVector(c.normal), pc);
-        } else {
-            Stereolithography::setFacet(f, pa, pb, pc);
-        }
-        return run.place();
-    };
-    Vertex const& v1 = vertices[corners[0]];
-    Vertex const& v3 = vertices[corners[2]];
+    Vector3D p[4];
     for (std::uint32_t i = 0; i < count; ++i)
-        run.growBox(Stereolithography::getAsVector(vertices[corners[i]].position));
-    if (!add(v1, vertices[corners[1]], v3)) return false;
-    if (count == 4 && !add(v1, v3, vertices[corners[3]])) return false;
+        p[i] = Stereolithography::getAsVector(vertices.position(corners[i]));
+    run.growBox(p[0], p[1], p[2]);
+    if (count == 4) run.growBox(p[3]);
+    if (!addFacet(p[0], p[1], p[2], corners)) return false;
+    if (count == 4) {
+        std::uint32_t const second[3] = {corners[0], corners[2], corners[3]};
+        if (!addFacet(p[0], p[2], p[3], second)) return false;
+    }
     return run.getPending() < ROOM_FOR_A_QUAD || run.deliverWithProgress();
 }
 
 // ASCII body.
 
-float Parser::readNumber(TextCursor& c) {
+// The refusals stand apart, so that the readers of every value stay small enough to inline.
+[[noreturn]] void failRange() { throw withTypeName(IOException(L"Value out of range.")); }
+[[noreturn]] void failValue() { throw withTypeName(IOException(L"Invalid value.")); }
+
+inline float Parser::readNumber(TextCursor& c) {
     detail::NumberParser::Result const r = c.readNumber();
     float const value = static_cast<float>(r.value);
-    if (value == 0.0f && r.rangeError) throw withTypeName(IOException(L"Value out of range."));
-    if (!TextCursor::isDelimiter(c.peek())) throw withTypeName(IOException(L"Invalid value."));
+    if (value == 0.0f && r.rangeError) failRange();
+    if (!TextCursor::isDelimiter(c.peek())) failValue();
     c.skipBlanks();
     return value;
+}
+
+void Parser::failUnsigned(char const* src, char const* what) const {
+    fail(TextCursor::isDigit(*src) ? std::string(what) + " beyond 32 bits: " + detail::quoteWord(src)
+                                   : detail::expected(what, src));
 }
 
 /// A count or index: a run of decimal digits within 32 bits.
 inline std::uint32_t Parser::readAsciiUnsigned(TextCursor& c, char const* what) const {
     char const* const src = c.get();
     // A check is a call into the platform library: it is made only where its condition fails.
-    if (src == nullptr) VELK_CHECK(src);
-    std::uint32_t value = 0;
-    if (!TextCursor::isDigit(*src) || !c.readUnsigned(value)) {
-        fail(TextCursor::isDigit(*src) ? std::string(what) + " beyond 32 bits: " + detail::quoteWord(src)
-                                       : detail::expected(what, src));
+    if (src == nullptr) {
+        VELK_CHECK(src);
+        failUnsigned("", what);
     }
+    std::uint32_t value = 0;
+    if (!TextCursor::isDigit(*src) || !c.readUnsigned(value)) failUnsigned(src, what);
     if (!TextCursor::isDigit(*src)) VELK_CHECK_TEXT(TextCursor::isDigit(*src), "isDigit(*src)");
     c.skipBlanks();
     return value;
@@ -459,7 +492,7 @@ bool Parser::readAsciiFace(Element const& element) {
 
 // Binary body.
 
-float Parser::getPlain(Type type, unsigned char const* p) const {
+inline float Parser::getPlain(Type type, unsigned char const* p) const {
     switch (type) {
         case Type::INT8:
             return static_cast<float>(static_cast<std::int8_t>(p[0]));
@@ -498,31 +531,33 @@ float Parser::getScaled(Type type, unsigned char const* p) const {
     }
 }
 
-std::uint32_t Parser::getUnsigned(Type type, unsigned char const* p) const {
+/// Out of the way of the values that pass.
+[[noreturn]] void failNegative(std::int64_t value) {
+    failBinary("a negative count or index: " + std::to_string(value));
+}
+
+inline std::uint32_t Parser::getUnsigned(Type type, unsigned char const* p) const {
     std::int64_t value = 0;
     switch (type) {
         case Type::INT8:
             value = static_cast<std::int8_t>(p[0]);  // NOLINT(bugprone-signed-char-misuse): int8 is signed
             break;
         case Type::UINT8:
-            value = p[0];
-            break;
+            return p[0];
         case Type::INT16:
             value = static_cast<std::int16_t>(detail::decode<std::uint16_t>(p, order));
             break;
         case Type::UINT16:
-            value = detail::decode<std::uint16_t>(p, order);
-            break;
+            return detail::decode<std::uint16_t>(p, order);
         case Type::INT32:
             value = static_cast<std::int32_t>(detail::decode<std::uint32_t>(p, order));
             break;
         case Type::UINT32:
-            value = detail::decode<std::uint32_t>(p, order);
-            break;
+            return detail::decode<std::uint32_t>(p, order);
         default:
             failBinary("a count or index of a float or string type");
     }
-    if (value < 0) failBinary("a negative count or index: " + std::to_string(value));
+    if (value < 0) failNegative(value);
     return static_cast<std::uint32_t>(value);
 }
 
@@ -556,6 +591,21 @@ void Parser::readBinaryVertex(Element const& element, std::size_t fixedSize) {
         }
     }
     vertices.push_back(v);
+}
+
+bool Parser::readCornerLists(Property const& list, std::uint32_t records) {
+    std::size_t const countSize = getSize(list.countType);
+    std::size_t const indexSize = getSize(list.type);
+    for (std::uint32_t i = 0; i < records; ++i) {
+        std::uint32_t const count = getUnsigned(list.countType, text.take(countSize));
+        if (count != 3 && count != 4) failBinary(describeCorners(count));
+        unsigned char const* const indices = text.take(indexSize * count);
+        std::uint32_t corners[4]{};
+        for (std::uint32_t k = 0; k < count; ++k)
+            corners[k] = getUnsigned(list.type, indices + indexSize * k);
+        if (!addFace(corners, count)) return false;
+    }
+    return true;
 }
 
 bool Parser::readBinaryFace(Element const& element) {

@@ -35,6 +35,15 @@ class Parser {
 public:
     Parser(detail::ReaderRun& run_, bool recalculateNormals_) : run(run_), recalculateNormals(recalculateNormals_) {}
 
+    /// Room for the vertices of a file of `bytes`, as lines of positions and faces fill one, so
+    /// that the list seldom moves while it grows; capped so that a large file of other lines does
+    /// not hold memory it never uses.
+    void reserveFor(std::uint64_t bytes) {
+        constexpr std::uint64_t BYTES_PER_VERTEX = 64;
+        constexpr std::uint64_t MOST_RESERVED = std::uint64_t(1) << 20;
+        vertices.reserve(static_cast<std::size_t>(std::min(bytes / BYTES_PER_VERTEX, MOST_RESERVED)));
+    }
+
     bool handle(char const* text, std::uint32_t line_) {
         line = line_;
         if (text[0] == '\0' || text[0] == '#') return true;
@@ -59,11 +68,15 @@ private:
     [[noreturn]] void failMixedNormals() const { fail("corners with and without normals in one facet"); }
     [[noreturn]] static void failFormat() { throw withTypeName(IOException(L"Invalid format.")); }
 
+    // The refusals stand apart, so that the readers of every value stay small enough to inline.
+    [[noreturn]] static void failRange() { throw withTypeName(IOException(L"Value out of range.")); }
+    [[noreturn]] static void failValue() { throw withTypeName(IOException(L"Invalid value")); }
+
     static double readNumber(TextCursor& c) {
         c.skipBlanks();
         detail::NumberParser::Result const r = c.readNumber();
-        if (r.value == 0.0 && r.rangeError) throw withTypeName(IOException(L"Value out of range."));
-        if (!TextCursor::isDelimiter(c.peek())) throw withTypeName(IOException(L"Invalid value"));
+        if (r.value == 0.0 && r.rangeError) failRange();
+        if (!TextCursor::isDelimiter(c.peek())) failValue();
         c.skipBlanks();
         return r.value;
     }
@@ -176,16 +189,10 @@ private:
         Vector3D const& pa = position(a);
         Vector3D const& pb = position(b);
         Vector3D const& pc = position(c);
-        run.growBox(pa);
-        run.growBox(pb);
-        run.growBox(pc);
-        Facet& f = run.next();
-        if (recalculateNormals || a.normal == 0) {
-            Stereolithography::setFacet(f, pa, pb, pc);
-        } else {
-            Stereolithography::setFacet(f, normals[a.normal - 1], pa, normals[b.normal - 1], pb, normals[c.normal - 1],
-                                        pc);
-        }
+        run.growBox(pa, pb, pc);
+        if (recalculateNormals || a.normal == 0) return run.placeFacet(pa, pb, pc);
+        Stereolithography::setFacet(run.next(), normals[a.normal - 1], pa, normals[b.normal - 1], pb,
+                                    normals[c.normal - 1], pc);
         return run.place();
     }
 
@@ -215,6 +222,7 @@ bool WavefrontObjectReader::import(InputStream* input) {
     detail::CountedLines lines(text);
     return run.runTextPattern(
         [&] {
+            parser.reserveFor(text.getExpectedBytesToRead());
             for (;;) {
                 if (run.getPending() >= ROOM_FOR_A_QUAD && !run.deliverWithProgress()) return false;
                 char const* const line = lines.read().text;

@@ -75,7 +75,8 @@ TEST(BinarySTLReader, EndsAsTheFileLengthSays) {
 }
 
 TEST(BinarySTLReader, DeliversBatchesOf1310WhateverTheReadsBring) {
-    std::string const bytes = file(3000);
+    std::vector<Facet> const expected = test::makeFan(3000);
+    std::string const bytes = test::makeBinarySTL(expected);
     for (std::uint64_t chunk : {~std::uint64_t(0), std::uint64_t(1), std::uint64_t(49), std::uint64_t(4096)}) {
         BinarySTLReader reader;
         Import const run = importBytes(bytes, reader, chunk);
@@ -85,7 +86,6 @@ TEST(BinarySTLReader, DeliversBatchesOf1310WhateverTheReadsBring) {
         if (chunk > 65500) {
             EXPECT_EQ(run.sink.batchSizes, (std::vector<std::uint64_t>{1310, 1310, 380}));
         }
-        std::vector<Facet> const expected = test::makeStrip(3000);
         EXPECT_EQ(std::memcmp(run.sink.facets.data(), expected.data(), 3000 * sizeof(Facet)), 0) << chunk;
     }
 }

@@ -103,6 +103,35 @@ TEST(BinarySTLWriter, WritesRecordsWithRecomputedNormalsAndColourAttributes) {
     EXPECT_EQ(out.bytes[84 + 48], 0);
 }
 
+TEST(BinarySTLWriter, WritesEachRecordWithTheNormalOfItsOwnCorners) {
+    MemoryOutputStream out;
+    BinarySTLWriter writer(&out);
+    std::vector<Facet> const facets = test::makeFan(3000);
+    ASSERT_TRUE(writer.onOpen());
+    ASSERT_TRUE(writer.onFacets(facets.data(), 1001));
+    ASSERT_TRUE(writer.onFacets(facets.data() + 1001, facets.size() - 1001));
+    ASSERT_TRUE(writer.onClose());
+    ASSERT_EQ(out.bytes.size(), 84u + 50 * facets.size());
+    for (std::size_t i = 0; i < facets.size(); ++i) {
+        Vertex3D const normal = Stereolithography::getAsVertex(Stereolithography::getFacetNormal(facets[i]));
+        float const values[12] = {normal.x,
+                                  normal.y,
+                                  normal.z,
+                                  facets[i].a.vertex.x,
+                                  facets[i].a.vertex.y,
+                                  facets[i].a.vertex.z,
+                                  facets[i].b.vertex.x,
+                                  facets[i].b.vertex.y,
+                                  facets[i].b.vertex.z,
+                                  facets[i].c.vertex.x,
+                                  facets[i].c.vertex.y,
+                                  facets[i].c.vertex.z};
+        std::string record(reinterpret_cast<char const*>(values), 48);
+        record += std::string(2, '\0');
+        ASSERT_EQ(out.bytes.substr(84 + 50 * i, 50), record) << "record " << i;
+    }
+}
+
 TEST(BinarySTLWriter, RefusesASecondOpenAndEventsWithoutARun) {
     MemoryOutputStream out;
     BinarySTLWriter writer(&out);

@@ -21,6 +21,17 @@ std::vector<Facet> makeStrip(std::uint64_t count) {
     return facets;
 }
 
+std::vector<Facet> makeFan(std::uint64_t count) {
+    std::vector<Facet> facets;
+    facets.reserve(count);
+    for (std::uint64_t i = 0; i < count; ++i) {
+        Vector3D const b(1, 0, static_cast<double>(i) / 64);
+        Vector3D const c = i % 500 == 0 ? b * 2 : Vector3D(0, 1, -static_cast<double>(i % 97) / 32);
+        facets.push_back(makeFacet({0, 0, 0}, b, c));
+    }
+    return facets;
+}
+
 std::vector<Facet> makeBox(Vector3D const& lo, Vector3D const& hi) {
     std::vector<Facet> facets;
     auto const quad = [&](Vector3D const& a, Vector3D const& b, Vector3D const& c, Vector3D const& d) {

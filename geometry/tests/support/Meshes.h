@@ -13,6 +13,9 @@ Facet makeFacet(Vector3D const& a, Vector3D const& b, Vector3D const& c);
 
 /// `count` distinct small facets along x, each with its facet normal.
 std::vector<Facet> makeStrip(std::uint64_t count);
+/// `count` facets whose normals differ from one to the next, every 500th collapsed to a segment;
+/// their corners are exact in floats, so a reader computes the same normals from a file of them.
+std::vector<Facet> makeFan(std::uint64_t count);
 
 /// A closed, outward-facing axis-aligned box from `minimum` to `maximum` (12 facets).
 std::vector<Facet> makeBox(Vector3D const& minimum, Vector3D const& maximum);

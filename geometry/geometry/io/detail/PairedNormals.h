@@ -1,10 +1,12 @@
 #pragma once
 // Two normals made unit at once: one square root and three divisions serve both, with the same
-// correctly rounded results as `getNormalized` gives each. SSE2 belongs to every 64-bit x86; other
+// correctly rounded results as `getNormalized` gives each. Callers gather a batch's normals first
+// and make them unit together. SSE2 belongs to every 64-bit x86; other
 // machines take the plain path.
 
 #include <platform/math/Vector3D.h>
 
+#include <cstddef>
 #include <limits>
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -36,6 +38,15 @@ inline void normalizePair(Vector3D& u, Vector3D& v) noexcept {
 #endif
     u = u.getNormalized();
     v = v.getNormalized();
+}
+
+/// `normalizePair` over `n` vectors in place, the last alone when `n` is odd. A loop that does
+/// nothing else keeps the square roots and divisions of many facets in flight at once.
+inline void normalizeAll(Vector3D* v, std::size_t n) noexcept {
+    std::size_t i = 0;
+    for (; i + 1 < n; i += 2)
+        normalizePair(v[i], v[i + 1]);
+    if (i < n) v[i] = v[i].getNormalized();
 }
 
 }  // namespace Velk::detail

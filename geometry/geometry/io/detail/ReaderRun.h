@@ -27,6 +27,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "CornerBox.h"
+#include "PairedNormals.h"
 #include "ParseErrors.h"
 
 namespace Velk::detail {
@@ -76,8 +78,23 @@ public:
     /// Counts the facet at `next()` in like `commit`, leaving the box to the reader, which grows it
     /// by the positions as the file gives them and has tested them where it read them.
     bool place() { return ++pending < BATCH_SIZE || deliverWithProgress(); }
+    /// `place` for the facet that `Stereolithography::setFacet(next(), a, b, c)` writes; its
+    /// normal is set before the batch leaves.
+    bool placeFacet(Vector3D const& a, Vector3D const& b, Vector3D const& c) {
+        Facet& f = batch[pending];
+        f.a.vertex = Stereolithography::getAsVertex(a);
+        f.b.vertex = Stereolithography::getAsVertex(b);
+        f.c.vertex = Stereolithography::getAsVertex(c);
+        crosses[numberOfDeferred] = Vector3D::cross(b - a, c - a);
+        deferredSlots[numberOfDeferred++] = static_cast<std::uint16_t>(pending);
+        // A few dozen at a time, while their facets are still in the first-level cache.
+        if (numberOfDeferred == DEFERRED_CHUNK) setDeferredNormals();
+        return place();
+    }
     /// Grows the reader's box.
     void growBox(Vector3D const& p) noexcept { box.add(p); }
+    /// Grows the reader's box by a facet's corners, as three calls of `growBox` in this order do.
+    void growBox(Vector3D const& a, Vector3D const& b, Vector3D const& c) noexcept { addCorners(box, a, b, c); }
     bool add(Facet const& facet) {
         next() = facet;
         return commit();
@@ -86,6 +103,7 @@ public:
     /// Delivers the pending facets, if any, and counts them.
     bool deliver() {
         if (pending == 0) return true;
+        setDeferredNormals();
         std::uint64_t const n = pending;
         pending = 0;
         if (!stream.onFacets(batch, n)) return false;
@@ -106,7 +124,10 @@ public:
     /// Facets taken and not yet delivered.
     std::uint64_t getPending() const noexcept { return pending; }
     /// Drops the pending facets.
-    void drop() noexcept { pending = 0; }
+    void drop() noexcept {
+        pending = 0;
+        numberOfDeferred = 0;
+    }
 
     /// Runs `body`, which reads the input and adds facets and returns false when the stream
     /// refused, under the text pattern; then ends the run normally.
@@ -130,6 +151,14 @@ public:
 
 private:
     void grow(Vertex3D const& v) noexcept { box.add(Vector3D(v.x, v.y, v.z)); }
+    void setDeferredNormals() noexcept {
+        normalizeAll(crosses, numberOfDeferred);
+        for (std::size_t i = 0; i < numberOfDeferred; ++i) {
+            Facet& f = batch[deferredSlots[i]];
+            f.a.normal = f.b.normal = f.c.normal = Stereolithography::getAsVertex(crosses[i]);
+        }
+        numberOfDeferred = 0;
+    }
 
     FacetStream& stream;
     BoundingBox3D& box;
@@ -137,6 +166,11 @@ private:
     Progress progress;
     Facet batch[BATCH_SIZE]{};
     std::uint64_t pending = 0;
+    static constexpr std::size_t DEFERRED_CHUNK = 64;
+    /// The cross products of the facets placed by `placeFacet`, and their places in the batch.
+    Vector3D crosses[DEFERRED_CHUNK];
+    std::uint16_t deferredSlots[DEFERRED_CHUNK]{};
+    std::size_t numberOfDeferred = 0;
 };
 
 }  // namespace Velk::detail
