@@ -219,3 +219,49 @@ TEST(BinarySTLReader, OpensFilesByPath) {
     EXPECT_EQ(sink.facets.size(), 4u);
     EXPECT_EQ(reader.getSize(), 84 + 200);
 }
+
+TEST(BinarySTLReader, MakesEachStoredNormalUnitWhateverItsNeighbours) {
+    // Stored normals of every kind, among them zero, NaN, infinite, subnormal and the largest
+    // floats, in a cycle of nine, so that each lands beside each other kind, on odd and even
+    // records and at the ends of whatever the reads bring.
+    float const inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    float const big = std::numeric_limits<float>::max(), tiny = std::numeric_limits<float>::denorm_min();
+    float const stored[9][3] = {{0, 0, 0},        {3, 4, 12},     {nan, 1, 2},
+                                {inf, 0, 0},      {-inf, inf, 1}, {tiny, 0, 0},
+                                {big, big, -big}, {0, -0.0f, 2},  {1e-40f, -1e-40f, 1e-40f}};
+    constexpr std::size_t COUNT = 1403;
+    std::string bytes(84, '\0');
+    std::uint32_t const count = COUNT;
+    std::memcpy(bytes.data() + 80, &count, 4);
+    std::vector<Facet> expected;
+    Vector3D lo = Vector3D::getInfinity(), hi = -Vector3D::getInfinity();
+    for (std::size_t i = 0; i < COUNT; ++i) {
+        // The smallest x comes as +0 first and as -0 later: the first stays.
+        float const x = i == 1204 ? -0.0f : 0.25f * float(i % 301), y = float(i / 301) - 2;
+        float const values[12] = {
+            stored[i % 9][0], stored[i % 9][1], stored[i % 9][2], x, y, 1, x + 1, y, -3, x, y + 0.5f, 7};
+        bytes.append(reinterpret_cast<char const*>(values), sizeof values);
+        bytes.append(2, '\0');
+        Vertex3D const n = Stereolithography::getAsVertex(Vector3D(values[0], values[1], values[2]).getNormalized());
+        Facet f{};
+        f.a = {n, {values[3], values[4], values[5]}};
+        f.b = {n, {values[6], values[7], values[8]}};
+        f.c = {n, {values[9], values[10], values[11]}};
+        expected.push_back(f);
+        for (int k = 3; k < 12; k += 3) {
+            lo = Vector3D::getMinimum(Vector3D(values[k], values[k + 1], values[k + 2]), lo);
+            hi = Vector3D::getMaximum(Vector3D(values[k], values[k + 1], values[k + 2]), hi);
+        }
+    }
+    BoundingBox3D const box(lo, hi);
+    for (std::uint64_t chunk : {~std::uint64_t(0), std::uint64_t(1), std::uint64_t(3333)}) {
+        BinarySTLReader reader;
+        reader.setRecalculateNormals(false);
+        Import const run = importBytes(bytes, reader, chunk);
+        ASSERT_TRUE(run.result) << chunk;
+        ASSERT_EQ(run.sink.facets.size(), COUNT) << chunk;
+        for (std::size_t i = 0; i < COUNT; ++i)
+            ASSERT_EQ(std::memcmp(&run.sink.facets[i], &expected[i], sizeof(Facet)), 0) << chunk << ": record " << i;
+        EXPECT_EQ(std::memcmp(&run.sink.lastBox, &box, sizeof box), 0) << chunk;
+    }
+}

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 
@@ -290,4 +293,113 @@ TEST(StanfordReader, PassesOverBinaryElementsWithoutPropertiesAtOnce) {
     TextImport const run = importText<StanfordReader>(head);
     EXPECT_TRUE(run.result);
     EXPECT_TRUE(run.sink.facets.empty());
+}
+
+TEST(StanfordReader, GivesEveryDeliveredFacetItsNormalAndTheBoxItsCorners) {
+    // 1,000 vertices on a helix 1 km out, each with a normal of its own, the lowest at +0 and -0;
+    // 900 faces, every third a quad, one collapsed to a point, one (when asked) with an index
+    // beyond the vertices. The facets, normals and box are worked out here from the corners.
+    constexpr std::uint32_t VERTICES = 1000, FACES = 900, BAD_FACE = 850, COLLAPSED = 40;
+    std::vector<std::array<float, 6>> vertices;
+    for (std::uint32_t i = 0; i < VERTICES; ++i) {
+        double const t = 0.37 * i;
+        vertices.push_back({float(1000 + 10 * std::cos(t)), float(10 * std::sin(t)),
+                            i % 57 == 1 ? -0.0f : float(0.125 * (i % 57)), float(i % 7) - 3, float(i % 5) * 0.5f,
+                            float(i) / 1000 + 0.25f});
+    }
+    std::vector<std::vector<std::uint32_t>> faces;
+    for (std::uint32_t j = 0; j < FACES; ++j) {
+        if (j == COLLAPSED)
+            faces.push_back({j, j, j});
+        else if (j % 3 == 0)
+            faces.push_back({j, j + 3, j + 1, j + 2});
+        else
+            faces.push_back({j + 2, j, j + 1});
+    }
+    auto const expectedFacets = [&](bool keepNormals, std::uint32_t faceCount) {
+        std::vector<Facet> facets;
+        BoundingBox3D box;
+        auto const position = [&](std::uint32_t v) { return Vector3D(vertices[v][0], vertices[v][1], vertices[v][2]); };
+        auto const add = [&](std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+            Vector3D const pa = position(a), pb = position(b), pc = position(c);
+            Vertex3D const n = test::getPlainUnitNormal(pa, pb, pc);
+            Facet f{};
+            std::uint32_t const corner[3] = {a, b, c};
+            for (int k = 0; k < 3; ++k) {
+                FacetVertex& v = k == 0 ? f.a : (k == 1 ? f.b : f.c);
+                auto const& s = vertices[corner[k]];
+                v.vertex = {s[0], s[1], s[2]};
+                v.normal = keepNormals ? Vertex3D{s[3], s[4], s[5]} : n;
+            }
+            facets.push_back(f);
+        };
+        Vector3D lo = Vector3D::getInfinity(), hi = -Vector3D::getInfinity();
+        for (std::uint32_t j = 0; j < faceCount; ++j) {
+            std::vector<std::uint32_t> const& c = faces[j];
+            for (std::uint32_t v : c) {
+                lo = Vector3D::getMinimum(position(v), lo);
+                hi = Vector3D::getMaximum(position(v), hi);
+            }
+            add(c[0], c[1], c[2]);
+            if (c.size() == 4) add(c[0], c[2], c[3]);
+        }
+        return std::pair{facets, BoundingBox3D(lo, hi)};
+    };
+    auto const file = [&](char const* format, bool withIntensity, bool badFace) {
+        bool const ascii = std::string(format) == "ascii";
+        std::string text = std::string("ply\nformat ") + format +
+                           " 1.0\nelement vertex 1000\nproperty float x\nproperty float y\nproperty float z\n"
+                           "property float nx\nproperty float ny\nproperty float nz\nelement face 900\n" +
+                           (withIntensity ? "property uint16 intensity\n" : "") +
+                           "property list uint8 uint32 vertex_indices\nend_header\n";
+        Bytes body{std::string(format) == "binary_big_endian", ""};
+        char line[200];
+        for (auto const& v : vertices) {
+            if (ascii) {
+                std::snprintf(line, sizeof line, "%.9g %.9g %.9g %.9g %.9g %.9g\n", v[0], v[1], v[2], v[3], v[4], v[5]);
+                text += line;
+            } else {
+                for (float value : v)
+                    body.put(value);
+            }
+        }
+        for (std::uint32_t j = 0; j < FACES; ++j) {
+            std::vector<std::uint32_t> c = faces[j];
+            if (badFace && j == BAD_FACE) c[1] = VERTICES;
+            if (ascii) {
+                text += std::to_string(c.size());
+                for (std::uint32_t v : c)
+                    text += " " + std::to_string(v);
+                text += "\n";
+            } else {
+                if (withIntensity) body.put(std::uint16_t(j));
+                body.put(std::uint8_t(c.size()));
+                for (std::uint32_t v : c)
+                    body.put(v);
+            }
+        }
+        return text + body.data;
+    };
+    struct Case {
+        char const* format;
+        bool withIntensity;
+        bool keepNormals;
+        bool badFace;
+        int refuseAt;  // event index; the run's events are open, progress 0, facets, progress, ...
+    };
+    for (Case const& k :
+         {Case{"binary_little_endian", false, false, false, -1}, Case{"binary_big_endian", false, true, false, -1},
+          Case{"binary_little_endian", true, false, false, -1}, Case{"binary_big_endian", true, true, false, -1},
+          Case{"ascii", false, false, false, -1}, Case{"ascii", false, true, false, -1},
+          Case{"binary_little_endian", false, false, true, -1}, Case{"ascii", false, false, true, -1},
+          Case{"binary_big_endian", true, false, false, 2}, Case{"binary_little_endian", false, false, false, 3}}) {
+        std::string const why = std::string(k.format) + (k.withIntensity ? " intensity" : "") +
+                                (k.keepNormals ? " file normals" : "") + (k.badFace ? " bad face" : "") + " refuse " +
+                                std::to_string(k.refuseAt);
+        StanfordReader reader;
+        reader.setRecalculateNormals(!k.keepNormals);
+        auto const [facets, box] = expectedFacets(k.keepNormals, k.badFace ? BAD_FACE : FACES);
+        test::expectFacetsAndBox(reader, file(k.format, k.withIntensity, k.badFace), k.refuseAt, k.badFace, facets, box,
+                                 why);
+    }
 }

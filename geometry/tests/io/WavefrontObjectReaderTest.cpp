@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 
@@ -164,4 +168,92 @@ TEST(WavefrontObjectReader, IsValidWhenAnyLineIsNotAComment) {
         EXPECT_EQ(WavefrontObjectReader().isValid(path), valid) << text;
     }
     EXPECT_FALSE(WavefrontObjectReader().isValid(folder.getPath(L"missing.obj")));
+}
+
+TEST(WavefrontObjectReader, GivesEveryDeliveredFacetItsNormalAndTheBoxItsCorners) {
+    // Triangles, quads and pentagons, with and without file normals, in turn; 1,225 facets over
+    // a helix 1 km out, one face collapsed to a point, one (when asked) with an index beyond the
+    // vertices. The facets, normals and box are worked out here from the corners.
+    constexpr std::size_t VERTICES = 720, FACES = 700, BAD_FACE = 650, COLLAPSED = 44;
+    // Positions as a CAD export writes them, to four decimals; the reader works on the doubles
+    // they spell.
+    std::vector<std::array<double, 3>> positions;
+    std::vector<std::array<float, 3>> normals;
+    std::string text;
+    char line[160];
+    for (std::size_t i = 0; i < VERTICES; ++i) {
+        double const t = 0.37 * static_cast<double>(i);
+        std::snprintf(line, sizeof line, "v %.4f %.4f %.4f\n", 1000 + 10 * std::cos(t), 10 * std::sin(t),
+                      0.125 * double(i % 57));
+        text += line;
+        std::array<double, 3> p{};
+        char* end = line + 2;
+        for (double& value : p)
+            value = std::strtod(end, &end);
+        positions.push_back(p);
+        normals.push_back({float(i % 7) - 3, float(i % 5) * 0.5f, float(i) / 1000 + 0.25f});
+        std::snprintf(line, sizeof line, "vn %.9g %.9g %.9g\n", normals[i][0], normals[i][1], normals[i][2]);
+        text += line;
+    }
+    std::vector<std::vector<std::size_t>> faces;
+    for (std::size_t j = 0; j < FACES; ++j) {
+        std::size_t const corners = j == COLLAPSED ? 3 : std::vector<std::size_t>{3, 3, 5, 4}[j % 4];
+        std::vector<std::size_t> face;
+        for (std::size_t k = 0; k < corners; ++k)
+            face.push_back(j == COLLAPSED ? j : j + (corners == 3 ? (k * 2) % 3 : k));
+        faces.push_back(face);
+    }
+    auto const fileWith = [&](bool badFace) {
+        std::string body = text;
+        for (std::size_t j = 0; j < FACES; ++j) {
+            body += "f";
+            for (std::size_t v : faces[j]) {
+                std::size_t const index = badFace && j == BAD_FACE ? VERTICES + 1 : v + 1;
+                body += " " + std::to_string(index) + (j % 2 == 1 ? "//" + std::to_string(v + 1) : "");
+            }
+            body += "\n";
+        }
+        return body;
+    };
+    auto const expectedFacets = [&](bool keepNormals, std::size_t faceCount) {
+        std::vector<Facet> facets;
+        Vector3D lo = Vector3D::getInfinity(), hi = -Vector3D::getInfinity();
+        auto const position = [&](std::size_t v) {
+            return Vector3D(positions[v][0], positions[v][1], positions[v][2]);
+        };
+        for (std::size_t j = 0; j < faceCount; ++j) {
+            std::vector<std::size_t> const& c = faces[j];
+            for (std::size_t k = 1; k + 1 < c.size(); ++k) {
+                std::size_t const corner[3] = {c[0], c[k], c[k + 1]};
+                Vertex3D const n =
+                    test::getPlainUnitNormal(position(corner[0]), position(corner[1]), position(corner[2]));
+                Facet f{};
+                for (int m = 0; m < 3; ++m) {
+                    FacetVertex& v = m == 0 ? f.a : (m == 1 ? f.b : f.c);
+                    auto const& p = positions[corner[m]];
+                    auto const& q = normals[corner[m]];
+                    v.vertex = {float(p[0]), float(p[1]), float(p[2])};
+                    v.normal = keepNormals && j % 2 == 1 ? Vertex3D{q[0], q[1], q[2]} : n;
+                    lo = Vector3D::getMinimum(position(corner[m]), lo);
+                    hi = Vector3D::getMaximum(position(corner[m]), hi);
+                }
+                facets.push_back(f);
+            }
+        }
+        return std::pair{facets, BoundingBox3D(lo, hi)};
+    };
+    struct Case {
+        bool keepNormals;
+        bool badFace;
+        int refuseAt;  // event index; the run's events are open, progress 0, facets, progress, ...
+    };
+    for (Case const& k : {Case{false, false, -1}, Case{true, false, -1}, Case{true, true, -1}, Case{false, true, -1},
+                          Case{true, false, 2}, Case{false, false, 3}}) {
+        std::string const why = std::string(k.keepNormals ? "file normals" : "computed normals") +
+                                (k.badFace ? ", bad face" : "") + ", refuse " + std::to_string(k.refuseAt);
+        WavefrontObjectReader reader;
+        reader.setRecalculateNormals(!k.keepNormals);
+        auto const [facets, box] = expectedFacets(k.keepNormals, k.badFace ? BAD_FACE : FACES);
+        test::expectFacetsAndBox(reader, fileWith(k.badFace), k.refuseAt, k.badFace, facets, box, why);
+    }
 }

@@ -4,7 +4,10 @@
 // bound depend on one another, and a reader that takes them corner by corner waits on them.
 //
 // Of equal values the first stays, as `BoundingBox3D::add` keeps it, so a box grown here holds
-// the same bits (a -0 or a +0 included) as one grown corner by corner in the same order.
+// the same bits (a -0 or a +0 included) as one grown corner by corner in the same order. That
+// holds for corners that are numbers: a NaN in the first corner hides the other two, where
+// `BoundingBox3D::add` passes over the NaN alone. The readers test their positions where they read
+// them, or drop a batch that holds a NaN with its box, before a box grown here is seen.
 
 #include <platform/math/BoundingBox3D.h>
 
