@@ -157,6 +157,7 @@ void NearestFar(benchmark::State& state) { runQueries(state, makeBall, getPoints
 
 void FillAndSortPart(benchmark::State& state) { fillAndSort(state, makePart); }
 void HeightPart(benchmark::State& state) { runQueries(state, makePart, getPositionsAbove, getHeight); }
+void SamplePart(benchmark::State& state) { runQueries(state, makePart, getPositionsAbove, getSample); }
 void NearestPart(benchmark::State& state) { runQueries(state, makePart, getPointsNear, getNearest); }
 void NearestFarPart(benchmark::State& state) { runQueries(state, makePart, getPointsFar, getNearest); }
 
@@ -224,6 +225,7 @@ BENCHMARK(Nearest)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMill
 BENCHMARK(NearestFar)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(FillAndSortPart)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(HeightPart)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(SamplePart)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(NearestPart)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(NearestFarPart)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(FillLattice)->ArgsProduct({{25, 80, 250}, {0, 1}})->Unit(benchmark::kMillisecond);

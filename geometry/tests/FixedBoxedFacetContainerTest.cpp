@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <random>
 #include <string>
 
@@ -696,6 +697,68 @@ TEST(FixedBoxedFacetContainer, QueriesSeeFacetsAddedToABoxFromOutsideAfterSortin
     EXPECT_EQ(grid.getMaximumZ(Vector2D(at(4, 0.2, 0).getX(), at(4, 0.2, 0).getY())).getValue(), 50.0f);
     Vector3D normal;
     EXPECT_EQ(grid.sample(at(4, 0.2, 0), normal), 50.0f);
+}
+
+TEST(FixedBoxedFacetContainer, HeightsFollowCellsChangedAfterTheContainerSorted) {
+    // Three facets over one position: flat at 2, and two slopes that are 2.78 and 6.28 high there
+    // but rise from 0 and 1. Sorted highest first, then changed in ways that leave the facets'
+    // place in memory as it was, or put another Box where the last one stood.
+    Vector3D const p(0.3, 0.3, -1);
+    Facet const flat = test::makeFacet({0.05, 0.05, 2}, {0.95, 0.05, 2}, {0.05, 0.95, 2});
+    Facet const low = test::makeFacet({0.05, 0.05, 0}, {0.95, 0.05, 10}, {0.05, 0.95, 0});
+    Facet const high = test::makeFacet({0.05, 0.05, 1}, {0.95, 0.05, 20}, {0.05, 0.95, 1});
+    double const lowAtP = 10 * 0.25 / 0.9, highAtP = 1 + 19 * 0.25 / 0.9;
+    BoundingBox3D const box(Vector3D(0, 0, 0), Vector3D(4, 4, 30));
+    auto const cellOf = [&p](Grid const& grid) { return grid.getBox(grid.getDP(Vector2D(p.getX(), p.getY()))); };
+    struct Case {
+        char const* why;
+        std::function<void(Grid&)> change;
+        double expected;  // NaN for none
+    };
+    double const none = std::numeric_limits<double>::quiet_NaN();
+    for (auto const& [why, change, expected] : std::initializer_list<Case>{
+             // In lowest-first order the slope that rises from 0 comes first, and a scan that still
+             // took the order for highest first would stop before the higher slope.
+             {"sorted lowest first through a Reference", [&](Grid& g) { cellOf(g)->sort(false); }, highAtP},
+             {"emptied through a Reference", [&](Grid& g) { cellOf(g)->facets.clear(); }, none},
+             {"filed into after the sort",
+              [&](Grid& g) {
+                  Facet const top = test::makeFacet({0.05, 0.05, 25}, {0.95, 0.05, 25}, {0.05, 0.95, 25});
+                  g.onFacets(&top, 1);
+              },
+              25},
+             {"prepared again and filled unsorted",
+              [&](Grid& g) {
+                  g.prepare();
+                  g.onFacets(&low, 1);
+              },
+              lowAtP},
+             {"prepared again", [&](Grid& g) { g.prepare(); }, none},
+             {"assigned a container sorted apart",
+              [&](Grid& g) {
+                  Grid other;
+                  fill(other, {flat}, box, 1, true);
+                  other.sort(true);
+                  g = other;
+              },
+              2}}) {
+        Grid grid;
+        fill(grid, {flat, low, high}, box, 1, true);
+        grid.sort(true);
+        ASSERT_NEAR(grid.getMaximumZ(Vector2D(p.getX(), p.getY())).getValue(), highAtP, 1e-5) << why;
+        change(grid);
+        Validified<float> const height = grid.getMaximumZ(Vector2D(p.getX(), p.getY()));
+        Vector3D normal;
+        float const sampled = grid.sample(p, normal);
+        if (std::isnan(expected)) {
+            EXPECT_FALSE(height.isValid()) << why;
+            EXPECT_EQ(sampled, NO_HEIGHT) << why;
+        } else {
+            ASSERT_TRUE(height.isValid()) << why;
+            EXPECT_NEAR(height.getValue(), expected, 1e-5) << why;
+            EXPECT_NEAR(sampled, expected - p.getZ(), 1e-5) << why;
+        }
+    }
 }
 
 TEST(FixedBoxedFacetContainer, SortedCellsOfFlatOrSingleFacetsAnswer) {
