@@ -582,11 +582,45 @@ void judge(Case const& setup, std::vector<Facet> facets) {
     grid.prepare();
     ASSERT_TRUE(grid.onOpen());
     ASSERT_TRUE(grid.onFacets(facets.data(), facets.size()));
-    grid.sort(true);
 
     Axis const ax(grid.getBox().getMinimum().getX(), grid.getBoxWidth(), grid.getGridSize().x);
     Axis const ay(grid.getBox().getMinimum().getY(), grid.getBoxWidth(), grid.getGridSize().y);
     Filing const filing = fileByRule(stored, ax, ay, setup.duplicates);
+    // Before sorting, each cell holds in the order they came every facet that the rule surely
+    // files there, and of the others only some that it possibly does.
+    auto const isSame = [](Stored const& f, Stored const& g) {
+        auto const same = [](Vector3Df const& p, Vector3Df const& q) {
+            return p.getX() == q.getX() && p.getY() == q.getY() && p.getZ() == q.getZ();
+        };
+        return same(f.a, g.a) && same(f.b, g.b) && same(f.c, g.c);
+    };
+    Faults misfiled;
+    for (int y = 0; y < ay.count; ++y) {
+        for (int x = 0; x < ax.count; ++x) {
+            std::size_t const slot = static_cast<std::size_t>(y) * static_cast<std::size_t>(ax.count) + x;
+            Reference<Grid::Box> const cell = grid.getBox(Grid::DP(x, y));
+            std::vector<Stored> const held = cell ? cell->facets : std::vector<Stored>();
+            std::vector<int> const& sure = filing.sure[slot];
+            std::size_t k = 0, s = 0;
+            bool right = true;
+            for (int i : filing.possible[slot]) {
+                bool const isSure = s < sure.size() && sure[s] == i;
+                s += isSure ? 1 : 0;
+                if (k < held.size() && isSame(held[k], stored[i])) {
+                    ++k;
+                } else {
+                    right = right && !isSure;
+                }
+            }
+            if (!right || k != held.size()) {
+                misfiled.add(at("cell", Vector2D(x, y)) + " holds " + std::to_string(held.size()) + " facets, " +
+                             std::to_string(sure.size()) + " to " + std::to_string(filing.possible[slot].size()) +
+                             " by the rule");
+            }
+        }
+    }
+    EXPECT_EQ(misfiled.count, 0u) << "cells of " << setup.describe() << "; first: " << misfiled.first;
+    grid.sort(true);
     if (setup.aligned && setup.view != 2 && setup.offset > 0) {
         // Lattice and borders alike on halves of a millimetre, and far enough from the origin of
         // the coordinates that the rule's subtraction is exact: every question is settled.
@@ -751,5 +785,48 @@ TEST(FixedBoxedFacetContainer, QueriesAnswerWhatTheCellRuleFilesUnderFacetsSpann
             for (bool duplicates : {false, true})
                 judge(Case{"plate", view, offset, false, duplicates, true}, plate);
         }
+    }
+}
+
+TEST(FixedBoxedFacetContainer, FilesOnceWhereTheRuleDoesWhenARowsRoundedExtentPassesTheRunsEnd) {
+    // Long facets reaching out of the grid whose part in their first row begins on a column border,
+    // while the row's extent in doubles begins in the cell left of it. So near a border doubles leave
+    // the rule's answer open, so the cell that takes each is listed, and the rule must allow it.
+    struct Row {
+        char const* what;
+        Vector3D high;
+        double width;
+        Vector3D a, b, c;
+        Grid::DP cell;
+    };
+    Row const rows[] = {
+        {"below, width 0.4", {100, 8, 1}, 0.4, {76, 4, 0}, {5.6, -0.4, 0}, {89.6, 0.2, 0}, {14, 0}},
+        {"above, 7/24", {7, 3, 1}, 0.3, {6.125, 2.625, 0}, {6.2708335, 2.625, 0}, {5.3958335, 3.3541665, 0}, {20, 9}},
+        {"on the lower border", {7, 3, 1}, 0.3, {4.8125, 0, 0}, {2.625, 0.875, 0}, {1.0208334, 1.75, 0}, {14, 0}},
+    };
+    for (Row const& row : rows) {
+        Facet const facet = test::makeFacet(row.a, row.b, row.c);
+        Grid grid;
+        grid.setBox(BoundingBox3D({0, 0, 0}, row.high));
+        grid.setBoxWidth(row.width);
+        grid.prepare();
+        ASSERT_TRUE(grid.onFacets(&facet, 1));
+        Matrix4x4 const identity;
+        std::vector<Stored> const stored = {
+            {place(identity, facet.a.vertex), place(identity, facet.b.vertex), place(identity, facet.c.vertex)}};
+        Axis const ax(0, grid.getBoxWidth(), grid.getGridSize().x), ay(0, grid.getBoxWidth(), grid.getGridSize().y);
+        Filing const filing = fileByRule(stored, ax, ay, false);
+        std::vector<Grid::DP> held;
+        for (int y = 0; y < ay.count; ++y) {
+            for (int x = 0; x < ax.count; ++x) {
+                if (grid.getBox(Grid::DP(x, y))) held.emplace_back(x, y);
+            }
+        }
+        ASSERT_EQ(held.size(), 1u) << row.what;
+        EXPECT_TRUE(held[0] == row.cell) << row.what << ": filed into (" << held[0].x << ", " << held[0].y << ")";
+        bool const possible =
+            std::any_of(filing.cells[0].begin(), filing.cells[0].end(),
+                        [&row](Filing::Cell const& c) { return c.x == row.cell.x && c.y == row.cell.y; });
+        EXPECT_TRUE(possible) << row.what << ": the rule cannot file it there";
     }
 }
