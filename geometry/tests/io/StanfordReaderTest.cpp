@@ -369,7 +369,7 @@ TEST(StanfordReader, GivesEveryDeliveredFacetItsNormalAndTheBoxItsCorners) {
             if (ascii) {
                 text += std::to_string(c.size());
                 for (std::uint32_t v : c)
-                    text += " " + std::to_string(v);
+                    text.append(" ").append(std::to_string(v));
                 text += "\n";
             } else {
                 if (withIntensity) body.put(std::uint16_t(j));

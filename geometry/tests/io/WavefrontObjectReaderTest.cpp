@@ -209,7 +209,9 @@ TEST(WavefrontObjectReader, GivesEveryDeliveredFacetItsNormalAndTheBoxItsCorners
             body += "f";
             for (std::size_t v : faces[j]) {
                 std::size_t const index = badFace && j == BAD_FACE ? VERTICES + 1 : v + 1;
-                body += " " + std::to_string(index) + (j % 2 == 1 ? "//" + std::to_string(v + 1) : "");
+                body += ' ';
+                body += std::to_string(index);
+                if (j % 2 == 1) body.append("//").append(std::to_string(v + 1));
             }
             body += "\n";
         }
