@@ -287,9 +287,9 @@ FixedBoxedFacetContainer& FixedBoxedFacetContainer::operator=(FixedBoxedFacetCon
             boxes[i]->link.stamp = stamp;
         }
     }
-    // The copied cells hold what the other's summary describes.
-    summary = other.summary;
-    stamp->changed = other.stamp->changed;
+    // The copied cells hold what the other's summary describes; this copy's summary points at them.
+    markChanged();
+    if (!other.stamp->changed) summarize();
     updateHints();
     return *this;
 }

@@ -724,15 +724,19 @@ TEST(FixedBoxedFacetContainer, NearestPointSeesEveryChangeSinceTheSort) {
     }
     Facet const added = test::makeFacet({5.2, 5.2, 5}, {5.8, 5.2, 5}, {5.2, 5.8, 5});
     Grid::Facet const stored{Vector3Df(5.2f, 5.2f, 5), Vector3Df(5.8f, 5.2f, 5), Vector3Df(5.2f, 5.8f, 5)};
-    enum class Way { AddFacet, ChangedThenSorted, FiledAfterSort };
-    for (Way const way : {Way::AddFacet, Way::ChangedThenSorted, Way::FiledAfterSort}) {
-        Grid grid;
-        fill(grid, plate, BoundingBox3D(Vector3D(0, 0, 0), Vector3D(10, 10, 5)), 1, true);
-        grid.sort(true);
+    // A copy of the sorted grid is changed in the last way: the original must not see the change.
+    enum class Way { AddFacet, ChangedThenSorted, FiledAfterSort, AddFacetToACopy };
+    for (Way const way : {Way::AddFacet, Way::ChangedThenSorted, Way::FiledAfterSort, Way::AddFacetToACopy}) {
+        Grid original;
+        fill(original, plate, BoundingBox3D(Vector3D(0, 0, 0), Vector3D(10, 10, 5)), 1, true);
+        original.sort(true);
+        Grid copy(original);
+        Grid& grid = way == Way::AddFacetToACopy ? copy : original;
         Reference<Grid::Box> const cell = grid.getBox(Grid::DP(5, 5));
         ASSERT_TRUE(cell);
         switch (way) {
             case Way::AddFacet:
+            case Way::AddFacetToACopy:
                 cell->addFacet(stored);
                 break;
             case Way::ChangedThenSorted:
@@ -750,6 +754,10 @@ TEST(FixedBoxedFacetContainer, NearestPointSeesEveryChangeSinceTheSort) {
             double const found = (grid.getClosest(p).first - p).getModulus();
             EXPECT_NEAR(found, bruteDistance(all, p), 1e-6)
                 << static_cast<int>(way) << " at " << p.getX() << ", " << p.getY() << ", " << p.getZ();
+            if (way == Way::AddFacetToACopy) {
+                double const before = (original.getClosest(p).first - p).getModulus();
+                EXPECT_NEAR(before, bruteDistance(plate, p), 1e-6) << "the original at " << p.getX();
+            }
         }
     }
 }
