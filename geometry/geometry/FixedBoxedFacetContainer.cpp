@@ -217,11 +217,18 @@ inline void FixedBoxedFacetContainer::Box::append(Facet const& facet) {
     facets.push_back(facet);
 }
 
-void FixedBoxedFacetContainer::Box::addFacet(Facet const& facet) { append(facet); }
+void FixedBoxedFacetContainer::Box::addFacet(Facet const& facet) {
+    markChanged();
+    append(facet);
+}
 
-void FixedBoxedFacetContainer::Box::optimize() { facets.reserve(facets.size()); }
+void FixedBoxedFacetContainer::Box::optimize() {
+    markChanged();
+    facets.reserve(facets.size());
+}
 
 void FixedBoxedFacetContainer::Box::sort(bool highestFirst_) {
+    markChanged();
     std::vector<SortPair> order;
     std::vector<Facet> scratch;
     sort(highestFirst_, order, scratch);
@@ -229,6 +236,7 @@ void FixedBoxedFacetContainer::Box::sort(bool highestFirst_) {
 
 void FixedBoxedFacetContainer::Box::sort(bool highestFirst_, std::vector<SortPair>& order,
                                          std::vector<Facet>& scratch) {
+    markChanged();
     // Rotate rather than swap: a swap would turn the facet inside out.
     auto const beats = [highestFirst_](float z, float best) { return highestFirst_ ? z > best : z < best; };
     auto const size = static_cast<std::uint32_t>(facets.size());
@@ -374,8 +382,14 @@ FixedBoxedFacetContainer& FixedBoxedFacetContainer::operator=(FixedBoxedFacetCon
     // A copy owns its cells: later filing into either container leaves the other as it was.
     boxes.assign(other.boxes.size(), Reference<Box>());
     for (std::size_t i = 0; i < boxes.size(); ++i) {
-        if (other.boxes[i]) boxes[i] = new Box(*other.boxes[i]);
+        if (other.boxes[i]) {
+            boxes[i] = new Box(*other.boxes[i]);
+            boxes[i]->link.stamp = stamp;
+        }
     }
+    // The copied cells hold what the other's summary describes; this copy's summary points at them.
+    markChanged();
+    if (!other.stamp->changed) summarize();
     updateHints();
     return *this;
 }
@@ -390,6 +404,7 @@ void FixedBoxedFacetContainer::setBoxWidth(double width) noexcept {
 bool FixedBoxedFacetContainer::isUsable() const noexcept { return gridSize.x > 0 && gridSize.y > 0; }
 
 void FixedBoxedFacetContainer::prepare() {
+    markChanged();
     boxes.clear();
     outsiders.clear();
     columnBorders.clear();
@@ -487,6 +502,7 @@ bool FixedBoxedFacetContainer::onFacets(Velk::Facet const* facets, std::uint64_t
 }
 
 inline void FixedBoxedFacetContainer::store(int index, Facet const& facet) {
+    markChanged();
     Reference<Box>& cell = boxes[static_cast<std::size_t>(index)];
     if (!cell) cell = new Box();
     cell->append(facet);
@@ -559,6 +575,7 @@ bool FixedBoxedFacetContainer::fileSpanningFacet(Facet const& f, DP const& first
 }
 
 void FixedBoxedFacetContainer::clear() {
+    markChanged();
     boxes.clear();
     columnBorders.clear();
     rowBorders.clear();
@@ -611,6 +628,35 @@ void FixedBoxedFacetContainer::sort(bool highestFirst) {
         boxes[i]->sort(highestFirst, order, scratch);
         facetHints[i] = boxes[i]->facets.data();
     }
+    summarize();
+}
+
+void FixedBoxedFacetContainer::summarize() {
+    constexpr float FAR = std::numeric_limits<float>::infinity();
+    CellSummary empty{};
+    for (std::uint32_t k = 0; k < Box::MAXIMUM_BANDS; ++k) {
+        empty.minimum[k] = Vector3Df(FAR, FAR, FAR);
+        empty.maximum[k] = Vector3Df(-FAR, -FAR, -FAR);
+    }
+    summary.assign(boxes.size(), empty);
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        Box* const cell = boxes[i].getPointer();
+        if (cell == nullptr) continue;
+        cell->link.stamp = stamp;
+        CellSummary& entry = summary[i];
+        entry.bounds = cell->bounds.data();
+        entry.numberOfBounds = static_cast<std::uint32_t>(cell->bounds.size());
+        if (cell->hasBands()) {
+            for (std::uint32_t k = 0; k < cell->numberOfBands; ++k) {
+                entry.minimum[k] = cell->bands[k].minimum;
+                entry.maximum[k] = cell->bands[k].maximum;
+            }
+        } else if (cell->hasFacets()) {
+            entry.minimum[0] = cell->minimum;
+            entry.maximum[0] = cell->maximum;
+        }
+    }
+    stamp->changed = false;
 }
 
 void FixedBoxedFacetContainer::sort(std::vector<SortPair>& pairs) {
@@ -618,6 +664,7 @@ void FixedBoxedFacetContainer::sort(std::vector<SortPair>& pairs) {
 }
 
 void FixedBoxedFacetContainer::optimize(bool removeEmpty) {
+    markChanged();
     for (Reference<Box>& cell : boxes) {
         if (!cell) continue;
         cell->optimize();
@@ -626,7 +673,7 @@ void FixedBoxedFacetContainer::optimize(bool removeEmpty) {
     updateHints();
 }
 
-void FixedBoxedFacetContainer::expandTo(DP const&) {}
+void FixedBoxedFacetContainer::expandTo(DP const&) { markChanged(); }
 
 Validified<float> FixedBoxedFacetContainer::getMaximumZ(Vector2D const& p) const {
     Box const* const cell = findBox(p);
@@ -812,6 +859,36 @@ std::pair<Vector3D, bool> FixedBoxedFacetContainer::getClosest(Vector3D const& p
     return {closest.nearest, closest.below};
 }
 
+double FixedBoxedFacetContainer::getCellDistance(std::size_t index, Box const& cell, Region const& region,
+                                                 Vector3Df const& point, bool summarized) const noexcept {
+    // The distance of the facets of a cell, bounded from below by its bands, or by its box where
+    // facets came after the last sort. While nothing changed since the last sort, the summary
+    // holds the same bands side by side, and the cell's Box is read only to be scanned.
+    detail::PlaneClip const clip(region);
+    double d = std::numeric_limits<double>::infinity();
+    if (summarized) {
+        CellSummary const& entry = summary[index];
+        for (std::uint32_t k = 0; k < Box::MAXIMUM_BANDS; ++k)
+            d = std::min(d, clip.getSquareDistance(point, entry.minimum[k], entry.maximum[k]));
+        return d;
+    }
+    if (!cell.hasBands()) return clip.getSquareDistance(point, cell.minimum, cell.maximum);
+    for (std::uint32_t k = 0; k < cell.numberOfBands; ++k)
+        d = std::min(d, clip.getSquareDistance(point, cell.bands[k].minimum, cell.bands[k].maximum));
+    return d;
+}
+
+void FixedBoxedFacetContainer::askForScan(std::size_t index, Box const& cell, bool summarized) const noexcept {
+    if (!summarized) {
+        detail::prefetch(cell.bounds.data());
+        return;
+    }
+    // The summary knows where the bounds lie: they are asked for with the Box, not after it.
+    CellSummary const& entry = summary[index];
+    detail::prefetch(&cell, sizeof(Box));
+    if (entry.numberOfBounds > 0) detail::prefetch(entry.bounds, entry.numberOfBounds * sizeof(Box::Bounds));
+}
+
 void FixedBoxedFacetContainer::searchOutward(DP const& center, Closest& closest) const {
     // Cells are taken nearest first from a heap, which takes in the rings of cells around the
     // centre one by one while a ring could still hold a nearer cell. A facet filed k rings out lies
@@ -827,20 +904,12 @@ void FixedBoxedFacetContainer::searchOutward(DP const& center, Closest& closest)
     Vector2D const p(closest.point.getX(), closest.point.getY());
     double const inf = std::numeric_limits<double>::infinity();
     Region const everywhere(Vector2D(-inf, -inf), Vector2D(inf, inf));
-    // The distance of the facets of a cell, bounded from below by its bands, or by its box where
-    // facets came after the last sort.
-    auto const measure = [&closest](Box const& cell, Region const& region) {
-        detail::PlaneClip const clip(region);
-        if (!cell.hasBands()) return clip.getSquareDistance(closest.point, cell.minimum, cell.maximum);
-        double d = std::numeric_limits<double>::infinity();
-        for (std::uint32_t k = 0; k < cell.numberOfBands; ++k)
-            d = std::min(d, clip.getSquareDistance(closest.point, cell.bands[k].minimum, cell.bands[k].maximum));
-        return d;
-    };
+    // While nothing changed since the last sort, the summary tells how far a cell's facets lie.
+    bool const summarized = !stamp->changed;
     // A cell that answers only for its own region and lies beyond the best distance in xy is
     // passed over without reading its Box.
-    auto const findReachable = [&](int x, int y, Region& region) -> Box const* {
-        Box const* cell = boxes[static_cast<std::size_t>(getIndex(DP(x, y)))].getPointer();
+    auto const findReachable = [&](std::size_t index, int x, int y, Region& region) -> Box const* {
+        Box const* cell = boxes[index].getPointer();
         if (cell == nullptr || !filedIntoEveryCell) {
             region = everywhere;
             return cell;
@@ -848,19 +917,24 @@ void FixedBoxedFacetContainer::searchOutward(DP const& center, Closest& closest)
         region = getSlabRegion(origin, boxWidth, DP(x, y));
         return getPlaneDistance(p, region) < closest.best ? cell : nullptr;
     };
-    // The Boxes of a ring lie apart in memory: all of them are asked for before any is read, so
-    // that their misses overlap rather than follow each other.
+    // The Boxes of a ring, or their summaries, lie apart in memory: all of them are asked for
+    // before any is read, so that their misses overlap rather than follow each other.
     auto const fetch = [&](int x, int y) {
         Region region;
-        if (Box const* cell = findReachable(x, y, region)) detail::prefetch(cell, sizeof(Box));
+        auto const index = static_cast<std::size_t>(getIndex(DP(x, y)));
+        if (Box const* cell = findReachable(index, x, y, region)) {
+            void const* const first = summarized ? static_cast<void const*>(&summary[index]) : cell;
+            detail::prefetch(first, summarized ? sizeof(CellSummary) : sizeof(Box));
+        }
     };
     auto const add = [&](int x, int y) {
         Region region;
-        Box const* cell = findReachable(x, y, region);
+        auto const index = static_cast<std::size_t>(getIndex(DP(x, y)));
+        Box const* cell = findReachable(index, x, y, region);
         if (cell == nullptr) return;
-        double const d = measure(*cell, region);
+        double const d = getCellDistance(index, *cell, region, closest.point, summarized);
         if (!(d < closest.best)) return;
-        detail::prefetch(cell->bounds.data());
+        askForScan(index, *cell, summarized);
         heap.push_back({d, DP(x, y), cell});
         std::push_heap(heap.begin(), heap.end());
     };

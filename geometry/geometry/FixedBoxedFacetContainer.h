@@ -52,6 +52,35 @@ public:
     /// Which sort ran last.
     enum SortMode : std::uint32_t { UNSORTED = 0, LOWEST_FIRST = 1, HIGHEST_FIRST = 2 };
 
+private:
+    /// Shared by the container and every Box it has laid out: set by whatever may change a Box's
+    /// facets, cleared by the container's `sort` once its summary of the cells is current.
+    struct Stamp : ReferenceCountable {
+        bool changed = true;
+    };
+    /// A Box's hold on the stamp of the container that laid it out. A copy of a Box belongs to no
+    /// container; assigning to a Box changes its facets, which its own container must learn.
+    class StampLink {
+    public:
+        StampLink() noexcept = default;
+        StampLink(StampLink const&) noexcept {}
+        StampLink(StampLink&&) noexcept {}
+        StampLink& operator=(StampLink const&) noexcept {
+            mark();
+            return *this;
+        }
+        StampLink& operator=(StampLink&&) noexcept {
+            mark();
+            return *this;
+        }
+        ~StampLink() = default;
+        void mark() const noexcept {
+            if (stamp) stamp->changed = true;
+        }
+        Reference<Stamp> stamp;
+    };
+
+public:
     /// The facets of one cell.
     class VELK_GEOMETRY_EXPORT Box : public ReferenceCountable {
     public:
@@ -82,7 +111,9 @@ public:
         Range<float> getZRange() const;
 
         /// The stored facets. Change them only through `addFacet`, or call `sort` after changing
-        /// them: the queries keep the order and the bounds of the facets that `sort` saw.
+        /// them: the queries keep the order and the bounds of the facets that `sort` saw, and the
+        /// nearest-point search reads the summary of the cells that the container's last `sort`
+        /// laid out only while no Box has changed since.
         std::vector<Facet> facets;
 
         /// The cell's box at sorting, in 254 units per axis; the frame of `Bounds`.
@@ -99,8 +130,11 @@ public:
 
     private:
         friend class FixedBoxedFacetContainer;
-        /// `addFacet` as the container's filing calls it, inline.
+        /// `addFacet` as the container's filing calls it, inline; the filing marks the container itself.
         void append(Facet const& facet);
+        /// Tells the container that laid this Box out that its summary no longer holds.
+        void markChanged() const noexcept { link.mark(); }
+        StampLink link;
         /// Whether `bounds` describes the front of `facets`; facets added after sorting lie behind it.
         bool isIndexed() const noexcept { return !bounds.empty() && bounds.size() <= facets.size(); }
         /// The facet with the highest height at (x, y), the first of equals; null where none covers it.
@@ -240,6 +274,12 @@ private:
     Box const* findBox(Vector2D const& p) const noexcept;
     bool isWithinGrid(Vector3Df const& low, Vector3Df const& high) const noexcept;
     void searchOutward(DP const& center, Closest& closest) const;
+    /// A lower bound of the squared distance from `point` of the facets of cell `index` over `region`,
+    /// from the summary while it is current, from the Box otherwise.
+    double getCellDistance(std::size_t index, Box const& cell, Region const& region, Vector3Df const& point,
+                           bool summarized) const noexcept;
+    /// Asks for what a scan of the cell reads first.
+    void askForScan(std::size_t index, Box const& cell, bool summarized) const noexcept;
     void scanForClosest(Box const& cell, DP const& dp, Closest& closest) const;
     Region getSlab(DP const& dp) const noexcept;
     /// The cell's region widened for rounding where every facet lies in every cell it overlaps; the
@@ -248,6 +288,9 @@ private:
     void scanForClosest(std::vector<Facet> const& facets, Closest& closest) const;
     void considerBoxed(Facet const& facet, Closest& closest) const;
     bool isUsable() const noexcept;
+    void markChanged() const noexcept { stamp->changed = true; }
+    /// Links every Box to the stamp and lays out `summary`; the last step of `sort`.
+    void summarize();
 
     bool duplicateFacets = false;
     double boxWidth = 0;
@@ -273,6 +316,19 @@ private:
     /// for them while it reads the cell's Box rather than after. Only prefetched, never read: a
     /// Box changed from outside leaves a stale hint, which costs time and nothing else.
     std::vector<Facet const*> facetHints;
+    Reference<Stamp> stamp{new Stamp()};
+    /// The boxes of each cell's bands as the last `sort` left them, one entry per cell in slot
+    /// order, so that the nearest-point search decides whether to read a cell without touching its
+    /// Box. A band without facets, and a cell without any, has an empty box (low above high).
+    /// Read only while `stamp` says nothing changed since.
+    struct CellSummary {
+        Vector3Df minimum[Box::MAXIMUM_BANDS];
+        Vector3Df maximum[Box::MAXIMUM_BANDS];
+        /// The cell's facet bounds, which a scan reads first, so that they can be asked for at once.
+        Box::Bounds const* bounds = nullptr;
+        std::uint32_t numberOfBounds = 0;
+    };
+    std::vector<CellSummary> summary;
 };
 
 }  // namespace Velk

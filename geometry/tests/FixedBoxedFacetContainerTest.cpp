@@ -792,3 +792,55 @@ TEST(FixedBoxedFacetContainer, SortedCellsOfFlatOrSingleFacetsAnswer) {
         }
     }
 }
+
+TEST(FixedBoxedFacetContainer, NearestPointSeesEveryChangeSinceTheSort) {
+    // A plate at z = 0 is sorted; then a facet at z = 5 joins the cell at (5, 5) in one of the ways
+    // a caller may add it. From a neighbouring cell level with it, the plate below is 5 away and the
+    // new facet well under 1: what the sort saw of that cell says nothing of the new facet.
+    std::vector<Facet> plate;
+    for (int i = 0; i < 10; ++i) {
+        for (int j = 0; j < 10; ++j) {
+            Vector3D const a(i, j, 0), b(i + 1, j, 0), c(i + 1, j + 1, 0), d(i, j + 1, 0);
+            plate.push_back(test::makeFacet(a, b, c));
+            plate.push_back(test::makeFacet(a, c, d));
+        }
+    }
+    Facet const added = test::makeFacet({5.2, 5.2, 5}, {5.8, 5.2, 5}, {5.2, 5.8, 5});
+    Grid::Facet const stored{Vector3Df(5.2f, 5.2f, 5), Vector3Df(5.8f, 5.2f, 5), Vector3Df(5.2f, 5.8f, 5)};
+    // A copy of the sorted grid is changed in the last way: the original must not see the change.
+    enum class Way { AddFacet, ChangedThenSorted, FiledAfterSort, AddFacetToACopy };
+    for (Way const way : {Way::AddFacet, Way::ChangedThenSorted, Way::FiledAfterSort, Way::AddFacetToACopy}) {
+        Grid original;
+        fill(original, plate, BoundingBox3D(Vector3D(0, 0, 0), Vector3D(10, 10, 5)), 1, true);
+        original.sort(true);
+        Grid copy(original);
+        Grid& grid = way == Way::AddFacetToACopy ? copy : original;
+        Reference<Grid::Box> const cell = grid.getBox(Grid::DP(5, 5));
+        ASSERT_TRUE(cell);
+        switch (way) {
+            case Way::AddFacet:
+            case Way::AddFacetToACopy:
+                cell->addFacet(stored);
+                break;
+            case Way::ChangedThenSorted:
+                cell->facets.push_back(stored);
+                cell->sort(true);
+                break;
+            case Way::FiledAfterSort:
+                ASSERT_TRUE(grid.onFacets(&added, 1));
+                break;
+        }
+        std::vector<Facet> all = plate;
+        all.push_back(added);
+        for (Vector3D const& p : {Vector3D(4.5, 5.5, 5), Vector3D(5.5, 6.5, 5), Vector3D(6.5, 5.3, 5.2),
+                                  Vector3D(5.5, 4.5, 4.9), Vector3D(2.5, 2.5, 1)}) {
+            double const found = (grid.getClosest(p).first - p).getModulus();
+            EXPECT_NEAR(found, bruteDistance(all, p), 1e-6)
+                << static_cast<int>(way) << " at " << p.getX() << ", " << p.getY() << ", " << p.getZ();
+            if (way == Way::AddFacetToACopy) {
+                double const before = (original.getClosest(p).first - p).getModulus();
+                EXPECT_NEAR(before, bruteDistance(plate, p), 1e-6) << "the original at " << p.getX();
+            }
+        }
+    }
+}
