@@ -63,6 +63,7 @@ bool isFinite(FixedBoxedFacetContainer::Facet const& f) noexcept {
 FixedBoxedFacetContainer::Box::Box() { facets.reserve(16); }
 
 void FixedBoxedFacetContainer::Box::addFacet(Facet const& facet) {
+    mark.set();
     if (facets.size() == facets.capacity()) facets.reserve(2 * facets.size());
     if (facets.empty()) {
         minimum = detail::getFacetMinimum(facet);
@@ -74,7 +75,10 @@ void FixedBoxedFacetContainer::Box::addFacet(Facet const& facet) {
     facets.push_back(facet);
 }
 
-void FixedBoxedFacetContainer::Box::optimize() { facets.reserve(facets.size()); }
+void FixedBoxedFacetContainer::Box::optimize() {
+    mark.set();
+    facets.reserve(facets.size());
+}
 
 void FixedBoxedFacetContainer::Box::sort(bool highestFirst_) {
     std::vector<SortPair> order;
@@ -84,6 +88,7 @@ void FixedBoxedFacetContainer::Box::sort(bool highestFirst_) {
 
 void FixedBoxedFacetContainer::Box::sort(bool highestFirst_, std::vector<SortPair>& order,
                                          std::vector<Facet>& scratch) {
+    mark.set();
     // Rotate rather than swap: a swap would turn the facet inside out.
     auto const beats = [highestFirst_](float z, float best) { return highestFirst_ ? z > best : z < best; };
     for (Facet& f : facets) {
@@ -137,22 +142,7 @@ FixedBoxedFacetContainer::Facet const* FixedBoxedFacetContainer::Box::findHighes
     // best height lies above a facet's top, no facet after it can reach it, up to those filed after
     // the sort. The facets are read in place: their own box rejects them as cheaply as any bounds.
     std::size_t const sorted = highestFirst && isIndexed() ? bounds.size() : 0;
-    float best = NEGATIVE_INFINITY;
-    Facet const* hit = nullptr;
-    for (std::size_t i = 0; i < facets.size(); ++i) {
-        Facet const& f = facets[i];
-        if (i < sorted && hit != nullptr && best > f.a.getZ()) {
-            i = sorted - 1;
-            continue;
-        }
-        float z = 0;
-        if (detail::getHeight(f, x, y, z) && z > best) {
-            best = z;
-            hit = &f;
-        }
-    }
-    height = best;
-    return hit;
+    return detail::findHighest(facets.data(), facets.size(), sorted, x, y, height);
 }
 
 Validified<float> FixedBoxedFacetContainer::Box::getMaximumZ(float x, float y) const {
@@ -202,6 +192,7 @@ FixedBoxedFacetContainer::FixedBoxedFacetContainer(FixedBoxedFacetContainer cons
 
 FixedBoxedFacetContainer& FixedBoxedFacetContainer::operator=(FixedBoxedFacetContainer const& other) {
     if (this == &other) return *this;
+    layout->changed = true;
     duplicateFacets = other.duplicateFacets;
     boxWidth = other.boxWidth;
     inverseBoxWidth = other.inverseBoxWidth;
@@ -219,7 +210,9 @@ FixedBoxedFacetContainer& FixedBoxedFacetContainer::operator=(FixedBoxedFacetCon
     // A copy owns its cells: later filing into either container leaves the other as it was.
     boxes.assign(other.boxes.size(), Reference<Box>());
     for (std::size_t i = 0; i < boxes.size(); ++i) {
-        if (other.boxes[i]) boxes[i] = new Box(*other.boxes[i]);
+        if (!other.boxes[i]) continue;
+        boxes[i] = new Box(*other.boxes[i]);
+        boxes[i]->mark.layout = layout;
     }
     updateHints();
     return *this;
@@ -235,6 +228,7 @@ void FixedBoxedFacetContainer::setBoxWidth(double width) noexcept {
 bool FixedBoxedFacetContainer::isUsable() const noexcept { return gridSize.x > 0 && gridSize.y > 0; }
 
 void FixedBoxedFacetContainer::prepare() {
+    layout->changed = true;
     boxes.clear();
     outsiders.clear();
     columnBorders.clear();
@@ -329,7 +323,11 @@ bool FixedBoxedFacetContainer::onFacets(Velk::Facet const* facets, std::uint64_t
 
 void FixedBoxedFacetContainer::store(int index, Facet const& facet) {
     Reference<Box>& cell = boxes[static_cast<std::size_t>(index)];
-    if (!cell) cell = new Box();
+    layout->changed = true;
+    if (!cell) {
+        cell = new Box();
+        cell->mark.layout = layout;
+    }
     cell->addFacet(facet);
     facetHints[static_cast<std::size_t>(index)] = cell->facets.data();
 }
@@ -394,6 +392,7 @@ bool FixedBoxedFacetContainer::fileSpanningFacet(Facet const& f, DP const& first
 }
 
 void FixedBoxedFacetContainer::clear() {
+    layout->changed = true;
     boxes.clear();
     columnBorders.clear();
     rowBorders.clear();
@@ -440,6 +439,7 @@ void FixedBoxedFacetContainer::sort(bool highestFirst) {
         if (boxes[i]) boxes[i]->sort(highestFirst, order, scratch);
     }
     updateHints();
+    layOut();
 }
 
 void FixedBoxedFacetContainer::sort(std::vector<SortPair>& pairs) {
@@ -447,6 +447,7 @@ void FixedBoxedFacetContainer::sort(std::vector<SortPair>& pairs) {
 }
 
 void FixedBoxedFacetContainer::optimize(bool removeEmpty) {
+    layout->changed = true;
     for (Reference<Box>& cell : boxes) {
         if (!cell) continue;
         cell->optimize();
@@ -455,12 +456,40 @@ void FixedBoxedFacetContainer::optimize(bool removeEmpty) {
     updateHints();
 }
 
-void FixedBoxedFacetContainer::expandTo(DP const&) {}
+void FixedBoxedFacetContainer::expandTo(DP const&) { layout->changed = true; }
+
+void FixedBoxedFacetContainer::layOut() {
+    laidOut.assign(boxes.size(), LaidOutCell());
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        Box const* const cell = boxes[i].getPointer();
+        if (cell == nullptr) continue;
+        std::size_t const sorted = cell->highestFirst && cell->isIndexed() ? cell->bounds.size() : 0;
+        laidOut[i] = LaidOutCell{cell->facets.data(), cell->getNumberOfFacets(), static_cast<std::uint32_t>(sorted)};
+    }
+    layout->changed = false;
+}
+
+FixedBoxedFacetContainer::Facet const* FixedBoxedFacetContainer::findHighest(Vector2D const& p, float x, float y,
+                                                                             float& height) const noexcept {
+    height = NEGATIVE_INFINITY;
+    DP const dp = getDP(p);
+    if (!isBoxed(dp)) return nullptr;
+    auto const index = static_cast<std::size_t>(getIndex(dp));
+    if (isLaidOut()) {
+        // Nothing has changed a Box since the last sort: the table speaks for the cell, and the
+        // scan need not wait for the Box.
+        LaidOutCell const& cell = laidOut[index];
+        return detail::findHighest(cell.facets, cell.count, cell.sorted, x, y, height);
+    }
+    Box const* const cell = getCell(index);
+    return cell != nullptr ? cell->findHighest(x, y, height) : nullptr;
+}
 
 Validified<float> FixedBoxedFacetContainer::getMaximumZ(Vector2D const& p) const {
-    Box const* const cell = findBox(p);
-    if (cell == nullptr) return Validified<float>(0.0f, false);
-    return cell->getMaximumZ(static_cast<float>(p.getX()), static_cast<float>(p.getY()));
+    float z = 0;
+    if (findHighest(p, static_cast<float>(p.getX()), static_cast<float>(p.getY()), z) == nullptr)
+        return Validified<float>(0.0f, false);
+    return Validified<float>(z);
 }
 
 Range<float> FixedBoxedFacetContainer::getZRange(Vector2D const& p) const {
@@ -483,10 +512,9 @@ Validified<Range<float>> FixedBoxedFacetContainer::getBoxZRange(Vector2D const& 
 
 float FixedBoxedFacetContainer::sample(Vector3D const& position, Vector3D& normal) {
     Vector3Df const p = toFloat(position);
-    Box const* const cell = findBox(Vector2D(p.getX(), p.getY()));
-    if (cell == nullptr || !p.isFinite()) return NEGATIVE_INFINITY;
+    if (!p.isFinite()) return NEGATIVE_INFINITY;
     float best = NEGATIVE_INFINITY;
-    Facet const* const hit = cell->findHighest(p.getX(), p.getY(), best);
+    Facet const* const hit = findHighest(Vector2D(p.getX(), p.getY()), p.getX(), p.getY(), best);
     if (hit == nullptr) return NEGATIVE_INFINITY;
     Vector3Df const n = detail::getNormal(*hit);
     normal = toDouble(n.getZ() < 0 ? -n : n);

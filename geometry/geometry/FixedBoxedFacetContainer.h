@@ -52,6 +52,12 @@ public:
     /// Which sort ran last.
     enum SortMode : std::uint32_t { UNSORTED = 0, LOWEST_FIRST = 1, HIGHEST_FIRST = 2 };
 
+    /// Whether the stored facets may have changed since the container's last `sort` laid out its
+    /// cells for the queries. Shared by the container and every Box it files.
+    struct Layout : ReferenceCountable {
+        bool changed = true;
+    };
+
     /// The facets of one cell.
     class VELK_GEOMETRY_EXPORT Box : public ReferenceCountable {
     public:
@@ -81,7 +87,9 @@ public:
         Range<float> getZRange() const;
 
         /// The stored facets. Change them only through `addFacet`, or call `sort` after changing
-        /// them: the queries keep the order and the bounds of the facets that `sort` saw.
+        /// them: the queries keep the order and the bounds of the facets that `sort` saw, and the
+        /// container's queries read the cells as its last `sort` laid them out only while nothing
+        /// has changed a Box since.
         std::vector<Facet> facets;
 
         /// The cell's box at sorting, in 254 units per axis; the frame of `Bounds`.
@@ -98,6 +106,22 @@ public:
 
     private:
         friend class FixedBoxedFacetContainer;
+        /// The container's mark, set whenever this Box's facets change. A copy keeps the mark it was
+        /// made with; a Box assigned to keeps its own and sets it.
+        struct ChangeMark {
+            Reference<Layout> layout;
+            ChangeMark() = default;
+            ChangeMark(ChangeMark const&) = default;
+            ChangeMark& operator=(ChangeMark const&) noexcept {
+                set();
+                return *this;
+            }
+            ~ChangeMark() = default;
+            void set() const noexcept {
+                if (layout) layout->changed = true;
+            }
+        };
+        ChangeMark mark;
         /// Whether `bounds` describes the front of `facets`; facets added after sorting lie behind it.
         bool isIndexed() const noexcept { return !bounds.empty() && bounds.size() <= facets.size(); }
         /// The facet with the highest height at (x, y), the first of equals; null where none covers it.
@@ -244,6 +268,24 @@ private:
     void considerBoxed(Facet const& facet, Closest& closest) const;
     void consider(Facet const& facet, Closest& closest) const;
     bool isUsable() const noexcept;
+
+    /// A cell as the last `sort` left it: what a height query needs to scan its facets without
+    /// reading the Box.
+    struct LaidOutCell {
+        Facet const* facets = nullptr;
+        std::uint32_t count = 0;
+        /// How many facets from the first come highest first, so that a scan over them may stop early.
+        std::uint32_t sorted = 0;
+    };
+    void layOut();
+    /// Whether nothing has changed the stored facets since the last `sort` laid out `laidOut`.
+    bool isLaidOut() const noexcept { return !layout->changed; }
+    /// The facet with the highest height at (x, y) in the cell under it, the first of equals, and
+    /// that height; null where none covers it.
+    Facet const* findHighest(Vector2D const& p, float x, float y, float& height) const noexcept;
+
+    Reference<Layout> layout = new Layout();
+    std::vector<LaidOutCell> laidOut;
 
     bool duplicateFacets = false;
     double boxWidth = 0;
