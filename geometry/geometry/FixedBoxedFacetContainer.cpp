@@ -17,6 +17,8 @@ namespace {
 constexpr double MAXIMUM_CELLS = 250;
 /// A nearest point this close ends the search at once.
 constexpr float CLOSE_ENOUGH = 1e-4f;
+/// The facets of a cell that a height query asks for ahead of its scan.
+constexpr std::size_t PREFETCHED_FACETS = 16;
 constexpr float NEGATIVE_INFINITY = -std::numeric_limits<float>::infinity();
 
 /// The cell along one axis of an offset from the origin, truncated toward zero. Far outside the
@@ -479,6 +481,12 @@ FixedBoxedFacetContainer::Facet const* FixedBoxedFacetContainer::findHighest(Vec
         // Nothing has changed a Box since the last sort: the table speaks for the cell, and the
         // scan need not wait for the Box.
         LaidOutCell const& cell = laidOut[index];
+        // Every line that the scan is likely to read is asked for at once: one after another,
+        // each would wait on the memory in turn.
+        auto const* const begin = reinterpret_cast<char const*>(cell.facets);
+        std::size_t const bytes = std::min<std::size_t>(cell.count, PREFETCHED_FACETS) * sizeof(Facet);
+        for (std::size_t at = 0; at < bytes; at += 64)
+            detail::prefetch(begin + at);
         return detail::findHighest(cell.facets, cell.count, cell.sorted, x, y, height);
     }
     Box const* const cell = getCell(index);
