@@ -649,7 +649,6 @@ TEST(FixedBoxedFacetContainer, HeightsFollowCellsChangedAfterTheContainerSorted)
               [&](Grid& g) {
                   Reference<Grid::Box> const cell = cellOf(g);
                   cell->addFacet(Grid::Facet{{0.05f, 0.05f, 25}, {0.95f, 0.05f, 25}, {0.05f, 0.95f, 25}});
-                  cell->optimize();
               },
               25},
              {"replaced by another Box through a Reference",
@@ -690,10 +689,11 @@ TEST(FixedBoxedFacetContainer, HeightsFollowCellsChangedAfterTheContainerSorted)
                   ASSERT_NEAR(copy.getMaximumZ(Vector2D(p.getX(), p.getY())).getValue(), 25, 1e-5);
               },
               highAtP},
-             {"copied into, then the copy's Box sorted lowest first",
+             {"assigned a container, sorted, then a Box sorted lowest first",
               [&](Grid& g) {
-                  Grid copy(g);
-                  g = copy;
+                  Grid other;
+                  fill(other, {flat, low, high}, box, 1, true);
+                  g = other;
                   g.sort(true);
                   cellOf(g)->sort(false);
               },
