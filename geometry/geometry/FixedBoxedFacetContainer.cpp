@@ -18,6 +18,8 @@ namespace {
 constexpr double MAXIMUM_CELLS = 250;
 /// A nearest point this close ends the search at once.
 constexpr float CLOSE_ENOUGH = 1e-4f;
+/// The facets of a cell that a height query asks for ahead of its scan.
+constexpr std::size_t PREFETCHED_FACETS = 16;
 constexpr float NEGATIVE_INFINITY = -std::numeric_limits<float>::infinity();
 
 /// The cell along one axis of an offset from the origin, truncated toward zero. Far outside the
@@ -300,22 +302,7 @@ FixedBoxedFacetContainer::Facet const* FixedBoxedFacetContainer::Box::findHighes
     // best height lies above a facet's top, no facet after it can reach it, up to those filed after
     // the sort. The facets are read in place: their own box rejects them as cheaply as any bounds.
     std::size_t const sorted = highestFirst && isIndexed() ? bounds.size() : 0;
-    float best = NEGATIVE_INFINITY;
-    Facet const* hit = nullptr;
-    for (std::size_t i = 0; i < facets.size(); ++i) {
-        Facet const& f = facets[i];
-        if (i < sorted && hit != nullptr && best > f.a.getZ()) {
-            i = sorted - 1;
-            continue;
-        }
-        float z = 0;
-        if (detail::getHeight(f, x, y, z) && z > best) {
-            best = z;
-            hit = &f;
-        }
-    }
-    height = best;
-    return hit;
+    return detail::findHighest(facets.data(), facets.size(), sorted, x, y, height);
 }
 
 Validified<float> FixedBoxedFacetContainer::Box::getMaximumZ(float x, float y) const {
@@ -389,7 +376,7 @@ FixedBoxedFacetContainer& FixedBoxedFacetContainer::operator=(FixedBoxedFacetCon
     }
     // The copied cells hold what the other's summary describes; this copy's summary points at them.
     markChanged();
-    if (!other.stamp->changed) summarize();
+    if (other.isLaidOut()) summarize();
     updateHints();
     return *this;
 }
@@ -639,10 +626,13 @@ void FixedBoxedFacetContainer::summarize() {
         empty.maximum[k] = Vector3Df(-FAR, -FAR, -FAR);
     }
     summary.assign(boxes.size(), empty);
+    laidOut.assign(boxes.size(), LaidOutCell());
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         Box* const cell = boxes[i].getPointer();
         if (cell == nullptr) continue;
         cell->link.stamp = stamp;
+        std::size_t const sorted = cell->highestFirst && cell->isIndexed() ? cell->bounds.size() : 0;
+        laidOut[i] = LaidOutCell{cell->facets.data(), cell->getNumberOfFacets(), static_cast<std::uint32_t>(sorted)};
         CellSummary& entry = summary[i];
         entry.bounds = cell->bounds.data();
         entry.numberOfBounds = static_cast<std::uint32_t>(cell->bounds.size());
@@ -675,10 +665,33 @@ void FixedBoxedFacetContainer::optimize(bool removeEmpty) {
 
 void FixedBoxedFacetContainer::expandTo(DP const&) { markChanged(); }
 
+FixedBoxedFacetContainer::Facet const* FixedBoxedFacetContainer::findHighest(Vector2D const& p, float x, float y,
+                                                                             float& height) const noexcept {
+    height = NEGATIVE_INFINITY;
+    DP const dp = getDP(p);
+    if (!isBoxed(dp)) return nullptr;
+    auto const index = static_cast<std::size_t>(getIndex(dp));
+    if (isLaidOut()) {
+        // Nothing has changed a Box since the last sort: the table speaks for the cell, and the
+        // scan need not wait for the Box.
+        LaidOutCell const& cell = laidOut[index];
+        // Every line that the scan is likely to read is asked for at once: one after another,
+        // each would wait on the memory in turn.
+        auto const* const begin = reinterpret_cast<char const*>(cell.facets);
+        std::size_t const bytes = std::min<std::size_t>(cell.count, PREFETCHED_FACETS) * sizeof(Facet);
+        for (std::size_t at = 0; at < bytes; at += 64)
+            detail::prefetch(begin + at);
+        return detail::findHighest(cell.facets, cell.count, cell.sorted, x, y, height);
+    }
+    Box const* const cell = getCell(index);
+    return cell != nullptr ? cell->findHighest(x, y, height) : nullptr;
+}
+
 Validified<float> FixedBoxedFacetContainer::getMaximumZ(Vector2D const& p) const {
-    Box const* const cell = findBox(p);
-    if (cell == nullptr) return Validified<float>(0.0f, false);
-    return cell->getMaximumZ(static_cast<float>(p.getX()), static_cast<float>(p.getY()));
+    float z = 0;
+    if (findHighest(p, static_cast<float>(p.getX()), static_cast<float>(p.getY()), z) == nullptr)
+        return Validified<float>(0.0f, false);
+    return Validified<float>(z);
 }
 
 Range<float> FixedBoxedFacetContainer::getZRange(Vector2D const& p) const {
@@ -701,10 +714,9 @@ Validified<Range<float>> FixedBoxedFacetContainer::getBoxZRange(Vector2D const& 
 
 float FixedBoxedFacetContainer::sample(Vector3D const& position, Vector3D& normal) {
     Vector3Df const p = toFloat(position);
-    Box const* const cell = findBox(Vector2D(p.getX(), p.getY()));
-    if (cell == nullptr || !p.isFinite()) return NEGATIVE_INFINITY;
+    if (!p.isFinite()) return NEGATIVE_INFINITY;
     float best = NEGATIVE_INFINITY;
-    Facet const* const hit = cell->findHighest(p.getX(), p.getY(), best);
+    Facet const* const hit = findHighest(Vector2D(p.getX(), p.getY()), p.getX(), p.getY(), best);
     if (hit == nullptr) return NEGATIVE_INFINITY;
     Vector3Df const n = detail::getNormal(*hit);
     normal = toDouble(n.getZ() < 0 ? -n : n);
@@ -905,7 +917,7 @@ void FixedBoxedFacetContainer::searchOutward(DP const& center, Closest& closest)
     double const inf = std::numeric_limits<double>::infinity();
     Region const everywhere(Vector2D(-inf, -inf), Vector2D(inf, inf));
     // While nothing changed since the last sort, the summary tells how far a cell's facets lie.
-    bool const summarized = !stamp->changed;
+    bool const summarized = isLaidOut();
     // A cell that answers only for its own region and lies beyond the best distance in xy is
     // passed over without reading its Box.
     auto const findReachable = [&](std::size_t index, int x, int y, Region& region) -> Box const* {

@@ -112,8 +112,8 @@ public:
 
         /// The stored facets. Change them only through `addFacet`, or call `sort` after changing
         /// them: the queries keep the order and the bounds of the facets that `sort` saw, and the
-        /// nearest-point search reads the summary of the cells that the container's last `sort`
-        /// laid out only while no Box has changed since.
+        /// container's queries read the cells as its last `sort` laid them out only while no Box
+        /// has changed since.
         std::vector<Facet> facets;
 
         /// The cell's box at sorting, in 254 units per axis; the frame of `Bounds`.
@@ -289,8 +289,24 @@ private:
     void considerBoxed(Facet const& facet, Closest& closest) const;
     bool isUsable() const noexcept;
     void markChanged() const noexcept { stamp->changed = true; }
-    /// Links every Box to the stamp and lays out `summary`; the last step of `sort`.
+    /// Links every Box to the stamp and lays out `summary` and `laidOut`; the last step of `sort`.
     void summarize();
+    /// Whether nothing has changed the stored facets since the last `sort` laid out the cells.
+    bool isLaidOut() const noexcept { return !stamp->changed; }
+
+    /// A cell as the last `sort` left it: what a height query needs to scan its facets without
+    /// reading the Box.
+    struct LaidOutCell {
+        Facet const* facets = nullptr;
+        std::uint32_t count = 0;
+        /// How many facets from the first come highest first, so that a scan over them may stop early.
+        std::uint32_t sorted = 0;
+    };
+    /// The facet with the highest height at (x, y) in the cell under it, the first of equals, and
+    /// that height; null where none covers it.
+    Facet const* findHighest(Vector2D const& p, float x, float y, float& height) const noexcept;
+
+    std::vector<LaidOutCell> laidOut;
 
     bool duplicateFacets = false;
     double boxWidth = 0;

@@ -720,7 +720,27 @@ TEST(FixedBoxedFacetContainer, HeightsFollowCellsChangedAfterTheContainerSorted)
              // In lowest-first order the slope that rises from 0 comes first, and a scan that still
              // took the order for highest first would stop before the higher slope.
              {"sorted lowest first through a Reference", [&](Grid& g) { cellOf(g)->sort(false); }, highAtP},
-             {"emptied through a Reference", [&](Grid& g) { cellOf(g)->facets.clear(); }, none},
+             {"emptied and sorted through a Reference",
+              [&](Grid& g) {
+                  Reference<Grid::Box> const cell = cellOf(g);
+                  cell->facets.clear();
+                  cell->sort(true);
+              },
+              none},
+             {"filed into through a Reference",
+              [&](Grid& g) {
+                  Reference<Grid::Box> const cell = cellOf(g);
+                  cell->addFacet(Grid::Facet{{0.05f, 0.05f, 25}, {0.95f, 0.05f, 25}, {0.05f, 0.95f, 25}});
+              },
+              25},
+             {"replaced by another Box through a Reference",
+              [&](Grid& g) {
+                  Grid::Box other;
+                  other.addFacet(Grid::Facet{{0.05f, 0.05f, 7}, {0.95f, 0.05f, 7}, {0.05f, 0.95f, 7}});
+                  *cellOf(g) = other;
+              },
+              7},
+             {"cleared", [&](Grid& g) { g.clear(); }, none},
              {"filed into after the sort",
               [&](Grid& g) {
                   Facet const top = test::makeFacet({0.05, 0.05, 25}, {0.95, 0.05, 25}, {0.05, 0.95, 25});
@@ -741,7 +761,25 @@ TEST(FixedBoxedFacetContainer, HeightsFollowCellsChangedAfterTheContainerSorted)
                   other.sort(true);
                   g = other;
               },
-              2}}) {
+              2},
+             {"copied, and the copy filed into",
+              [&](Grid& g) {
+                  Grid copy(g);
+                  copy.sort(true);
+                  Facet const top = test::makeFacet({0.05, 0.05, 25}, {0.95, 0.05, 25}, {0.05, 0.95, 25});
+                  copy.onFacets(&top, 1);
+                  ASSERT_NEAR(copy.getMaximumZ(Vector2D(p.getX(), p.getY())).getValue(), 25, 1e-5);
+              },
+              highAtP},
+             {"assigned a container, sorted, then a Box sorted lowest first",
+              [&](Grid& g) {
+                  Grid other;
+                  fill(other, {flat, low, high}, box, 1, true);
+                  g = other;
+                  g.sort(true);
+                  cellOf(g)->sort(false);
+              },
+              highAtP}}) {
         Grid grid;
         fill(grid, {flat, low, high}, box, 1, true);
         grid.sort(true);

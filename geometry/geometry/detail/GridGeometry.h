@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 
 namespace Velk::detail {
@@ -219,6 +220,30 @@ inline bool getHeight(GridFacet const& f, double x, double y, float& z) noexcept
     float const high = std::max({f.a.getZ(), f.b.getZ(), f.c.getZ()});
     z = std::clamp(static_cast<float>(height), low, high);
     return true;
+}
+
+/// The facet with the highest height at (x, y), the first of equals, and that height; null where
+/// none covers it. The first `sorted` facets come with their highest corner first and highest
+/// first, so once the best height lies above a facet's top, none of them after it can reach it.
+/// The facets are read in place: their own box rejects them as cheaply as any bounds.
+inline GridFacet const* findHighest(GridFacet const* facets, std::size_t count, std::size_t sorted, float x, float y,
+                                    float& height) noexcept {
+    float best = -std::numeric_limits<float>::infinity();
+    GridFacet const* hit = nullptr;
+    for (std::size_t i = 0; i < count; ++i) {
+        GridFacet const& f = facets[i];
+        if (i < sorted && hit != nullptr && best > f.a.getZ()) {
+            i = sorted - 1;
+            continue;
+        }
+        float z = 0;
+        if (getHeight(f, x, y, z) && z > best) {
+            best = z;
+            hit = &f;
+        }
+    }
+    height = best;
+    return hit;
 }
 
 /// The parameter along `axis` at which the line through `origin` meets the facet.
