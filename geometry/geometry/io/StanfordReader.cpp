@@ -148,6 +148,8 @@ struct FaceRun {
     /// The corners of each face; a triangle's fourth is 0.
     std::uint32_t corners[SIZE][4];
     std::uint32_t counts[SIZE];
+    /// The line of each face in an ASCII body, for the refusal of an index.
+    std::uint32_t lines[SIZE];
     /// The cross products of their facets, made unit together.
     Vector3D crosses[2 * SIZE];
 };
@@ -187,15 +189,18 @@ private:
     Type readType(TextCursor& c) const;
 
     bool readElementBody(Element const& element);
-    bool addFace(std::uint32_t const* corners, std::uint32_t count);
-    /// `addFace` for each of the first `n` faces of the run, in order.
+    /// The facets of the first `n` faces of the run, in order, each face refused when an index
+    /// lies beyond the vertices read; a batch that may be full after the last is delivered.
     bool addFaces(std::uint32_t n);
     /// The facets of the first `n` faces of the run, whose indices are checked; false when the
     /// stream refused.
     bool placeFaces(std::uint32_t n);
-    /// A facet over the positions of `corners`, which also give the normals a facet may keep.
-    bool addFacet(Vector3D const& pa, Vector3D const& pb, Vector3D const& pc, std::uint32_t const* corners);
-    [[noreturn]] void failIndex(std::uint32_t index) const;
+    /// `faceLine`: the line of the face in an ASCII body.
+    [[noreturn]] void failIndex(std::uint32_t index, std::uint32_t faceLine) const;
+    /// Reads `records` faces in runs, `decode(corners)` taking one face's corners and returning
+    /// their count. False when the stream refused.
+    template <class Decode>
+    bool readFaces(std::uint32_t records, Decode&& decode);
 
     // ASCII values.
     static float readNumber(TextCursor& c);
@@ -205,7 +210,8 @@ private:
     /// Passes over a list: its count, then the entries the line holds, at most that many.
     void skipAsciiList(TextCursor& c);
     void readAsciiVertex(Element const& element);
-    bool readAsciiFace(Element const& element);
+    /// The corners of the next face into `corners`; returns their count.
+    std::uint32_t readAsciiFace(Element const& element, std::uint32_t* corners);
     void readAsciiCorners(TextCursor& c, std::uint32_t* corners, std::uint32_t& count) const;
 
     // Binary values.
@@ -218,7 +224,8 @@ private:
     /// keeps, the common layout; false, with nothing read, for any other.
     bool readFloatVertices(Element const& element, std::size_t fixedSize);
     [[noreturn]] static void failCoordinate(float value);
-    bool readBinaryFace(Element const& element);
+    /// The corners of the next face into `corners`; returns their count.
+    std::uint32_t readBinaryFace(Element const& element, std::uint32_t* corners);
     /// Faces whose records hold their corner list of integers and nothing else, the common layout.
     bool readCornerLists(Property const& list, std::uint32_t records);
     template <Type INDEX>
@@ -372,15 +379,17 @@ bool Parser::readElementBody(Element const& element) {
     // Binary records without properties hold no bytes: however many are declared, nothing is read.
     if (format != Format::ASCII && element.properties.empty()) return true;
     if (format != Format::ASCII && element.kind == Kind::VERTEX && readFloatVertices(element, fixedSize)) return true;
-    if (format != Format::ASCII && element.kind == Kind::FACE && element.properties.size() == 1 &&
-        isInteger(element.properties.front().type)) {
-        return readCornerLists(element.properties.front(), element.count);
+    if (element.kind == Kind::FACE) {
+        if (format == Format::ASCII) {
+            return readFaces(element.count, [&](std::uint32_t* corners) { return readAsciiFace(element, corners); });
+        }
+        if (element.properties.size() == 1 && isInteger(element.properties.front().type))
+            return readCornerLists(element.properties.front(), element.count);
+        return readFaces(element.count, [&](std::uint32_t* corners) { return readBinaryFace(element, corners); });
     }
     for (std::uint32_t i = 0; i < element.count; ++i) {
         if (element.kind == Kind::VERTEX) {
             format == Format::ASCII ? readAsciiVertex(element) : readBinaryVertex(element, fixedSize);
-        } else if (element.kind == Kind::FACE) {
-            if (!(format == Format::ASCII ? readAsciiFace(element) : readBinaryFace(element))) return false;
         } else if (format == Format::ASCII) {
             nextRecord();
         } else {
@@ -390,35 +399,37 @@ bool Parser::readElementBody(Element const& element) {
     return true;
 }
 
-void Parser::failIndex(std::uint32_t index) const {
+void Parser::failIndex(std::uint32_t index, std::uint32_t faceLine) const {
     std::string const cause = "vertex index " + std::to_string(index) + " outside the " +
                               std::to_string(vertices.size()) + " vertices read above it";
-    format == Format::ASCII ? fail(cause) : failBinary(cause);
+    format == Format::ASCII ? detail::failParse(faceLine, cause) : failBinary(cause);
 }
 
-bool Parser::addFacet(Vector3D const& pa, Vector3D const& pb, Vector3D const& pc, std::uint32_t const* corners) {
-    if (!keepNormals()) return run.placeFacet(pa, pb, pc);
-    Stereolithography::setFacet(run.next(), Stereolithography::getAsVector(vertices.normal(corners[0])), pa,
-                                Stereolithography::getAsVector(vertices.normal(corners[1])), pb,
-                                Stereolithography::getAsVector(vertices.normal(corners[2])), pc);
-    return run.place();
-}
-
-bool Parser::addFace(std::uint32_t const* corners, std::uint32_t count) {
-    for (std::uint32_t i = 0; i < count; ++i) {
-        if (corners[i] >= vertices.size()) failIndex(corners[i]);
+template <class Decode>
+bool Parser::readFaces(std::uint32_t records, Decode&& decode) {
+    for (std::uint32_t done = 0; done < records;) {
+        // A run ends at the first face after which the batch may be full, so that each batch leaves
+        // after the same face, with the same bytes read, as when faces are taken one by one.
+        std::uint64_t const untilFull = (ROOM_FOR_A_QUAD - 1 - run.getPending()) / 2 + 1;
+        auto const n = static_cast<std::uint32_t>(std::min<std::uint64_t>({FaceRun::SIZE, records - done, untilFull}));
+        std::uint32_t decoded = 0;
+        try {
+            for (; decoded < n; ++decoded) {
+                std::uint32_t* const corners = faces.corners[decoded];
+                corners[3] = 0;
+                faces.counts[decoded] = decode(corners);
+                faces.lines[decoded] = line;
+            }
+        } catch (...) {
+            // The faces before the damage or the end of the data come first, and a bad index
+            // among them is the earlier fault.
+            if (!addFaces(decoded)) return false;
+            throw;
+        }
+        if (!addFaces(n)) return false;
+        done += n;
     }
-    Vector3D p[4];
-    for (std::uint32_t i = 0; i < count; ++i)
-        p[i] = Stereolithography::getAsVector(vertices.position(corners[i]));
-    run.growBox(p[0], p[1], p[2]);
-    if (count == 4) run.growBox(p[3]);
-    if (!addFacet(p[0], p[1], p[2], corners)) return false;
-    if (count == 4) {
-        std::uint32_t const second[3] = {corners[0], corners[2], corners[3]};
-        if (!addFacet(p[0], p[2], p[3], second)) return false;
-    }
-    return run.getPending() < ROOM_FOR_A_QUAD || run.deliverWithProgress();
+    return true;
 }
 
 /// Of equal values the first stays, as `BoundingBox3D::add` keeps it.
@@ -506,7 +517,8 @@ bool Parser::addFaces(std::uint32_t n) {
     if (valid > 0 && !placeFaces(valid)) return false;
     if (valid < n) {
         std::uint32_t const* const corners = faces.corners[valid];
-        failIndex(*std::find_if(corners, corners + 4, [this](std::uint32_t c) { return c >= vertices.size(); }));
+        failIndex(*std::find_if(corners, corners + 4, [this](std::uint32_t c) { return c >= vertices.size(); }),
+                  faces.lines[valid]);
     }
     return run.getPending() < ROOM_FOR_A_QUAD || run.deliverWithProgress();
 }
@@ -584,9 +596,8 @@ void Parser::readAsciiCorners(TextCursor& c, std::uint32_t* corners, std::uint32
         corners[i] = readAsciiUnsigned(c, "a vertex index");
 }
 
-bool Parser::readAsciiFace(Element const& element) {
+std::uint32_t Parser::readAsciiFace(Element const& element, std::uint32_t* corners) {
     TextCursor c = nextRecord();
-    std::uint32_t corners[4]{};
     std::uint32_t count = 0;
     if (!element.hasCornerList()) {
         readAsciiCorners(c, corners, count);
@@ -601,7 +612,7 @@ bool Parser::readAsciiFace(Element const& element) {
             }
         }
     }
-    return addFace(corners, count);
+    return count;
 }
 
 // Binary body.
@@ -761,37 +772,17 @@ template <Type INDEX>
 bool Parser::readCornerListsOf(Type countType, std::uint32_t records) {
     std::size_t const countSize = getSize(countType);
     constexpr std::size_t indexSize = getSize(INDEX);
-    for (std::uint32_t done = 0; done < records;) {
-        // A run ends at the first face after which the batch may be full, so that each batch leaves
-        // after the same face, with the same bytes read, as when faces are taken one by one.
-        std::uint64_t const untilFull = (ROOM_FOR_A_QUAD - 1 - run.getPending()) / 2 + 1;
-        auto const n = static_cast<std::uint32_t>(std::min<std::uint64_t>({FaceRun::SIZE, records - done, untilFull}));
-        std::uint32_t decoded = 0;
-        try {
-            for (; decoded < n; ++decoded) {
-                std::uint32_t const count = getUnsigned(countType, text.take(countSize));
-                if (count != 3 && count != 4) failBinary(describeCorners(count));
-                unsigned char const* const indices = text.take(indexSize * count);
-                std::uint32_t* const corners = faces.corners[decoded];
-                corners[3] = 0;
-                for (std::uint32_t k = 0; k < count; ++k)
-                    corners[k] = getUnsigned(INDEX, indices + indexSize * k);
-                faces.counts[decoded] = count;
-            }
-        } catch (...) {
-            // The faces before the damage or the end of the data come first, and a bad index
-            // among them is the earlier fault.
-            if (!addFaces(decoded)) return false;
-            throw;
-        }
-        if (!addFaces(n)) return false;
-        done += n;
-    }
-    return true;
+    return readFaces(records, [&](std::uint32_t* corners) {
+        std::uint32_t const count = getUnsigned(countType, text.take(countSize));
+        if (count != 3 && count != 4) failBinary(describeCorners(count));
+        unsigned char const* const indices = text.take(indexSize * count);
+        for (std::uint32_t k = 0; k < count; ++k)
+            corners[k] = getUnsigned(INDEX, indices + indexSize * k);
+        return count;
+    });
 }
 
-bool Parser::readBinaryFace(Element const& element) {
-    std::uint32_t corners[4]{};
+std::uint32_t Parser::readBinaryFace(Element const& element, std::uint32_t* corners) {
     std::uint32_t count = 0;
     for (Property const& p : element.properties) {
         if (p.name == VERTEX_INDICES && p.list) {
@@ -809,7 +800,7 @@ bool Parser::readBinaryFace(Element const& element) {
             text.take(getSize(p.type));
         }
     }
-    return addFace(corners, count);
+    return count;
 }
 
 void Parser::skipBinaryRecord(Element const& element, std::size_t fixedSize) {

@@ -496,3 +496,35 @@ TEST(StanfordReader, DeliversTheBinaryFacesBeforeADamagedOneForEveryIndexType) {
         }
     }
 }
+
+TEST(StanfordReader, RefusesAnAsciiFaceIndexOnItsOwnLineAmongManyFaces) {
+    // Faces read ahead of their checks: the bad index of face 70 is refused with its own line,
+    // before the malformed line after it, and the 70 faces above it are delivered.
+    std::string text =
+        "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\nproperty float z\n"
+        "element face 200\nproperty list uchar int vertex_indices\nend_header\n0 0 0\n1 0 0\n0 1 0\n";
+    std::uint32_t line = 12;
+    for (int j = 0; j < 200; ++j) {
+        if (j == 10) {
+            text += "# a comment among the faces\n";
+            ++line;
+        }
+        text += j == 70 ? "3 0 3 1\n" : (j == 75 ? "3 0 x 1\n" : "3 0 1 2\n");
+        if (j < 70) ++line;
+    }
+    test::RecordingStream sink;
+    StanfordReader reader;
+    reader.setStream(&sink);
+    test::MemoryInputStream input(text);
+    try {
+        reader.import(&input);
+        ADD_FAILURE() << "nothing thrown";
+    } catch (ParseException const& e) {
+        EXPECT_EQ(e.getLine(), line + 1);
+        std::string message = "Parse error at line ";
+        message += std::to_string(line + 1);
+        message += ": vertex index 3 outside the 3 vertices read above it";
+        EXPECT_EQ(e.what(), message);
+    }
+    EXPECT_EQ(sink.facets.size(), 70u);
+}
