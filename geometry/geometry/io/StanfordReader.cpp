@@ -118,16 +118,19 @@ public:
     /// Only in a store kept with normals.
     Vertex3D const& normal(std::size_t i) const noexcept { return normals[i / BLOCK_SIZE][i % BLOCK_SIZE]; }
     void push_back(Vertex const& v) {
-        if (count % BLOCK_SIZE == 0) {
-            positions.push_back(std::make_unique<Vertex3D[]>(BLOCK_SIZE));
-            if (withNormals) normals.push_back(std::make_unique<Vertex3D[]>(BLOCK_SIZE));
-        }
+        if (count % BLOCK_SIZE == 0) addBlock();
         positions.back()[count % BLOCK_SIZE] = v.position;
         if (withNormals) normals.back()[count % BLOCK_SIZE] = v.normal;
         ++count;
     }
 
 private:
+    /// Apart from `push_back`, which then stays small enough to inline.
+    void addBlock() {
+        positions.push_back(std::make_unique<Vertex3D[]>(BLOCK_SIZE));
+        if (withNormals) normals.push_back(std::make_unique<Vertex3D[]>(BLOCK_SIZE));
+    }
+
     bool withNormals;
     std::vector<std::unique_ptr<Vertex3D[]>> positions;
     std::vector<std::unique_ptr<Vertex3D[]>> normals;

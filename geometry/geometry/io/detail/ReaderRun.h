@@ -91,11 +91,9 @@ public:
         if (numberOfDeferred == DEFERRED_CHUNK) setDeferredNormals();
         return place();
     }
-    /// The free places of the batch, from `next()` on.
-    std::uint64_t getRoom() const noexcept { return BATCH_SIZE - pending; }
     /// Counts in the `n` facets written from `next()` on, normals and all, leaving the box to the
     /// reader as `place` does; a full batch is delivered with its progress report. `n` is at most
-    /// `getRoom()`.
+    /// the free places of the batch.
     bool placeAll(std::uint64_t n) {
         pending += n;
         return pending < BATCH_SIZE || deliverWithProgress();
