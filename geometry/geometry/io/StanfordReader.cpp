@@ -149,10 +149,10 @@ std::string describeCorners(std::uint32_t count) {
 struct FaceRun {
     static constexpr std::uint32_t SIZE = 64;
     /// The corners of each face; a triangle's fourth is 0.
-    std::uint32_t corners[SIZE][4];
-    std::uint32_t counts[SIZE];
+    std::uint32_t corners[SIZE][4]{};
+    std::uint32_t counts[SIZE]{};
     /// The line of each face in an ASCII body, for the refusal of an index.
-    std::uint32_t lines[SIZE];
+    std::uint32_t lines[SIZE]{};
     /// The cross products of their facets, made unit together.
     Vector3D crosses[2 * SIZE];
 };
@@ -774,13 +774,13 @@ bool Parser::readCornerLists(Property const& list, std::uint32_t records) {
 template <Type INDEX>
 bool Parser::readCornerListsOf(Type countType, std::uint32_t records) {
     std::size_t const countSize = getSize(countType);
-    constexpr std::size_t indexSize = getSize(INDEX);
+    constexpr std::size_t INDEX_SIZE = getSize(INDEX);
     return readFaces(records, [&](std::uint32_t* corners) {
         std::uint32_t const count = getUnsigned(countType, text.take(countSize));
         if (count != 3 && count != 4) failBinary(describeCorners(count));
-        unsigned char const* const indices = text.take(indexSize * count);
+        unsigned char const* const indices = text.take(INDEX_SIZE * count);
         for (std::uint32_t k = 0; k < count; ++k)
-            corners[k] = getUnsigned(INDEX, indices + indexSize * k);
+            corners[k] = getUnsigned(INDEX, indices + INDEX_SIZE * k);
         return count;
     });
 }
