@@ -40,12 +40,15 @@ bool writeObject(std::vector<Facet> const& facets, std::filesystem::path const& 
     return push(facets, writer);
 }
 
-/// A PLY file of the facets, three vertices of its own to each, as a plain exporter writes one.
-bool writeStanford(std::vector<Facet> const& facets, std::filesystem::path const& path, bool binary) {
+/// A PLY file of the facets, three vertices of its own to each, as a plain exporter writes one;
+/// `withIntensity` gives each binary face a byte ahead of its corners, which the reader passes over.
+bool writeStanford(std::vector<Facet> const& facets, std::filesystem::path const& path, bool binary,
+                   bool withIntensity = false) {
     std::ofstream file(path, std::ios::binary);
     file << "ply\nformat " << (binary ? "binary_little_endian" : "ascii") << " 1.0\nelement vertex "
          << 3 * facets.size() << "\nproperty float x\nproperty float y\nproperty float z\nelement face "
-         << facets.size() << "\nproperty list uchar int vertex_indices\nend_header\n";
+         << facets.size() << (withIntensity ? "\nproperty uchar intensity" : "")
+         << "\nproperty list uchar int vertex_indices\nend_header\n";
     char line[96];
     for (Facet const& f : facets) {
         for (Vertex3D const& v : {f.a.vertex, f.b.vertex, f.c.vertex}) {
@@ -60,6 +63,7 @@ bool writeStanford(std::vector<Facet> const& facets, std::filesystem::path const
     for (std::uint32_t i = 0; i < 3 * facets.size(); i += 3) {
         if (binary) {
             std::uint32_t const corners[3] = {i, i + 1, i + 2};
+            if (withIntensity) file.put(7);
             file.put(3).write(reinterpret_cast<char const*>(corners), sizeof corners);
         } else {
             file.write(line, std::snprintf(line, sizeof line, "3 %u %u %u\n", i, i + 1, i + 2));
@@ -111,6 +115,12 @@ void ReadBinaryStanford(benchmark::State& state) {
         return writeStanford(facets, path, true);
     });
 }
+/// Faces with a further property take the general road of binary faces.
+void ReadBinaryStanfordWithFaceIntensity(benchmark::State& state) {
+    runRead<StanfordReader>(state, "-intensity.ply", [](std::vector<Facet> const& facets, auto const& path) {
+        return writeStanford(facets, path, true, true);
+    });
+}
 void ReadASCIIStanford(benchmark::State& state) {
     runRead<StanfordReader>(state, "-ascii.ply", [](std::vector<Facet> const& facets, auto const& path) {
         return writeStanford(facets, path, false);
@@ -124,4 +134,5 @@ BENCHMARK(WriteASCIISTL)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark:
 BENCHMARK(ReadWavefrontObject)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(WriteWavefrontObject)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadBinaryStanford)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadBinaryStanfordWithFaceIntensity)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadASCIIStanford)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);

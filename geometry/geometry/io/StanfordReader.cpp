@@ -61,7 +61,7 @@ constexpr PropertyName PROPERTY_NAMES[] = {{"x", X},
                                            {"nz", NZ},
                                            {"vertex_indices", VERTEX_INDICES}};
 
-std::size_t getSize(Type type) noexcept {
+constexpr std::size_t getSize(Type type) noexcept {
     constexpr std::size_t SIZES[] = {1, 1, 2, 2, 4, 4, 4, 8, 0};
     return SIZES[static_cast<int>(type)];
 }
@@ -118,16 +118,19 @@ public:
     /// Only in a store kept with normals.
     Vertex3D const& normal(std::size_t i) const noexcept { return normals[i / BLOCK_SIZE][i % BLOCK_SIZE]; }
     void push_back(Vertex const& v) {
-        if (count % BLOCK_SIZE == 0) {
-            positions.push_back(std::make_unique<Vertex3D[]>(BLOCK_SIZE));
-            if (withNormals) normals.push_back(std::make_unique<Vertex3D[]>(BLOCK_SIZE));
-        }
+        if (count % BLOCK_SIZE == 0) addBlock();
         positions.back()[count % BLOCK_SIZE] = v.position;
         if (withNormals) normals.back()[count % BLOCK_SIZE] = v.normal;
         ++count;
     }
 
 private:
+    /// Apart from `push_back`, which then stays small enough to inline.
+    void addBlock() {
+        positions.push_back(std::make_unique<Vertex3D[]>(BLOCK_SIZE));
+        if (withNormals) normals.push_back(std::make_unique<Vertex3D[]>(BLOCK_SIZE));
+    }
+
     bool withNormals;
     std::vector<std::unique_ptr<Vertex3D[]>> positions;
     std::vector<std::unique_ptr<Vertex3D[]>> normals;
@@ -140,6 +143,19 @@ private:
 std::string describeCorners(std::uint32_t count) {
     return "a face of " + std::to_string(count) + " corners (3 or 4 are read)";
 }
+
+/// Faces decoded ahead of their facets, so that the checks, the vertex look-ups and the facets
+/// of many faces each run as a loop of their own.
+struct FaceRun {
+    static constexpr std::uint32_t SIZE = 64;
+    /// The corners of each face; a triangle's fourth is 0.
+    std::uint32_t corners[SIZE][4]{};
+    std::uint32_t counts[SIZE]{};
+    /// The line of each face in an ASCII body, for the refusal of an index.
+    std::uint32_t lines[SIZE]{};
+    /// The cross products of their facets, made unit together.
+    Vector3D crosses[2 * SIZE];
+};
 
 class Parser {
 public:
@@ -176,10 +192,18 @@ private:
     Type readType(TextCursor& c) const;
 
     bool readElementBody(Element const& element);
-    bool addFace(std::uint32_t const* corners, std::uint32_t count);
-    /// A facet over the positions of `corners`, which also give the normals a facet may keep.
-    bool addFacet(Vector3D const& pa, Vector3D const& pb, Vector3D const& pc, std::uint32_t const* corners);
-    [[noreturn]] void failIndex(std::uint32_t index) const;
+    /// The facets of the first `n` faces of the run, in order, each face refused when an index
+    /// lies beyond the vertices read; a batch that may be full after the last is delivered.
+    bool addFaces(std::uint32_t n);
+    /// The facets of the first `n` faces of the run, whose indices are checked; false when the
+    /// stream refused.
+    bool placeFaces(std::uint32_t n);
+    /// `faceLine`: the line of the face in an ASCII body.
+    [[noreturn]] void failIndex(std::uint32_t index, std::uint32_t faceLine) const;
+    /// Reads `records` faces in runs, `decode(corners)` taking one face's corners and returning
+    /// their count. False when the stream refused.
+    template <class Decode>
+    bool readFaces(std::uint32_t records, Decode&& decode);
 
     // ASCII values.
     static float readNumber(TextCursor& c);
@@ -189,7 +213,8 @@ private:
     /// Passes over a list: its count, then the entries the line holds, at most that many.
     void skipAsciiList(TextCursor& c);
     void readAsciiVertex(Element const& element);
-    bool readAsciiFace(Element const& element);
+    /// The corners of the next face into `corners`; returns their count.
+    std::uint32_t readAsciiFace(Element const& element, std::uint32_t* corners);
     void readAsciiCorners(TextCursor& c, std::uint32_t* corners, std::uint32_t& count) const;
 
     // Binary values.
@@ -198,9 +223,16 @@ private:
     std::uint32_t getUnsigned(Type type, unsigned char const* p) const;
     std::uint32_t readBinaryCount(Type type) { return getUnsigned(type, text.take(getSize(type))); }
     void readBinaryVertex(Element const& element, std::size_t fixedSize);
-    bool readBinaryFace(Element const& element);
+    /// Vertex records of a fixed size whose positions are floats and whose normals no facet
+    /// keeps, the common layout; false, with nothing read, for any other.
+    bool readFloatVertices(Element const& element, std::size_t fixedSize);
+    [[noreturn]] static void failCoordinate(float value);
+    /// The corners of the next face into `corners`; returns their count.
+    std::uint32_t readBinaryFace(Element const& element, std::uint32_t* corners);
     /// Faces whose records hold their corner list of integers and nothing else, the common layout.
     bool readCornerLists(Property const& list, std::uint32_t records);
+    template <Type INDEX>
+    bool readCornerListsOf(Type countType, std::uint32_t records);
     void skipBinaryRecord(Element const& element, std::size_t fixedSize);
     void skipBinaryList(Property const& p);
 
@@ -215,6 +247,7 @@ private:
     bool withNormals = false;
     /// Made once the header has told whether the facets keep the file's normals.
     VertexStore vertices{false};
+    FaceRun faces;
 
     bool keepNormals() const noexcept { return withNormals && !recalculateNormals; }
 };
@@ -348,15 +381,18 @@ bool Parser::readElementBody(Element const& element) {
     }
     // Binary records without properties hold no bytes: however many are declared, nothing is read.
     if (format != Format::ASCII && element.properties.empty()) return true;
-    if (format != Format::ASCII && element.kind == Kind::FACE && element.properties.size() == 1 &&
-        isInteger(element.properties.front().type)) {
-        return readCornerLists(element.properties.front(), element.count);
+    if (format != Format::ASCII && element.kind == Kind::VERTEX && readFloatVertices(element, fixedSize)) return true;
+    if (element.kind == Kind::FACE) {
+        if (format == Format::ASCII) {
+            return readFaces(element.count, [&](std::uint32_t* corners) { return readAsciiFace(element, corners); });
+        }
+        if (element.properties.size() == 1 && isInteger(element.properties.front().type))
+            return readCornerLists(element.properties.front(), element.count);
+        return readFaces(element.count, [&](std::uint32_t* corners) { return readBinaryFace(element, corners); });
     }
     for (std::uint32_t i = 0; i < element.count; ++i) {
         if (element.kind == Kind::VERTEX) {
             format == Format::ASCII ? readAsciiVertex(element) : readBinaryVertex(element, fixedSize);
-        } else if (element.kind == Kind::FACE) {
-            if (!(format == Format::ASCII ? readAsciiFace(element) : readBinaryFace(element))) return false;
         } else if (format == Format::ASCII) {
             nextRecord();
         } else {
@@ -366,33 +402,126 @@ bool Parser::readElementBody(Element const& element) {
     return true;
 }
 
-void Parser::failIndex(std::uint32_t index) const {
+void Parser::failIndex(std::uint32_t index, std::uint32_t faceLine) const {
     std::string const cause = "vertex index " + std::to_string(index) + " outside the " +
                               std::to_string(vertices.size()) + " vertices read above it";
-    format == Format::ASCII ? fail(cause) : failBinary(cause);
+    format == Format::ASCII ? detail::failParse(faceLine, cause) : failBinary(cause);
 }
 
-bool Parser::addFacet(Vector3D const& pa, Vector3D const& pb, Vector3D const& pc, std::uint32_t const* corners) {
-    if (!keepNormals()) return run.placeFacet(pa, pb, pc);
-    Stereolithography::setFacet(run.next(), Stereolithography::getAsVector(vertices.normal(corners[0])), pa,
-                                Stereolithography::getAsVector(vertices.normal(corners[1])), pb,
-                                Stereolithography::getAsVector(vertices.normal(corners[2])), pc);
-    return run.place();
-}
-
-bool Parser::addFace(std::uint32_t const* corners, std::uint32_t count) {
-    for (std::uint32_t i = 0; i < count; ++i) {
-        if (corners[i] >= vertices.size()) failIndex(corners[i]);
+template <class Decode>
+bool Parser::readFaces(std::uint32_t records, Decode&& decode) {
+    for (std::uint32_t done = 0; done < records;) {
+        // A run ends at the first face after which the batch may be full, so that each batch leaves
+        // after the same face, with the same bytes read, as when faces are taken one by one.
+        std::uint64_t const untilFull = (ROOM_FOR_A_QUAD - 1 - run.getPending()) / 2 + 1;
+        auto const n = static_cast<std::uint32_t>(std::min<std::uint64_t>({FaceRun::SIZE, records - done, untilFull}));
+        std::uint32_t decoded = 0;
+        try {
+            for (; decoded < n; ++decoded) {
+                std::uint32_t* const corners = faces.corners[decoded];
+                corners[3] = 0;
+                faces.counts[decoded] = decode(corners);
+                faces.lines[decoded] = line;
+            }
+        } catch (...) {
+            // The faces before the damage or the end of the data come first, and a bad index
+            // among them is the earlier fault.
+            if (!addFaces(decoded)) return false;
+            throw;
+        }
+        if (!addFaces(n)) return false;
+        done += n;
     }
-    Vector3D p[4];
-    for (std::uint32_t i = 0; i < count; ++i)
-        p[i] = Stereolithography::getAsVector(vertices.position(corners[i]));
-    run.growBox(p[0], p[1], p[2]);
-    if (count == 4) run.growBox(p[3]);
-    if (!addFacet(p[0], p[1], p[2], corners)) return false;
-    if (count == 4) {
-        std::uint32_t const second[3] = {corners[0], corners[2], corners[3]};
-        if (!addFacet(p[0], p[2], p[3], second)) return false;
+    return true;
+}
+
+/// Of equal values the first stays, as `BoundingBox3D::add` keeps it.
+Vertex3D getFirstMinimum(Vertex3D const& p, Vertex3D const& q) noexcept {
+    return {q.x < p.x ? q.x : p.x, q.y < p.y ? q.y : p.y, q.z < p.z ? q.z : p.z};
+}
+Vertex3D getFirstMaximum(Vertex3D const& p, Vertex3D const& q) noexcept {
+    return {q.x > p.x ? q.x : p.x, q.y > p.y ? q.y : p.y, q.z > p.z ? q.z : p.z};
+}
+
+bool Parser::placeFaces(std::uint32_t n) {
+    Facet* const facets = &run.next();
+    Vector3D* const crosses = faces.crosses;
+    // The box in floats, which widen exactly, grown by each face's smallest and largest corner:
+    // the same bounds, of the same corners, as a box grown corner by corner in doubles, with one
+    // step a face on each bound.
+    Vertex3D lowest = vertices.position(faces.corners[0][0]);
+    Vertex3D highest = lowest;
+    std::uint32_t m = 0;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        std::uint32_t const* const corners = faces.corners[i];
+        Vertex3D const& a = vertices.position(corners[0]);
+        Vertex3D const& b = vertices.position(corners[1]);
+        Vertex3D const& c = vertices.position(corners[2]);
+        Vertex3D smallest = getFirstMinimum(getFirstMinimum(a, b), c);
+        Vertex3D largest = getFirstMaximum(getFirstMaximum(a, b), c);
+        facets[m].a.vertex = a;
+        facets[m].b.vertex = b;
+        facets[m].c.vertex = c;
+        Vector3D const pa = Stereolithography::getAsVector(a);
+        Vector3D const pc = Stereolithography::getAsVector(c);
+        crosses[m++] = Vector3D::cross(Stereolithography::getAsVector(b) - pa, pc - pa);
+        if (faces.counts[i] == 4) {
+            Vertex3D const& d = vertices.position(corners[3]);
+            smallest = getFirstMinimum(smallest, d);
+            largest = getFirstMaximum(largest, d);
+            facets[m].a.vertex = a;
+            facets[m].b.vertex = c;
+            facets[m].c.vertex = d;
+            crosses[m++] = Vector3D::cross(pc - pa, Stereolithography::getAsVector(d) - pa);
+        }
+        lowest = getFirstMinimum(lowest, smallest);
+        highest = getFirstMaximum(highest, largest);
+    }
+    if (keepNormals()) {
+        // Each corner keeps its vertex's normal, as the file gives it.
+        m = 0;
+        for (std::uint32_t i = 0; i < n; ++i) {
+            std::uint32_t const* const corners = faces.corners[i];
+            auto const keep = [&](Facet& f, std::uint32_t na, std::uint32_t nb, std::uint32_t nc) {
+                Stereolithography::setFacet(
+                    f, Stereolithography::getAsVector(vertices.normal(na)), Stereolithography::getAsVector(f.a.vertex),
+                    Stereolithography::getAsVector(vertices.normal(nb)), Stereolithography::getAsVector(f.b.vertex),
+                    Stereolithography::getAsVector(vertices.normal(nc)), Stereolithography::getAsVector(f.c.vertex));
+            };
+            keep(facets[m++], corners[0], corners[1], corners[2]);
+            if (faces.counts[i] == 4) keep(facets[m++], corners[0], corners[2], corners[3]);
+        }
+    } else {
+        detail::normalizeAll(crosses, m);
+        for (std::uint32_t k = 0; k < m; ++k) {
+            Facet& f = facets[k];
+            f.a.normal = f.b.normal = f.c.normal = Stereolithography::getAsVertex(crosses[k]);
+        }
+    }
+    run.growBox(Stereolithography::getAsVector(lowest));
+    run.growBox(Stereolithography::getAsVector(highest));
+    return run.placeAll(m);
+}
+
+bool Parser::addFaces(std::uint32_t n) {
+    std::uint32_t outside = 0;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        for (std::uint32_t const corner : faces.corners[i])
+            outside |= static_cast<std::uint32_t>(corner >= vertices.size());
+    }
+    // The faces before the first bad index are placed, and that index refused, as face by face.
+    std::uint32_t valid = n;
+    if (outside != 0) {
+        valid = 0;
+        while (std::all_of(faces.corners[valid], faces.corners[valid] + 4,
+                           [this](std::uint32_t corner) { return corner < vertices.size(); }))
+            ++valid;
+    }
+    if (valid > 0 && !placeFaces(valid)) return false;
+    if (valid < n) {
+        std::uint32_t const* const corners = faces.corners[valid];
+        failIndex(*std::find_if(corners, corners + 4, [this](std::uint32_t c) { return c >= vertices.size(); }),
+                  faces.lines[valid]);
     }
     return run.getPending() < ROOM_FOR_A_QUAD || run.deliverWithProgress();
 }
@@ -470,9 +599,8 @@ void Parser::readAsciiCorners(TextCursor& c, std::uint32_t* corners, std::uint32
         corners[i] = readAsciiUnsigned(c, "a vertex index");
 }
 
-bool Parser::readAsciiFace(Element const& element) {
+std::uint32_t Parser::readAsciiFace(Element const& element, std::uint32_t* corners) {
     TextCursor c = nextRecord();
-    std::uint32_t corners[4]{};
     std::uint32_t count = 0;
     if (!element.hasCornerList()) {
         readAsciiCorners(c, corners, count);
@@ -487,7 +615,7 @@ bool Parser::readAsciiFace(Element const& element) {
             }
         }
     }
-    return addFace(corners, count);
+    return count;
 }
 
 // Binary body.
@@ -583,9 +711,7 @@ void Parser::readBinaryVertex(Element const& element, std::size_t fixedSize) {
         if (record != nullptr) record += getSize(p.type);
         if (isPosition(p.name)) {
             position[p.name - X] = getPlain(p.type, value);
-            if (!detail::isFinitePosition(position[p.name - X])) {
-                failBinary("coordinate not finite as a float: " + detail::describe(position[p.name - X]));
-            }
+            if (!detail::isFinitePosition(position[p.name - X])) failCoordinate(position[p.name - X]);
         } else if (isNormal(p.name)) {
             normal[p.name - NX] = getScaled(p.type, value);
         }
@@ -593,23 +719,73 @@ void Parser::readBinaryVertex(Element const& element, std::size_t fixedSize) {
     vertices.push_back(v);
 }
 
-bool Parser::readCornerLists(Property const& list, std::uint32_t records) {
-    std::size_t const countSize = getSize(list.countType);
-    std::size_t const indexSize = getSize(list.type);
-    for (std::uint32_t i = 0; i < records; ++i) {
-        std::uint32_t const count = getUnsigned(list.countType, text.take(countSize));
-        if (count != 3 && count != 4) failBinary(describeCorners(count));
-        unsigned char const* const indices = text.take(indexSize * count);
-        std::uint32_t corners[4]{};
-        for (std::uint32_t k = 0; k < count; ++k)
-            corners[k] = getUnsigned(list.type, indices + indexSize * k);
-        if (!addFace(corners, count)) return false;
+void Parser::failCoordinate(float value) { failBinary("coordinate not finite as a float: " + detail::describe(value)); }
+
+bool Parser::readFloatVertices(Element const& element, std::size_t fixedSize) {
+    if (fixedSize == 0 || keepNormals()) return false;
+    // Where x, y and z stand in a record, and the order in which they are declared.
+    std::size_t offsets[3]{};
+    Name declared[3]{};
+    std::size_t found = 0;
+    std::size_t offset = 0;
+    for (Property const& p : element.properties) {
+        if (isPosition(p.name)) {
+            if (p.type != Type::FLOAT32) return false;
+            offsets[p.name - X] = offset;
+            declared[found++] = p.name;
+        }
+        offset += getSize(p.type);
+    }
+    for (std::uint32_t i = 0; i < element.count; ++i) {
+        unsigned char const* const record = text.take(fixedSize);
+        Vertex v{};
+        v.position = {detail::decode<float>(record + offsets[0], order),
+                      detail::decode<float>(record + offsets[1], order),
+                      detail::decode<float>(record + offsets[2], order)};
+        if (!detail::isFinitePosition(v.position)) {
+            float const* const position = &v.position.x;
+            for (Name const name : declared) {
+                if (!detail::isFinitePosition(position[name - X])) failCoordinate(position[name - X]);
+            }
+        }
+        vertices.push_back(v);
     }
     return true;
 }
 
-bool Parser::readBinaryFace(Element const& element) {
-    std::uint32_t corners[4]{};
+bool Parser::readCornerLists(Property const& list, std::uint32_t records) {
+    // One loop for each index type, so that the decoding of an index is a few instructions.
+    switch (list.type) {
+        case Type::INT8:
+            return readCornerListsOf<Type::INT8>(list.countType, records);
+        case Type::UINT8:
+            return readCornerListsOf<Type::UINT8>(list.countType, records);
+        case Type::INT16:
+            return readCornerListsOf<Type::INT16>(list.countType, records);
+        case Type::UINT16:
+            return readCornerListsOf<Type::UINT16>(list.countType, records);
+        case Type::INT32:
+            return readCornerListsOf<Type::INT32>(list.countType, records);
+        default:
+            return readCornerListsOf<Type::UINT32>(list.countType, records);
+    }
+}
+
+template <Type INDEX>
+bool Parser::readCornerListsOf(Type countType, std::uint32_t records) {
+    std::size_t const countSize = getSize(countType);
+    constexpr std::size_t INDEX_SIZE = getSize(INDEX);
+    return readFaces(records, [&](std::uint32_t* corners) {
+        std::uint32_t const count = getUnsigned(countType, text.take(countSize));
+        if (count != 3 && count != 4) failBinary(describeCorners(count));
+        unsigned char const* const indices = text.take(INDEX_SIZE * count);
+        for (std::uint32_t k = 0; k < count; ++k)
+            corners[k] = getUnsigned(INDEX, indices + INDEX_SIZE * k);
+        return count;
+    });
+}
+
+std::uint32_t Parser::readBinaryFace(Element const& element, std::uint32_t* corners) {
     std::uint32_t count = 0;
     for (Property const& p : element.properties) {
         if (p.name == VERTEX_INDICES && p.list) {
@@ -627,7 +803,7 @@ bool Parser::readBinaryFace(Element const& element) {
             text.take(getSize(p.type));
         }
     }
-    return addFace(corners, count);
+    return count;
 }
 
 void Parser::skipBinaryRecord(Element const& element, std::size_t fixedSize) {

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 
 using namespace Velk;
 using test::importText;
@@ -402,4 +403,128 @@ TEST(StanfordReader, GivesEveryDeliveredFacetItsNormalAndTheBoxItsCorners) {
         test::expectFacetsAndBox(reader, file(k.format, k.withIntensity, k.badFace), k.refuseAt, k.badFace, facets, box,
                                  why);
     }
+}
+
+TEST(StanfordReader, DeliversTheBinaryFacesBeforeADamagedOneForEveryIndexType) {
+    // 200 faces over 100 vertices at x = 0 .. 99, every fifth a quad; face 70 is damaged or the
+    // file is cut inside it. Exactly the facets of the faces before it arrive, in order.
+    constexpr std::uint32_t VERTICES = 100, FACES = 200, DAMAGED = 70;
+    auto const cornersOf = [](std::uint32_t j) {
+        std::uint32_t const v = j % (VERTICES - 3);
+        return j % 5 == 0 ? std::vector<std::uint32_t>{v, v + 1, v + 2, v + 3}
+                          : std::vector<std::uint32_t>{v + 2, v, v + 1};
+    };
+    std::vector<float> expectedXs;
+    for (std::uint32_t j = 0; j < DAMAGED; ++j) {
+        std::vector<std::uint32_t> const c = cornersOf(j);
+        expectedXs.insert(expectedXs.end(), {float(c[0]), float(c[1]), float(c[2])});
+        if (c.size() == 4) expectedXs.insert(expectedXs.end(), {float(c[0]), float(c[2]), float(c[3])});
+    }
+    enum Damage { CUT_AFTER_COUNT, CUT_INSIDE_INDICES, FIVE_CORNERS, INDEX_BEYOND, NEGATIVE_INDEX };
+    struct IndexType {
+        char const* name;
+        bool isSigned;
+        std::function<void(Bytes&, std::int64_t)> put;
+    };
+    for (IndexType const &type :
+         {IndexType{"int8", true, [](Bytes&b, std::int64_t v) { b.put(std::int8_t(v)); }},
+          IndexType{"uint8", false, [](Bytes&b, std::int64_t v) { b.put(std::uint8_t(v)); }},
+          IndexType{"int16", true, [](Bytes&b, std::int64_t v) { b.put(std::int16_t(v)); }},
+          IndexType{"uint16", false, [](Bytes&b, std::int64_t v) { b.put(std::uint16_t(v)); }},
+          IndexType{"int32", true, [](Bytes&b, std::int64_t v) { b.put(std::int32_t(v)); }},
+          IndexType{"uint32", false, [](Bytes&b, std::int64_t v) { b.put(std::uint32_t(v)); }}}) {
+        for (Damage damage : {CUT_AFTER_COUNT, CUT_INSIDE_INDICES, FIVE_CORNERS, INDEX_BEYOND, NEGATIVE_INDEX}) {
+            if (damage == NEGATIVE_INDEX && !type.isSigned) continue;
+            for (bool bigEndian : {false, true}) {
+                std::string const why = std::string(type.name) + " damage " + std::to_string(damage) +
+                                        (bigEndian ? " big-endian" : " little-endian");
+                std::string head = "ply\nformat ";
+                head += bigEndian ? "binary_big_endian" : "binary_little_endian";
+                head +=
+                    " 1.0\nelement vertex 100\nproperty float x\nproperty float y\nproperty float z\n"
+                    "element face 200\nproperty list uint16 ";
+                head += type.name;
+                head += " vertex_indices\nend_header\n";
+                Bytes body{bigEndian, ""};
+                for (std::uint32_t i = 0; i < VERTICES; ++i)
+                    body.put(float(i)).put(float(i % 7)).put(float(i % 3));
+                bool cut = false;
+                for (std::uint32_t j = 0; j < FACES && !cut; ++j) {
+                    std::vector<std::uint32_t> const c = cornersOf(j);
+                    if (j != DAMAGED) {
+                        body.put(std::uint16_t(c.size()));
+                        for (std::uint32_t v : c)
+                            type.put(body, v);
+                        continue;
+                    }
+                    body.put(std::uint16_t(damage == FIVE_CORNERS ? 5 : 3));
+                    cut = damage == CUT_AFTER_COUNT || damage == CUT_INSIDE_INDICES;
+                    if (damage == CUT_INSIDE_INDICES) type.put(body, 1);
+                    if (damage == INDEX_BEYOND || damage == NEGATIVE_INDEX) {
+                        type.put(body, 0);
+                        type.put(body, 1);
+                        type.put(body, damage == INDEX_BEYOND ? std::int64_t(VERTICES) : -1);
+                    }
+                }
+                // The cut falls inside a value, where a reader that took whole records would stop
+                // a record early.
+                if (damage == CUT_INSIDE_INDICES) body.data.pop_back();
+                test::RecordingStream sink;
+                StanfordReader reader;
+                reader.setStream(&sink);
+                test::MemoryInputStream input(head + body.data, 4093);
+                if (cut) {
+                    EXPECT_FALSE(reader.import(&input)) << why;
+                    EXPECT_EQ(sink.events.back(), "close") << why;
+                } else {
+                    try {
+                        reader.import(&input);
+                        ADD_FAILURE() << why;
+                    } catch (ParseException const& e) {
+                        std::string const cause = damage == FIVE_CORNERS   ? "a face of 5 corners (3 or 4 are read)"
+                                                  : damage == INDEX_BEYOND ? "vertex index 100 outside the 100 "
+                                                                             "vertices read above it"
+                                                                           : "a negative count or index: -1";
+                        std::string message = "Parse error: ";
+                        message += cause;
+                        EXPECT_EQ(e.what(), message) << why;
+                    }
+                }
+                EXPECT_EQ(xsOf(sink.facets), expectedXs) << why;
+                EXPECT_EQ(reader.getNumberOfFacets(), expectedXs.size() / 3) << why;
+            }
+        }
+    }
+}
+
+TEST(StanfordReader, RefusesAnAsciiFaceIndexOnItsOwnLineAmongManyFaces) {
+    // Faces read ahead of their checks: the bad index of face 70 is refused with its own line,
+    // before the malformed line after it, and the 70 faces above it are delivered.
+    std::string text =
+        "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\nproperty float z\n"
+        "element face 200\nproperty list uchar int vertex_indices\nend_header\n0 0 0\n1 0 0\n0 1 0\n";
+    std::uint32_t line = 12;
+    for (int j = 0; j < 200; ++j) {
+        if (j == 10) {
+            text += "# a comment among the faces\n";
+            ++line;
+        }
+        text += j == 70 ? "3 0 3 1\n" : (j == 75 ? "3 0 x 1\n" : "3 0 1 2\n");
+        if (j < 70) ++line;
+    }
+    test::RecordingStream sink;
+    StanfordReader reader;
+    reader.setStream(&sink);
+    test::MemoryInputStream input(text);
+    try {
+        reader.import(&input);
+        ADD_FAILURE() << "nothing thrown";
+    } catch (ParseException const& e) {
+        EXPECT_EQ(e.getLine(), line + 1);
+        std::string message = "Parse error at line ";
+        message += std::to_string(line + 1);
+        message += ": vertex index 3 outside the 3 vertices read above it";
+        EXPECT_EQ(e.what(), message);
+    }
+    EXPECT_EQ(sink.facets.size(), 70u);
 }

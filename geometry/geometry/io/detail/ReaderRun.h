@@ -91,6 +91,13 @@ public:
         if (numberOfDeferred == DEFERRED_CHUNK) setDeferredNormals();
         return place();
     }
+    /// Counts in the `n` facets written from `next()` on, normals and all, leaving the box to the
+    /// reader as `place` does; a full batch is delivered with its progress report. `n` is at most
+    /// the free places of the batch.
+    bool placeAll(std::uint64_t n) {
+        pending += n;
+        return pending < BATCH_SIZE || deliverWithProgress();
+    }
     /// Grows the reader's box.
     void growBox(Vector3D const& p) noexcept { box.add(p); }
     /// Grows the reader's box by a facet's corners, as three calls of `growBox` in this order do.
