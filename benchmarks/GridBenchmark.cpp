@@ -198,6 +198,8 @@ std::vector<Facet> makeFan(int n) {
 
 void fillSpanning(benchmark::State& state, std::vector<Facet> const& facets) {
     BoundingBox3D const box(Vector3D(0, 0, 0), Vector3D(100, 100, 50));
+    std::size_t const before = HeldMemory::current;
+    HeldMemory::resetPeak();
     for (auto _ : state) {
         FixedBoxedFacetContainer grid;
         grid.setBox(box);
@@ -209,6 +211,7 @@ void fillSpanning(benchmark::State& state, std::vector<Facet> const& facets) {
             grid.onFacets(&facets[at], std::min<std::size_t>(910, facets.size() - at));
         benchmark::DoNotOptimize(grid.getBox(FixedBoxedFacetContainer::DP(125, 125)));
     }
+    HeldMemory::report(state, before);
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(facets.size()));
 }
 

@@ -599,6 +599,7 @@ bool FixedBoxedFacetContainer::traverse(FacetStream* stream, ProgressListener* l
 
 void FixedBoxedFacetContainer::sort(bool highestFirst) {
     sortMode = highestFirst ? HIGHEST_FIRST : LOWEST_FIRST;
+    clearSummary();
     std::vector<SortPair> order;
     std::vector<Facet> scratch;
     // The cells lie apart in memory: ask for the Boxes and the start of the facets of the cells
@@ -614,11 +615,13 @@ void FixedBoxedFacetContainer::sort(bool highestFirst) {
         if (!boxes[i]) continue;
         boxes[i]->sort(highestFirst, order, scratch);
         facetHints[i] = boxes[i]->facets.data();
+        // While the Box is still in the cache.
+        summarize(i);
     }
-    summarize();
+    stamp->changed = false;
 }
 
-void FixedBoxedFacetContainer::summarize() {
+void FixedBoxedFacetContainer::clearSummary() {
     constexpr float FAR = std::numeric_limits<float>::infinity();
     CellSummary empty{};
     for (std::uint32_t k = 0; k < Box::MAXIMUM_BANDS; ++k) {
@@ -627,24 +630,31 @@ void FixedBoxedFacetContainer::summarize() {
     }
     summary.assign(boxes.size(), empty);
     laidOut.assign(boxes.size(), LaidOutCell());
-    for (std::size_t i = 0; i < boxes.size(); ++i) {
-        Box* const cell = boxes[i].getPointer();
-        if (cell == nullptr) continue;
-        cell->link.stamp = stamp;
-        std::size_t const sorted = cell->highestFirst && cell->isIndexed() ? cell->bounds.size() : 0;
-        laidOut[i] = LaidOutCell{cell->facets.data(), cell->getNumberOfFacets(), static_cast<std::uint32_t>(sorted)};
-        CellSummary& entry = summary[i];
-        entry.bounds = cell->bounds.data();
-        entry.numberOfBounds = static_cast<std::uint32_t>(cell->bounds.size());
-        if (cell->hasBands()) {
-            for (std::uint32_t k = 0; k < cell->numberOfBands; ++k) {
-                entry.minimum[k] = cell->bands[k].minimum;
-                entry.maximum[k] = cell->bands[k].maximum;
-            }
-        } else if (cell->hasFacets()) {
-            entry.minimum[0] = cell->minimum;
-            entry.maximum[0] = cell->maximum;
+}
+
+void FixedBoxedFacetContainer::summarize(std::size_t index) {
+    Box* const cell = boxes[index].getPointer();
+    cell->link.stamp = stamp;
+    std::size_t const sorted = cell->highestFirst && cell->isIndexed() ? cell->bounds.size() : 0;
+    laidOut[index] = LaidOutCell{cell->facets.data(), cell->getNumberOfFacets(), static_cast<std::uint32_t>(sorted)};
+    CellSummary& entry = summary[index];
+    entry.bounds = cell->bounds.data();
+    entry.numberOfBounds = static_cast<std::uint32_t>(cell->bounds.size());
+    if (cell->hasBands()) {
+        for (std::uint32_t k = 0; k < cell->numberOfBands; ++k) {
+            entry.minimum[k] = cell->bands[k].minimum;
+            entry.maximum[k] = cell->bands[k].maximum;
         }
+    } else if (cell->hasFacets()) {
+        entry.minimum[0] = cell->minimum;
+        entry.maximum[0] = cell->maximum;
+    }
+}
+
+void FixedBoxedFacetContainer::summarize() {
+    clearSummary();
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        if (boxes[i]) summarize(i);
     }
     stamp->changed = false;
 }

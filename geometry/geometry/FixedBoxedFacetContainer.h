@@ -289,8 +289,12 @@ private:
     void considerBoxed(Facet const& facet, Closest& closest) const;
     bool isUsable() const noexcept;
     void markChanged() const noexcept { stamp->changed = true; }
-    /// Links every Box to the stamp and lays out `summary` and `laidOut`; the last step of `sort`.
+    /// Links every Box to the stamp and lays out `summary` and `laidOut` over the cells as they are.
     void summarize();
+    /// Empty `summary` and `laidOut`, one entry per slot.
+    void clearSummary();
+    /// Links the Box at `index` to the stamp and lays out its entries.
+    void summarize(std::size_t index);
     /// Whether nothing has changed the stored facets since the last `sort` laid out the cells.
     bool isLaidOut() const noexcept { return !stamp->changed; }
 
