@@ -389,7 +389,7 @@ FixedBoxedFacetContainer& FixedBoxedFacetContainer::operator=(FixedBoxedFacetCon
     }
     // The copied cells hold what the other's summary describes; this copy's summary points at them.
     markChanged();
-    if (!other.stamp->changed) summarize();
+    if (!other.stamp->isChanged()) summarize();
     updateHints();
     return *this;
 }
@@ -656,7 +656,7 @@ void FixedBoxedFacetContainer::summarize() {
             entry.maximum[0] = cell->maximum;
         }
     }
-    stamp->changed = false;
+    stamp->setChanged(false);
 }
 
 void FixedBoxedFacetContainer::sort(std::vector<SortPair>& pairs) {
@@ -905,7 +905,7 @@ void FixedBoxedFacetContainer::searchOutward(DP const& center, Closest& closest)
     double const inf = std::numeric_limits<double>::infinity();
     Region const everywhere(Vector2D(-inf, -inf), Vector2D(inf, inf));
     // While nothing changed since the last sort, the summary tells how far a cell's facets lie.
-    bool const summarized = !stamp->changed;
+    bool const summarized = !stamp->isChanged();
     // A cell that answers only for its own region and lies beyond the best distance in xy is
     // passed over without reading its Box.
     auto const findReachable = [&](std::size_t index, int x, int y, Region& region) -> Box const* {
