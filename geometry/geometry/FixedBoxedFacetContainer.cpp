@@ -618,7 +618,7 @@ void FixedBoxedFacetContainer::sort(bool highestFirst) {
         // While the Box is still in the cache.
         summarize(i);
     }
-    stamp->changed = false;
+    stamp->setChanged(false);
 }
 
 void FixedBoxedFacetContainer::clearSummary() {
@@ -656,7 +656,7 @@ void FixedBoxedFacetContainer::summarize() {
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         if (boxes[i]) summarize(i);
     }
-    stamp->changed = false;
+    stamp->setChanged(false);
 }
 
 void FixedBoxedFacetContainer::sort(std::vector<SortPair>& pairs) {

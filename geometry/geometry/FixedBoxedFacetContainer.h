@@ -21,6 +21,7 @@
 #include <utility/Reference.h>
 #include <utility/Validified.h>
 
+#include <atomic>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -54,9 +55,13 @@ public:
 
 private:
     /// Shared by the container and every Box it has laid out: set by whatever may change a Box's
-    /// facets, cleared by the container's `sort` once its summary of the cells is current.
+    /// facets, cleared by the container's `sort` once its summary of the cells is current. A Box
+    /// that the container has let go of still sets it, from whatever thread its holder changes it
+    /// in, while other threads query the container: a relaxed atomic, which costs a query nothing.
     struct Stamp : ReferenceCountable {
-        bool changed = true;
+        std::atomic<bool> changed{true};
+        bool isChanged() const noexcept { return changed.load(std::memory_order_relaxed); }
+        void setChanged(bool value) noexcept { changed.store(value, std::memory_order_relaxed); }
     };
     /// A Box's hold on the stamp of the container that laid it out. A copy of a Box belongs to no
     /// container; assigning to a Box changes its facets, which its own container must learn.
@@ -75,7 +80,7 @@ private:
         }
         ~StampLink() = default;
         void mark() const noexcept {
-            if (stamp) stamp->changed = true;
+            if (stamp) stamp->setChanged(true);
         }
         Reference<Stamp> stamp;
     };
@@ -288,7 +293,7 @@ private:
     void scanForClosest(std::vector<Facet> const& facets, Closest& closest) const;
     void considerBoxed(Facet const& facet, Closest& closest) const;
     bool isUsable() const noexcept;
-    void markChanged() const noexcept { stamp->changed = true; }
+    void markChanged() const noexcept { stamp->setChanged(true); }
     /// Links every Box to the stamp and lays out `summary` and `laidOut` over the cells as they are.
     void summarize();
     /// Empty `summary` and `laidOut`, one entry per slot.
@@ -296,7 +301,7 @@ private:
     /// Links the Box at `index` to the stamp and lays out its entries.
     void summarize(std::size_t index);
     /// Whether nothing has changed the stored facets since the last `sort` laid out the cells.
-    bool isLaidOut() const noexcept { return !stamp->changed; }
+    bool isLaidOut() const noexcept { return !stamp->isChanged(); }
 
     /// A cell as the last `sort` left it: what a height query needs to scan its facets without
     /// reading the Box.

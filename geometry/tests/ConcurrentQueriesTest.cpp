@@ -132,6 +132,42 @@ TEST(FixedBoxedFacetContainer, ThreadsQueryingOneSortedGridGetTheAnswersOfOneThr
     }
 }
 
+TEST(FixedBoxedFacetContainer, ACellReleasedByTheGridChangesWhileThreadsQueryTheGrid) {
+    // A caller's cell outlives the grid's hold on it: once the grid is prepared again it is the
+    // caller's alone, and changing it while other threads ask the grid for nearest points is no
+    // business of the grid's.
+    std::vector<Facet> const part = makePart();
+    BoundingBox3D const box = Stereolithography::getBoundingBox(part.data(), part.size());
+    FixedBoxedFacetContainer grid;
+    auto const fillAndSort = [&] {
+        grid.setBox(box);
+        grid.setBoxWidth(1.5);
+        grid.prepare();
+        ASSERT_TRUE(grid.onOpen() && grid.onFacets(part.data(), part.size()) && grid.onClose());
+        grid.sort(true);
+    };
+    fillAndSort();
+    std::vector<Vector3D> const positions = makePositions(box, grid.getBoxWidth());
+    Reference<FixedBoxedFacetContainer::Box> kept;
+    for (int y = 0; !kept; ++y)
+        kept = grid.getBox(FixedBoxedFacetContainer::DP(grid.getGridSize().x / 2, y));
+    fillAndSort();
+    std::vector<std::pair<Vector3D, bool>> expected;
+    for (Vector3D const& p : positions)
+        expected.push_back(grid.getClosest(p));
+    FixedBoxedFacetContainer::Facet const facet = kept->facets.front();
+    std::latch start(2);
+    std::thread changer([&] {
+        start.arrive_and_wait();
+        for (int k = 0; k < 2000; ++k)
+            kept->addFacet(facet);
+    });
+    start.arrive_and_wait();
+    for (std::size_t i = 0; i < positions.size(); ++i)
+        EXPECT_EQ(grid.getClosest(positions[i]), expected[i]) << i;
+    changer.join();
+}
+
 TEST(BoxedFacetContainer, ThreadsSamplingOneOctreeGetTheAnswersOfOneThread) {
     std::vector<Facet> const part = makePart();
     BoundingBox3D const box = Stereolithography::getBoundingBox(part.data(), part.size());

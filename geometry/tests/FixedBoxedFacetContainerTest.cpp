@@ -831,20 +831,37 @@ TEST(FixedBoxedFacetContainer, SortedCellsOfFlatOrSingleFacetsAnswer) {
     }
 }
 
+namespace {
+
+/// A plate at z = 0 of unit squares over 10 by 10 cells of width 1, a facet at z = 5 over the cell
+/// at (5, 5), and points around that cell, level with the facet and over the plate.
+struct RaisedCell {
+    std::vector<Facet> plate;
+    Facet added = test::makeFacet({5.2, 5.2, 5}, {5.8, 5.2, 5}, {5.2, 5.8, 5});
+    Grid::Facet stored{Vector3Df(5.2f, 5.2f, 5), Vector3Df(5.8f, 5.2f, 5), Vector3Df(5.2f, 5.8f, 5)};
+    std::vector<Vector3D> points = {Vector3D(4.5, 5.5, 5), Vector3D(5.5, 6.5, 5), Vector3D(6.5, 5.3, 5.2),
+                                    Vector3D(5.5, 4.5, 4.9), Vector3D(2.5, 2.5, 1)};
+    RaisedCell() {
+        for (int i = 0; i < 10; ++i) {
+            for (int j = 0; j < 10; ++j) {
+                Vector3D const a(i, j, 0), b(i + 1, j, 0), c(i + 1, j + 1, 0), d(i, j + 1, 0);
+                plate.push_back(test::makeFacet(a, b, c));
+                plate.push_back(test::makeFacet(a, c, d));
+            }
+        }
+    }
+};
+
+}  // namespace
+
 TEST(FixedBoxedFacetContainer, NearestPointSeesEveryChangeSinceTheSort) {
     // A plate at z = 0 is sorted; then a facet at z = 5 joins the cell at (5, 5) in one of the ways
     // a caller may add it. From a neighbouring cell level with it, the plate below is 5 away and the
     // new facet well under 1: what the sort saw of that cell says nothing of the new facet.
-    std::vector<Facet> plate;
-    for (int i = 0; i < 10; ++i) {
-        for (int j = 0; j < 10; ++j) {
-            Vector3D const a(i, j, 0), b(i + 1, j, 0), c(i + 1, j + 1, 0), d(i, j + 1, 0);
-            plate.push_back(test::makeFacet(a, b, c));
-            plate.push_back(test::makeFacet(a, c, d));
-        }
-    }
-    Facet const added = test::makeFacet({5.2, 5.2, 5}, {5.8, 5.2, 5}, {5.2, 5.8, 5});
-    Grid::Facet const stored{Vector3Df(5.2f, 5.2f, 5), Vector3Df(5.8f, 5.2f, 5), Vector3Df(5.2f, 5.8f, 5)};
+    RaisedCell const scene;
+    std::vector<Facet> const& plate = scene.plate;
+    Facet const& added = scene.added;
+    Grid::Facet const& stored = scene.stored;
     // A copy of the sorted grid is changed in the last way: the original must not see the change.
     enum class Way { AddFacet, ChangedThenSorted, FiledAfterSort, AddFacetToACopy };
     for (Way const way : {Way::AddFacet, Way::ChangedThenSorted, Way::FiledAfterSort, Way::AddFacetToACopy}) {
@@ -870,8 +887,7 @@ TEST(FixedBoxedFacetContainer, NearestPointSeesEveryChangeSinceTheSort) {
         }
         std::vector<Facet> all = plate;
         all.push_back(added);
-        for (Vector3D const& p : {Vector3D(4.5, 5.5, 5), Vector3D(5.5, 6.5, 5), Vector3D(6.5, 5.3, 5.2),
-                                  Vector3D(5.5, 4.5, 4.9), Vector3D(2.5, 2.5, 1)}) {
+        for (Vector3D const& p : scene.points) {
             double const found = (grid.getClosest(p).first - p).getModulus();
             EXPECT_NEAR(found, bruteDistance(all, p), 1e-6)
                 << static_cast<int>(way) << " at " << p.getX() << ", " << p.getY() << ", " << p.getZ();
@@ -880,5 +896,219 @@ TEST(FixedBoxedFacetContainer, NearestPointSeesEveryChangeSinceTheSort) {
                 EXPECT_NEAR(before, bruteDistance(plate, p), 1e-6) << "the original at " << p.getX();
             }
         }
+    }
+}
+
+namespace {
+
+/// The facets rounded to floats, as the grid stores them, so that a brute force over them is exact.
+std::vector<Facet> roundedToFloats(std::vector<Facet> const& facets) {
+    auto const round = [](Vector3D const& v) { return Vector3D(float(v.getX()), float(v.getY()), float(v.getZ())); };
+    std::vector<Facet> rounded;
+    for (Facet const& f : facets) {
+        rounded.push_back(test::makeFacet(round(Stereolithography::getVertexA(f)),
+                                          round(Stereolithography::getVertexB(f)),
+                                          round(Stereolithography::getVertexC(f))));
+    }
+    return rounded;
+}
+
+/// Whether `p` lies below the plane of `f`, and how clearly, from the facet's corners alone.
+double getSideBelow(Facet const& f, Vector3D const& p) {
+    Vector3D const a = Stereolithography::getVertexA(f);
+    Vector3D const n =
+        Vector3D::cross(Stereolithography::getVertexB(f) - a, Stereolithography::getVertexC(f) - a).getNormalized();
+    return -n.getZ() * Vector3D::dot(n, p - a);
+}
+
+}  // namespace
+
+TEST(FixedBoxedFacetContainer, NearestPointsOfHugeTinyAndBorderFacetsAgreeWithBruteForce) {
+    // A ball, in half of the cases over two facets spanning the whole grid, a wall of slivers, specks of 1e-3 mm or a
+    // few float steps, and a facet along a cell border; points on cell borders, over the surface, far off the grid on
+    // each side; near the origin and offset by 1e3 and 1e5, filed once or into every cell, never sorted or sorted
+    // either way.
+    struct Case {
+        double offset;
+        bool duplicates;
+        int sort;  // 0 never, 1 lowest first, 2 highest first
+    };
+    std::vector<Case> cases;
+    for (double offset : {0.0, 1e3, 1e5}) {
+        for (bool duplicates : {false, true}) {
+            for (int sort : {0, 1, 2})
+                cases.push_back({offset, duplicates, sort});
+        }
+    }
+    for (Case const& c : cases) {
+        double const o = c.offset, width = 0.5;
+        // As small as floats keep a facet apart from a line there.
+        double const speck = std::max(1e-3, 4e-7 * o);
+        std::vector<Facet> mesh = test::makeBumpyBall(Vector3D(o + 5, o + 5, 3), 2, 8, 3);
+        if (c.duplicates == (c.sort != 1)) {
+            mesh.push_back(test::makeFacet({o, o, 0}, {o + 10, o, 0}, {o + 10, o + 10, 0}));
+            mesh.push_back(test::makeFacet({o, o, 0}, {o + 10, o + 10, 0}, {o, o + 10, 0}));
+        }
+        for (int k = 0; k < 20; ++k) {
+            double const x = o + 1 + 0.05 * k;
+            mesh.push_back(test::makeFacet({x, o + 8, 0}, {x + 0.05, o + 8, 0}, {x, o + 8, 6}));
+            double const s = o + 8 + 0.1 * k;
+            mesh.push_back(test::makeFacet({s, o + 1.5, 0.5}, {s + speck, o + 1.5, 0.5}, {s, o + 1.5 + speck, 0.5}));
+        }
+        mesh.push_back(test::makeFacet({o + 2, o + 3, 1}, {o + 2, o + 4.5, 1}, {o + 2, o + 3, 2}));
+        std::vector<Facet> const facets = roundedToFloats(mesh);
+        Grid grid;
+        fill(grid, facets, Stereolithography::getBoundingBox(facets.data(), facets.size()), width, c.duplicates);
+        if (c.sort != 0) grid.sort(c.sort == 2);
+        std::mt19937 random(5);
+        std::uniform_real_distribution<double> around(-15, 25), up(-10, 15);
+        std::vector<Vector3D> points;
+        for (int k = 0; k < 300; ++k) {
+            double x = o + around(random), y = o + around(random);
+            if (k % 3 == 0) x = o + width * std::round((x - o) / width);
+            if (k % 5 == 0) y = o + width * std::round((y - o) / width);
+            points.emplace_back(x, y, up(random));
+        }
+        for (Vector3D const& far : {Vector3D(-1e3, 5, 1), Vector3D(5, 1e3, -1), Vector3D(1e3, -1e3, 50),
+                                    Vector3D(5, 5, 1e3), Vector3D(2, 3.5, 1.5), Vector3D(10, 10, 0)})
+            points.push_back(Vector3D(o, o, 0) + far);
+        std::string const why = std::to_string(o) + (c.duplicates ? ", into every cell" : ", once each") + ", sort " +
+                                std::to_string(c.sort);
+        for (Vector3D p : points) {
+            p = Vector3D(float(p.getX()), float(p.getY()), float(p.getZ()));
+            double best = INFINITY, second = INFINITY;
+            Facet const* nearest = nullptr;
+            for (Facet const& f : facets) {
+                double const d = (bruteClosest(f, p) - p).getModulus();
+                if (d < best) {
+                    second = best;
+                    best = d;
+                    nearest = &f;
+                } else {
+                    second = std::min(second, d);
+                }
+            }
+            auto const [point, below] = grid.getClosest(p);
+            std::string const at = why + " at " + std::to_string(p.getX() - o) + ", " + std::to_string(p.getY() - o) +
+                                   ", " + std::to_string(p.getZ());
+            ASSERT_TRUE(point.isFinite()) << at;
+            EXPECT_NEAR((point - p).getModulus(), best, 1e-6 + 1e-9 * o + 1e-6 * best) << at;
+            double const side = getSideBelow(*nearest, p);
+            if (second > best + 1e-4 && std::fabs(side) > 1e-4) {
+                EXPECT_EQ(below, side > 0) << at;
+            }
+        }
+    }
+}
+
+TEST(FixedBoxedFacetContainer, NearestPointFollowsEveryRoadByWhichCellsChangeAfterTheSort) {
+    // A plate at z = 0 is sorted; then the cell at (5, 5) comes to hold a facet at z = 5, or the
+    // grid comes to hold other cells, in one of the ways a caller may bring that about. The search
+    // must see it, and a grid that the change does not reach must not.
+    RaisedCell const scene;
+    std::vector<Facet> const& plate = scene.plate;
+    Facet const& added = scene.added;
+    Grid::Facet const& stored = scene.stored;
+    std::vector<Facet> withAdded = plate;
+    withAdded.push_back(added);
+    BoundingBox3D const box(Vector3D(0, 0, 0), Vector3D(10, 10, 5));
+    auto const sorted = [&](bool highestFirst) {
+        Grid grid;
+        fill(grid, plate, box, 1, true);
+        grid.sort(highestFirst);
+        return grid;
+    };
+    auto const check = [&](Grid& grid, std::vector<Facet> const& facets, std::string const& why) {
+        for (Vector3D const& p : scene.points) {
+            EXPECT_NEAR((grid.getClosest(p).first - p).getModulus(), bruteDistance(facets, p), 1e-6)
+                << why << " at " << p.getX() << ", " << p.getY() << ", " << p.getZ();
+        }
+    };
+    // A Box of its own, holding the cell's facets and the new one, is assigned over the cell.
+    auto const replaceCell = [&](Grid& grid, bool move) {
+        Reference<Grid::Box> const cell = grid.getBox(Grid::DP(5, 5));
+        Grid::Box replacement(*cell);
+        replacement.addFacet(stored);
+        if (move) {
+            *cell = std::move(replacement);
+        } else {
+            *cell = replacement;
+        }
+    };
+    struct Case {
+        char const* why;
+        std::function<void(Grid& grid, Grid& bystander)> change;
+        bool bystanderChanged;
+    };
+    std::vector<Case> const cases = {
+        {"a Box copy assigned over the cell", [&](Grid& grid, Grid&) { replaceCell(grid, false); }, false},
+        {"a Box moved over the cell", [&](Grid& grid, Grid&) { replaceCell(grid, true); }, false},
+        {"sorted lowest first, then added to",
+         [&](Grid& grid, Grid&) {
+             grid = sorted(false);
+             grid.getBox(Grid::DP(5, 5))->addFacet(stored);
+         },
+         false},
+        {"assigned to itself, then added to",
+         [&](Grid& grid, Grid&) {
+             Grid& same = grid;
+             grid = same;
+             grid.getBox(Grid::DP(5, 5))->addFacet(stored);
+         },
+         false},
+        {"a copy of a grid changed since its sort",
+         [&](Grid& grid, Grid& bystander) {
+             bystander.getBox(Grid::DP(5, 5))->addFacet(stored);
+             grid = bystander;
+         },
+         true},
+        {"a copy, added to, assigned over a sorted grid",
+         [&](Grid& grid, Grid&) {
+             Grid copy(grid);
+             copy.getBox(Grid::DP(5, 5))->addFacet(stored);
+             grid = copy;
+         },
+         false},
+        {"optimized, then added to",
+         [&](Grid& grid, Grid&) {
+             grid.optimize(true);
+             grid.getBox(Grid::DP(5, 5))->addFacet(stored);
+         },
+         false},
+        {"a cell added to after the grid was copied from it",
+         [&](Grid& grid, Grid& bystander) {
+             Reference<Grid::Box> const cell = bystander.getBox(Grid::DP(5, 5));
+             grid = bystander;
+             cell->addFacet(stored);
+             grid.getBox(Grid::DP(5, 5))->addFacet(stored);
+         },
+         true},
+    };
+    for (Case const& c : cases) {
+        Grid grid = sorted(true), bystander = sorted(true);
+        c.change(grid, bystander);
+        check(grid, withAdded, c.why);
+        check(bystander, c.bystanderChanged ? withAdded : plate, std::string(c.why) + ", the other grid");
+    }
+    // A cell that a caller holds on to stays apart from the grid once the grid is prepared again or
+    // cleared, and outlives it; changing it reaches no grid.
+    for (bool clearFirst : {false, true}) {
+        Reference<Grid::Box> kept;
+        std::uint32_t held = 0;
+        {
+            Grid grid = sorted(true);
+            kept = grid.getBox(Grid::DP(5, 5));
+            held = kept->getNumberOfFacets();
+            if (clearFirst) grid.clear();
+            fill(grid, plate, box, 1, true);
+            grid.sort(true);
+            kept->addFacet(stored);
+            check(grid, plate, clearFirst ? "cleared and filled again" : "prepared again");
+        }
+        kept->addFacet(stored);
+        kept->sort(true);
+        Grid::Box other(*kept);
+        *kept = other;
+        EXPECT_EQ(kept->getNumberOfFacets(), held + 2);
     }
 }
