@@ -992,7 +992,9 @@ TEST(FixedBoxedFacetContainer, NearestPointsOfHugeTinyAndBorderFacetsAgreeWithBr
             std::string const at = why + " at " + std::to_string(p.getX() - o) + ", " + std::to_string(p.getY() - o) +
                                    ", " + std::to_string(p.getZ());
             ASSERT_TRUE(point.isFinite()) << at;
-            EXPECT_NEAR((point - p).getModulus(), best, 1e-6 + 1e-9 * o + 1e-6 * best) << at;
+            // Within a float step of the stored coordinates, which far from the origin is what a query
+            // point narrowed to floats can tell apart.
+            EXPECT_NEAR((point - p).getModulus(), best, 1e-6 + 0x1p-24 * o + 1e-6 * best) << at;
             double const side = getSideBelow(*nearest, p);
             if (second > best + 1e-4 && std::fabs(side) > 1e-4) {
                 EXPECT_EQ(below, side > 0) << at;
