@@ -691,7 +691,12 @@ FixedBoxedFacetContainer::Facet const* FixedBoxedFacetContainer::findHighest(Vec
         std::size_t const bytes = std::min<std::size_t>(cell.count, PREFETCHED_FACETS) * sizeof(Facet);
         for (std::size_t at = 0; at < bytes; at += 64)
             detail::prefetch(begin + at);
-        return detail::findHighest(cell.facets, cell.count, cell.sorted, x, y, height);
+        // `facets` is open to callers: one that changed a Box's vector without telling it may have
+        // moved the facets. The Box is read while its facets arrive, and the table holds only
+        // while they still lie where the sort left them.
+        Box const* const owner = boxes[index].getPointer();
+        if (owner != nullptr && owner->facets.data() == cell.facets && owner->facets.size() == cell.count)
+            return detail::findHighest(cell.facets, cell.count, cell.sorted, x, y, height);
     }
     Box const* const cell = getCell(index);
     return cell != nullptr ? cell->findHighest(x, y, height) : nullptr;

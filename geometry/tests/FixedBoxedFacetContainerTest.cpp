@@ -733,6 +733,14 @@ TEST(FixedBoxedFacetContainer, HeightsFollowCellsChangedAfterTheContainerSorted)
                   cell->addFacet(Grid::Facet{{0.05f, 0.05f, 25}, {0.95f, 0.05f, 25}, {0.05f, 0.95f, 25}});
               },
               25},
+             // The vector is open to callers: one may change it without the Box knowing, and the
+             // first push moves the facets, which the sort left in storage of their exact size.
+             {"pushed onto the facets of a Box directly",
+              [&](Grid& g) {
+                  cellOf(g)->facets.push_back(Grid::Facet{{0.05f, 0.05f, 25}, {0.95f, 0.05f, 25}, {0.05f, 0.95f, 25}});
+              },
+              25},
+             {"facets of a Box emptied directly", [&](Grid& g) { cellOf(g)->facets.clear(); }, none},
              {"replaced by another Box through a Reference",
               [&](Grid& g) {
                   Grid::Box other;
