@@ -682,8 +682,8 @@ FixedBoxedFacetContainer::Facet const* FixedBoxedFacetContainer::findHighest(Vec
     if (!isBoxed(dp)) return nullptr;
     auto const index = static_cast<std::size_t>(getIndex(dp));
     if (isLaidOut()) {
-        // Nothing has changed a Box since the last sort: the table speaks for the cell, and the
-        // scan need not wait for the Box.
+        // Nothing has changed a Box since the last sort: the table tells where the cell's facets
+        // lie, so that they are asked for before the Box is read, not after.
         LaidOutCell const& cell = laidOut[index];
         // Every line that the scan is likely to read is asked for at once: one after another,
         // each would wait on the memory in turn.

@@ -303,8 +303,8 @@ private:
     /// Whether nothing has changed the stored facets since the last `sort` laid out the cells.
     bool isLaidOut() const noexcept { return !stamp->isChanged(); }
 
-    /// A cell as the last `sort` left it: what a height query needs to scan its facets without
-    /// reading the Box.
+    /// A cell as the last `sort` left it: what a height query needs to scan its facets, known
+    /// before the Box is read.
     struct LaidOutCell {
         Facet const* facets = nullptr;
         std::uint32_t count = 0;
