@@ -3,16 +3,16 @@
 // straight segments and counterclockwise circular arcs of at most a half turn into vertices, edges,
 // faces and connected components. In the spun profile x is the axial and y the radial coordinate; the
 // subdivision knows of the axis (y = 0) only in that points nearer to it than `minDist` are put on it,
-// and that a component touching it at several places is closed along it from its least to its
-// greatest such x.
+// and that two components touching it are joined along it from the least to the greatest x at which
+// they touch it.
+//
+// The arrangement is kept up to date curve by curve. A tree of square boxes (a quadtree) tells which
+// segments pass where; a curve is walked from its start through the leaves it crosses, cut at the
+// first segment it meets, and linked in piece by piece. Components are a union-find forest over the
+// vertices; faces keep one segment of their outer boundary and one of each island inside them.
 //
 // With `removeInnerSegments` only what bounds the unbounded face survives: whatever comes to lie
-// inside a bounded face is dropped, and a curve known to lie deep inside is not inserted at all.
-//
-// The arrangement is built afresh from its curves whenever it settles, with the meetings of curves
-// found on a uniform grid, rather than kept up to date in a tree of boxes and a union-find forest of
-// components. So there is no box tree's `Box` (nor its order `LeftOfBox`), and a vertex has no
-// union-find `rank` or `parent`.
+// inside a bounded face is dropped as soon as the face closes.
 
 #include <geometry/Export.h>
 #include <platform/math/Boundary2D.h>
@@ -21,17 +21,15 @@
 #include <platform/system/Memory.h>
 #include <utility/SafePointer.h>
 
+#include <cstdint>
 #include <list>
+#include <map>
 #include <memory>
 #include <set>
 #include <utility>
 #include <vector>
 
 namespace Velk {
-
-namespace detail {
-struct SubdivisionState;
-}
 
 class VELK_GEOMETRY_EXPORT PlanarSubdivision : public virtual ReferenceCountable {
 public:
@@ -45,31 +43,33 @@ public:
 
     class Vertex;
     class Segment;
+    class Box;
     class Face;
     /// A handle to an element of the subdivision: null by default, counts nothing; use while null
-    /// throws NullPointerException. Elements handed out stay alive as long as the subdivision.
+    /// reports "object" and throws NullPointerException. Elements live as long as the subdivision.
     template <class T>
     using R = SafePointer<T>;
 
+    /// Boxes by width, then by their lower left corner (x, then y).
+    struct VELK_GEOMETRY_EXPORT LeftOfBox {
+        bool operator()(R<Box> const& b1, R<Box> const& b2) const;
+    };
     /// Vertices by position: smaller x first, at equal x smaller y (as `leftOf`).
     struct VELK_GEOMETRY_EXPORT LeftOfVertex {
         bool operator()(R<Vertex> const& v1, R<Vertex> const& v2) const;
     };
     /// Segments by their start, then by their end, each as `leftOf` orders points; at equal ends a
     /// straight segment comes before an arc, two arcs go by their centres as `leftOf` orders them, and
-    /// two straight segments are equivalent. A strict weak order.
+    /// two straight segments are equivalent.
     struct VELK_GEOMETRY_EXPORT LeftOfSegment {
         bool operator()(R<Segment> const& s1, R<Segment> const& s2) const;
     };
-    /// The segments at `vertex` by the direction in which they leave it: by its angle from the positive
-    /// x axis, counterclockwise, in [0, 2 pi). Where an arc leaves in nearly the direction of another
-    /// segment (within the turn that the snapping distance gives over its radius) the two count as
-    /// tangent and go by curvature: arcs that turn right first (the tighter first), then straight
-    /// segments, then arcs that turn left (the wider first). Otherwise equal directions go by
-    /// `LeftOfSegment`. That window of tolerance keeps it from being a strict weak order: it need not be
-    /// transitive. Each segment must start or end at `vertex`; another is reported.
+    /// The segments at a vertex by the direction in which they leave it, counterclockwise from the
+    /// positive x axis. Exactly one of the two carries the vertex as its `consideredVertex`: the one
+    /// being inserted, looked up or erased. At a common tangent they go by curvature: arcs that turn
+    /// right first (the tighter first), then straight segments, then arcs that turn left (the wider
+    /// first); equal straight directions go by `LeftOfSegment`.
     struct VELK_GEOMETRY_EXPORT AroundVertex {
-        R<Vertex> vertex;
         bool operator()(R<Segment> const& s1, R<Segment> const& s2) const;
     };
     /// Where a component meets the x axis: when `rootsSet`, at its least x `minX` and its greatest x
@@ -107,6 +107,9 @@ public:
         void setEnd(Vector2D const& b_, bool canBeFarAway) noexcept;
         /// The direction along the curve at p, forward (toward b) or backward; not normalised.
         Vector2D getDirectionAt(Vector2D const& p, bool forward) const noexcept;
+        /// Whether a piece of segment `s`, from its start to x or from x to its end, lies along the piece
+        /// of this curve from a to x (or from x to b) within `minDist`.
+        bool coincidesWith(R<Segment> const& s, Vector2D const& x, bool icFromA, bool segFromStart) const;
 
         Vector2D a;
         Vector2D b;
@@ -114,25 +117,28 @@ public:
         bool arc = false;
     };
 
-    /// A point where segments meet.
-    class VELK_GEOMETRY_EXPORT Vertex {
+    /// A point where segments meet; the vertices of a component form a union-find tree.
+    class VELK_GEOMETRY_EXPORT Vertex : public virtual ReferenceCountable {
     public:
         explicit Vertex(Vector2D const& p_) noexcept : p(p_) {}
+        ~Vertex() override;
         Vector2D p;
-        /// The segments that start or end here, counterclockwise around p as `AroundVertex` orders them.
-        /// A sorted vector rather than an ordered set: `AroundVertex` keeps a window of tolerance at a
-        /// common tangent and is no strict weak order, which an ordered set needs.
-        std::vector<R<Segment>> segments;
+        /// The segments that start or end here, counterclockwise around p.
+        std::set<R<Segment>, AroundVertex> segments;
+        int rank = 0;
+        /// Null for the representative of a component.
+        R<Vertex> parent;
     };
 
     /// An edge: a straight segment, or an arc counterclockwise from `start` to `end` about `center`. It
     /// runs in the direction of the curve it came from and carries that curve's tag and orientation.
-    class VELK_GEOMETRY_EXPORT Segment {
+    class VELK_GEOMETRY_EXPORT Segment : public virtual ReferenceCountable {
     public:
         /// A straight segment.
         Segment(R<Vertex> start_, R<Vertex> end_);
         /// An arc; its ends are expected at one distance from the centre.
         Segment(R<Vertex> start_, R<Vertex> end_, Vector2D const& center_);
+        ~Segment() override;
 
         /// The centre of an arc; (0, 0) for a straight segment, which is reported.
         Vector2D getCenter() const;
@@ -146,22 +152,65 @@ public:
         Vector2D getEndDirection() const;
         /// The direction along the segment at p, toward `end` when forward; not normalised.
         Vector2D getDirectionAt(Vector2D const& p, bool forward) const;
+        /// Whether the piece of `ic` from its start to x (or from x to its end) lies along the piece of
+        /// this segment from its start to x (or from x to its end) within `minDist`.
+        bool coincidesWith(InputCurve const& ic, bool icFromA, bool segFromStart, Vector2D const& x) const;
+        /// Whether the two pieces leave x within one degree of each other and lie along one another.
+        bool isTangentTo(InputCurve const& ic, bool icFromA, bool segFromStart, Vector2D const& x) const;
 
         /// (0, 0) for a straight segment.
         Vector2D center;
         /// The faces on the left and on the right going from `start` to `end`.
         R<Face> leftFace;
         R<Face> rightFace;
+        /// The vertex whose `segments` this segment is being inserted into, looked up in or erased
+        /// from; null otherwise.
+        R<Vertex> consideredVertex;
         R<Vertex> start;
         R<Vertex> end;
         bool arc = false;
+        /// The leaf boxes through which the segment passes.
+        std::set<R<Box>, LeftOfBox> boxes;
         std::pair<const void*, int> bases{nullptr, 0};
         bool orientation = false;
     };
 
-    /// A face of the subdivision.
-    class VELK_GEOMETRY_EXPORT Face {
+    /// A square cell of the box tree: lower bounds belong to it, upper bounds do not. Only leaves hold
+    /// segments.
+    class VELK_GEOMETRY_EXPORT Box : public virtual ReferenceCountable {
     public:
+        Box(double minX_, double maxX_, double minY_, double maxY_, R<Box> parent_, int row_, int column_) noexcept;
+        ~Box() override;
+
+        /// minX - tol <= p.x < maxX + tol, and likewise in y.
+        bool containsPoint(Vector2D const& p, double tol = 0) const noexcept;
+        Vector2D getCorner(bool right, bool top) const noexcept;
+        /// p on one of the four edges within `minDist`.
+        bool boundaryContainsPoint(Vector2D const& p) const noexcept;
+        /// Whether the counterclockwise arc (a, b, c) touches the cell.
+        bool containsArc(Vector2D const& a, Vector2D const& b, Vector2D const& c) const noexcept;
+        /// Whether the straight segment pq touches the cell grown by `minDist`.
+        bool containsLineSegment(Vector2D const& p, Vector2D const& q) const noexcept;
+        bool containsInputCurve(InputCurve const& ic) const noexcept;
+        bool containsSegment(R<Segment> const& s) const;
+
+        double minX;
+        double maxX;
+        double minY;
+        double maxY;
+        R<Box> parent;
+        int row;
+        int column;
+        std::set<R<Segment>, LeftOfSegment> segments;
+        /// Empty for a leaf, else children[column][row].
+        std::vector<std::vector<R<Box>>> children;
+    };
+
+    /// A face of the subdivision.
+    class VELK_GEOMETRY_EXPORT Face : public virtual ReferenceCountable {
+    public:
+        Face() noexcept = default;
+        ~Face() override;
         /// The face's position among the faces, the unbounded face being 0; -1 when faces are not kept.
         int indexInFaces = -1;
         /// One segment of each component that lies inside the face as an island (for the unbounded face:
@@ -174,7 +223,7 @@ public:
     /// A subdivision of `region` (meant to be square). `tolerance` is the distance within which a
     /// straight curve counts as lying along an arc.
     PlanarSubdivision(Region const& region, double tolerance, bool removeInnerSegments);
-    /// A copy with its own arrangement, equal to the source's.
+    /// A copy with elements of its own, linked as the source's are.
     PlanarSubdivision(PlanarSubdivision const& other);
     PlanarSubdivision& operator=(PlanarSubdivision const&) = delete;
     ~PlanarSubdivision() override;
@@ -183,7 +232,8 @@ public:
 
     /// Inserts a curve with a caller's tag and orientation. A curve with an end outside the region, not
     /// finite, or shorter than `minDist` is ignored; an arc that sweeps more than a half turn is split.
-    void addSegment(InputCurve& curve, std::pair<const void*, int> const& bases, bool orientation);
+    /// Straight curves may come back with their ends snapped onto arcs.
+    void addSegment(InputCurve& orgIC, std::pair<const void*, int> const& bases, bool orientation);
     /// The arc from `a` counterclockwise to `b` about `center`, taken as given.
     void addSegment(Vector2D const& a, Vector2D const& b, Vector2D const& center,
                     std::pair<const void*, int> const& bases, bool orientation);
@@ -215,11 +265,11 @@ public:
     std::vector<std::vector<std::pair<R<Segment>, bool>>> getBoundaries(
         std::vector<std::pair<const void*, bool>> const& badSideBases,
         std::vector<std::pair<const void*, bool>> const& spreadingBases) const;
-    /// Whether p lies in the unbounded face (points on a segment do not). The queries from a point
-    /// throw NullPointerException when the point lies outside the region or on its upper or right edge.
+    /// Whether p lies in the unbounded face. The queries from a point throw NullPointerException when
+    /// the point lies outside the region or on its upper or right edge.
     bool inExteriorFace(Vector2D const& p) const;
     /// The first point at which the straight probe from p to q meets a segment (of tag `base` when
-    /// that is not null).
+    /// that is not null): a segment that the probe runs along from its start comes before crossings.
     bool findFirstIntersectionWithLineSegment(Vector2D const& p, Vector2D const& q, Vector2D& x,
                                               const void* const& base) const;
     /// The same for the half-line from p along the unit vector dir.
@@ -258,7 +308,7 @@ public:
     /// Up to two points.
     struct Intersections {
         static constexpr unsigned SIZE = 2;
-        unsigned numberOfIntersections = 0;
+        std::uint32_t numberOfIntersections = 0;
         Vector2D points[SIZE];
         void add(Vector2D const& p) noexcept;
         unsigned size() const noexcept { return numberOfIntersections; }
@@ -287,8 +337,33 @@ public:
 
 private:
     friend class SpunProfile;
-    /// Reads counts of the arrangement in the tests.
+    /// Reads what the public interface does not show, in the tests.
     friend struct PlanarSubdivisionInspector;
+
+    /// A single-threaded counted reference: the only holders that keep elements alive.
+    template <class T>
+    class Owned {
+    public:
+        explicit Owned(T* object) noexcept : value(object) { ReferenceSTImpl::acquire(*value); }
+        Owned(Owned const& other) noexcept : value(other.value) {
+            if (value) ReferenceSTImpl::acquire(*value);
+        }
+        Owned(Owned&& other) noexcept : value(std::exchange(other.value, nullptr)) {}
+        Owned& operator=(Owned const&) = delete;
+        Owned& operator=(Owned&&) = delete;
+        ~Owned() { release(); }
+        void release() noexcept {
+            if (T* const object = std::exchange(value, nullptr); object && ReferenceSTImpl::release(*object))
+                delete object;
+        }
+        T* get() const noexcept { return value; }
+
+    private:
+        T* value;
+    };
+    using BoxSet = std::set<R<Box>, LeftOfBox>;
+    using SegmentSet = std::set<R<Segment>, LeftOfSegment>;
+    using Meetings = std::vector<std::pair<R<Segment>, Vector2D>>;
 
     /// Counts of the arrangement as it stands.
     struct Counts {
@@ -300,26 +375,129 @@ private:
     };
     Counts getCounts() const;
 
+    // Creation of elements into their owning lists.
+    R<Vertex> createVertex(Vector2D const& p);
+    R<Segment> createStraightSegment(R<Vertex> const& start, R<Vertex> const& end);
+    R<Segment> createArcSegment(R<Vertex> const& start, R<Vertex> const& end, Vector2D const& center);
+    R<Box> createBox(double minX, double maxX, double minY, double maxY, R<Box> const& parent, int row, int column);
+    /// Inserts s into, or erases it from, the segments of v, with v as s's considered vertex meanwhile.
+    static void insertAt(R<Vertex> const& v, R<Segment> const& s);
+    static void eraseAt(R<Vertex> const& v, R<Segment> const& s);
+
+    // The geometry kernel.
+    static bool arcContainsPoint(Vector2D const& a, Vector2D const& b, Vector2D const& c, Vector2D const& p,
+                                 double tolSq, bool radiusCheck) noexcept;
+    static bool lineContainsPoint(Vector2D const& a, Vector2D const& b, Vector2D const& p, double tolSq) noexcept;
+    static bool halflineContainsPoint(Vector2D const& o, Vector2D const& q, Vector2D const& p, double tolSq,
+                                      bool checkLine) noexcept;
+    static bool lineContainsSegment(Vector2D const& a, Vector2D const& b, Vector2D const& p,
+                                    Vector2D const& q) noexcept;
+    static bool segmentContainsSegment(Vector2D const& a, Vector2D const& b, Vector2D const& p,
+                                       Vector2D const& q) noexcept;
+    bool someArcContainsSegment(Vector2D const& p, Vector2D const& q) const;
+    static double distPointHalfline(Vector2D const& p, Vector2D const& o, Vector2D const& q) noexcept;
+    static double distPointArc(Vector2D const& p, Vector2D const& a, Vector2D const& b, Vector2D const& c) noexcept;
+    static double distArcSegment(Vector2D const& a, Vector2D const& b, Vector2D const& c, Vector2D const& p,
+                                 Vector2D const& q) noexcept;
+    static double distArcArc(Vector2D const& a1, Vector2D const& b1, Vector2D const& c1, Vector2D const& a2,
+                             Vector2D const& b2, Vector2D const& c2) noexcept;
+    static bool intersectSegmentSegmentSimple(Vector2D const& p, Vector2D const& q, Vector2D const& a,
+                                              Vector2D const& b, Vector2D& x, double tolSq) noexcept;
+    static bool intersectSegmentSegmentSimple(Vector2D const& p, Vector2D const& q, Vector2D const& a,
+                                              Vector2D const& b, double tolSq) noexcept;
+    static bool intersectArcArc(Vector2D const& a1, Vector2D const& b1, Vector2D const& c1, Vector2D const& a2,
+                                Vector2D const& b2, Vector2D const& c2, bool skipStart, Vector2D& x,
+                                bool& overlap) noexcept;
     /// The centre on the left of the chord a to b at distance sqrt(radiusSq) from both; the centre that
     /// makes a and b equidistant at their mean distance from c.
     static Vector2D getAdjustedCenter(double radiusSq, Vector2D const& a, Vector2D const& b) noexcept;
     static Vector2D getAdjustedCenter(Vector2D const& a, Vector2D const& b, Vector2D const& c) noexcept;
-    /// p on the counterclockwise arc (a, b, c): at an end within tolSq, else on the arc's side of the
-    /// chord and, with radiusCheck, within sqrt(tolSq) of the circle.
-    static bool arcContainsPoint(Vector2D const& a, Vector2D const& b, Vector2D const& c, Vector2D const& p,
-                                 double tolSq, bool radiusCheck) noexcept;
-    /// p on the line through a and b, nearer than sqrt(tolSq); a line of two (nearly) equal points is its
-    /// midpoint.
-    static bool lineContainsPoint(Vector2D const& a, Vector2D const& b, Vector2D const& p, double tolSq) noexcept;
-    static double distPointArc(Vector2D const& p, Vector2D const& a, Vector2D const& b, Vector2D const& c) noexcept;
+    static double getAngleBetween(Vector2D const& p, Vector2D const& c, Vector2D const& q, bool clockwise) noexcept;
+    static Vector2D getNormalizedStrict(Vector2D const& v) noexcept;
 
-    /// Whether everything in the box is known to lie inside a bounded face for good.
-    bool isEnclosed(Vector2D const& low, Vector2D const& high) const noexcept;
-    void addCurve(Vector2D const& a, Vector2D const& b, Vector2D const& c, bool arc,
-                  std::pair<const void*, int> const& bases, bool orientation);
-    void settle() const;
+    // The box tree.
+    R<Box> locateBox(Vector2D const& p, R<Box> hint) const;
+    void splitBox(R<Box> b);
+    R<Box> getAboveBelowNeighbour(R<Box> const& fromBox, bool above, Vector2D const& p) const;
+    R<Box> getLeftRightNeighbour(R<Box> const& fromBox, bool right, Vector2D const& p) const;
+    R<Box> getNeighbour(R<Box> const& b, InputCurve const& ic, Vector2D& nextBoxStart) const;
 
-    std::unique_ptr<detail::SubdivisionState> state;
+    // Insertion.
+    void findFirstIntersectingSegment(InputCurve const& ic, R<Vertex> const& aVertex, R<Box> const& aBox, Vector2D& x,
+                                      R<Box>& xBox, R<Segment>& intersectingSeg, BoxSet& boxes, bool& following,
+                                      const void* const& base) const;
+    R<Segment> createSegment(R<Vertex>& start, R<Vertex>& end, InputCurve const& ic, BoxSet& boxes, R<Face> face,
+                             bool handleFaces, bool checkArcs);
+    R<Vertex> splitSegment(R<Segment>& s, Vector2D const& p);
+    R<Face> decideFaceAtCross(InputCurve const& ic, R<Vertex> const& aVertex, Vector2D const& x,
+                              R<Segment> const& intersectingSeg) const;
+    R<Face> decideFaceAtCross(InputCurve const& ic, Vector2D const& x, R<Segment> const& intersectingSeg,
+                              bool towardX) const;
+    static bool inShadowOf(InputCurve const& ic, Vector2D const& x, R<Segment> const& s);
+
+    // Faces and components.
+    R<Vertex> findComponent(R<Vertex> v);
+    R<Vertex> findComponentConst(R<Vertex> const& v) const;
+    R<Vertex> makeNewComponent(Vector2D p);
+    R<Face> makeNewFace(R<Segment> s);
+    R<Vertex> makeUnionOfComponents(R<Vertex>& a, R<Vertex>& b);
+    void makeUnionOfComponentsAndHandleExtremeRoots(R<Vertex>& c1, R<Vertex>& c2, R<Face>& face);
+    void getNextSegment(R<Segment> s, R<Vertex> v, R<Segment>& next, R<Vertex>& vn, bool forward) const;
+    bool isLeftSideOfSegmentInterior(R<Segment> const& s, R<Vertex> const& v) const;
+    bool isRepresentativeContainedInCycle(R<Segment> const& s, R<Vertex> const& v, bool faceOnRightSide,
+                                          R<Vertex> const& rep);
+    void splitFaceAlongEdge(R<Segment>& fromSeg, R<Vertex>& v, bool faceOnRightSide);
+    void redefineContainingFace(R<Segment> const& s, R<Vertex> const& v, bool faceOnRightSide, R<Face> const& newFace,
+                                std::list<R<Segment>>& toCheck);
+    void removeComponent(R<Vertex> v);
+    void removeSegment(R<Segment> s, R<Vertex> newRep);
+    void removeSegmentAndHandleFaces(R<Segment> s, R<Segment> notErase);
+    void changeFaceSegmentPointerIfNecessary(R<Segment> oldSeg, R<Segment> newSegment, R<Face> face);
+    void changeRepresentative(R<Vertex> const& rep, R<Vertex> const& newRep);
+    void checkRedundantVertex(R<Vertex> v, double tolSq);
+    void addNewRemoveOldSegments(SegmentSet& segments, R<Face> const& face, R<Segment> const& s,
+                                 R<Vertex> const& v) const;
+
+    // Mirroring and thinning.
+    void addMirrorOfBox(R<Box> box);
+    void thinComponent(R<Vertex> const& fromV, double dist);
+
+    // Queries.
+    Boundary2D* getProfileFromComponent(R<Segment> s, R<Vertex> v) const;
+    void floodFillBadFaces(std::vector<std::pair<const void*, bool>> const& badSideBases,
+                           std::vector<std::pair<const void*, bool>> const& spreadingBases, std::vector<bool>& badFace,
+                           int f) const;
+    void floodFillBadFacesConsiderFaceBoundary(std::vector<std::pair<const void*, bool>> const& badSideBases,
+                                               std::vector<std::pair<const void*, bool>> const& spreadingBases,
+                                               std::vector<bool>& badFace, int f, R<Segment> s, R<Vertex> v) const;
+    void decideBadFace(std::vector<std::pair<const void*, bool>> const& badSideBases,
+                       std::vector<std::pair<const void*, bool>> const& spreadingBases, std::vector<bool>& badFace,
+                       int f, R<Segment> s, R<Vertex> v) const;
+    void floodFill(std::vector<bool>& visited, int f, std::vector<int>& containedFaces) const;
+    void floodFillConsiderFaceBoundary(std::vector<bool>& visited, int f, std::vector<int>& containedFaces,
+                                       R<Segment> s, R<Vertex> v) const;
+
+    std::map<R<Vertex>, ComponentEntry, LeftOfVertex> components;
+    bool removeInnerSegments;
+    std::vector<Owned<Face>> ownedFaces;
+    std::vector<Owned<Box>> ownedBoxes;
+    std::vector<Owned<Segment>> ownedSegments;
+    std::vector<Owned<Vertex>> ownedVertices;
+    std::vector<R<Face>> faces;
+    R<Box> root;
+    R<Face> outerFace;
+    SegmentSet arcs;
+    bool snapToArcs;
+    /// Scratch lists of findFirstIntersectingSegment, kept with their storage from call to call.
+    mutable Meetings followingSegments;
+    mutable Meetings crossingSegments;
+    int columns = 2;
+    int rows = 2;
+    double tolerance;
+    /// Axis bridges that a union asks for while a curve is being inserted: inserted after it, in
+    /// order, rather than from within it, so that no insertion nests in another.
+    std::vector<InputCurve> pendingBridges;
+    bool inserting = false;
 };
 
 }  // namespace Velk

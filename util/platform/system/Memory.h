@@ -52,7 +52,23 @@ public:
     std::uint32_t getNumberOfReferences() const noexcept { return count.load(std::memory_order_relaxed); }
 
 private:
+    friend class ReferenceSTImpl;
     mutable std::atomic<std::uint32_t> count{0};
+};
+
+/// Counts of an object held from one thread only: a plain increment and decrement, with none of the
+/// cost of an atomic read-modify-write.
+class ReferenceSTImpl {
+public:
+    static void acquire(ReferenceCountable const& object) noexcept {
+        object.count.store(object.count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    }
+    /// Whether the count reached 0, so that the caller deletes the object.
+    static bool release(ReferenceCountable const& object) noexcept {
+        std::uint32_t const left = object.count.load(std::memory_order_relaxed) - 1;
+        object.count.store(left, std::memory_order_relaxed);
+        return left == 0;
+    }
 };
 
 }  // namespace Velk
