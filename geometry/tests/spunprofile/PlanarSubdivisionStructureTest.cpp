@@ -261,24 +261,27 @@ TEST(PlanarSubdivisionComponents, ComponentsTouchingTheAxisApartAreJoinedAlongIt
     EXPECT_NEAR(profiles.front()->getSignedArea(), 3.5, 1e-12);
     EXPECT_FALSE(ps.inExteriorFace({2, 0.5}));
 
-    // A V over [1, 2] joined to one over [0, 4]: nothing to close along the axis.
-    PS nested(Region({-8, -8}, {8, 8}), 0.001, false);
+    // A V over [1, 2] inside one over [0, 4], joined to it: the range stays [0, 4] and the outline
+    // is the larger triangle, closed along the axis.
+    PS nested(Region({-8, -8}, {8, 8}), 0.001, true);
     for (TestCurve const& k :
          {line(0, 0, 2, 2), line(2, 2, 4, 0), line(1, 0, 1.5, 1), line(1.5, 1, 2, 0), line(1.5, 1, 2, 2)})
         nested.addSegment(k.a, k.b, NONE, true);
-    EXPECT_TRUE(nested.inExteriorFace({3, 0.5}));
-    ASSERT_EQ(In::components(nested).size(), 1u);
-    PS::ComponentEntry const& entry = In::components(nested).begin()->second;
-    EXPECT_TRUE(entry.rootsSet);
-    EXPECT_EQ(entry.minX, 0.0);
-    EXPECT_EQ(entry.maxX, 4.0);
+    auto expectRange = [&nested](char const* why) {
+        ASSERT_EQ(In::components(nested).size(), 1u) << why;
+        PS::ComponentEntry const& entry = In::components(nested).begin()->second;
+        EXPECT_TRUE(entry.rootsSet) << why;
+        EXPECT_EQ(entry.minX, 0.0) << why;
+        EXPECT_EQ(entry.maxX, 4.0) << why;
+    };
+    expectRange("nested");
+    ASSERT_EQ(nested.getProfiles().size(), 1u);
+    EXPECT_NEAR(nested.getProfiles().front()->getSignedArea(), 4.0, 1e-12);
 
     // A component off the axis joined to one on it keeps the latter's range.
+    nested.addSegment({2, 5}, {2, 6}, NONE, true);
     nested.addSegment({2, 2}, {2, 5}, NONE, true);
-    nested.addSegment({-1, 5}, {5, 5}, NONE, true);
-    ASSERT_EQ(In::components(nested).size(), 1u);
-    EXPECT_EQ(In::components(nested).begin()->second.minX, 0.0);
-    EXPECT_EQ(In::components(nested).begin()->second.maxX, 4.0);
+    expectRange("joined from above");
 }
 
 TEST(PlanarSubdivisionFaces, AClosingSegmentSplitsItsFaceAndInnerOnesGo) {
