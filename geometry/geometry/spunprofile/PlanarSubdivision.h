@@ -222,7 +222,7 @@ public:
 
     /// A subdivision of `region` (meant to be square). `tolerance` is the distance within which a
     /// straight curve counts as lying along an arc.
-    PlanarSubdivision(Region const& region, double tolerance, bool removeInnerSegments);
+    PlanarSubdivision(Region const& region, double tolerance_, bool removeInnerSegments_);
     /// A copy with elements of its own, linked as the source's are.
     PlanarSubdivision(PlanarSubdivision const& other);
     PlanarSubdivision& operator=(PlanarSubdivision const&) = delete;
@@ -385,6 +385,10 @@ private:
     static void eraseAt(R<Vertex> const& v, R<Segment> const& s);
 
     // The geometry kernel.
+    /// The meeting of a segment and an arc, of two arcs, and a piece of a curve: helpers of the kernel.
+    struct SegmentArcMeeting;
+    struct ArcMeeting;
+    struct CurvePiece;
     static bool arcContainsPoint(Vector2D const& a, Vector2D const& b, Vector2D const& c, Vector2D const& p,
                                  double tolSq, bool radiusCheck) noexcept;
     static bool lineContainsPoint(Vector2D const& a, Vector2D const& b, Vector2D const& p, double tolSq) noexcept;
@@ -416,6 +420,8 @@ private:
     static Vector2D getNormalizedStrict(Vector2D const& v) noexcept;
 
     // The box tree.
+    /// Where a curve leaves a box: a helper of getNeighbour.
+    struct BoxExit;
     R<Box> locateBox(Vector2D const& p, R<Box> hint) const;
     void splitBox(R<Box> b);
     R<Box> getAboveBelowNeighbour(R<Box> const& fromBox, bool above, Vector2D const& p) const;

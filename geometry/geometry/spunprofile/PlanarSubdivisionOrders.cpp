@@ -1,25 +1,93 @@
-// The orders of the subdivision's elements: of vertices and segments by position, and of the segments
+// The orders of the subdivision's elements: boxes, vertices and segments by position, and the segments
 // around a vertex, which is the arrangement's own order of its half-edges.
+//
+// Around a vertex the segments go counterclockwise by the direction in which they leave it. Where two
+// curves leave along one tangent their directions tell them apart only as far as the vertex lies on
+// them: a vertex may lie up to the snapping distance off an arc, which turns the arc's direction there
+// by as much as that distance over its radius. Within that the curvature must decide: arcs that turn
+// right first, the tighter first, then straight segments, then arcs that turn left.
+//
+// A vertex keeps its segments in an ordered set, which needs a strict weak order: a window of
+// tolerance compared pair by pair is none, since curves tangent to a third need not be tangent to each
+// other, and an inconsistent set loses segments in its lookups. So each segment leaving a vertex gets
+// one key of its own, the angle at which it meets a small circle about the vertex, a snapping distance
+// out: its direction's angle turned by the snapping distance times its curvature (at least 1e-9 for an
+// arc). Between curves that turn opposite ways, or a curve and a straight segment, the curvature
+// decides exactly within the window in which they count as tangent; curves that turn the same way are
+// told apart by their curvature only when their radii differ enough. The key is read from the positive
+// x axis, so that an arc whose key lies just past the axis on either side stays beside the straight
+// segment it is tangent to there.
 
 #include <geometry/spunprofile/PlanarSubdivision.h>
-#include <geometry/spunprofile/detail/AroundVertex.h>
-#include <geometry/spunprofile/detail/Curves.h>
 #include <platform/system/Debug.h>
+
+#include <cmath>
 
 namespace Velk {
 
 namespace {
 
-detail::Leaving leavingOf(PlanarSubdivision::Segment const& s,
-                          PlanarSubdivision::R<PlanarSubdivision::Vertex> const& v) {
+using PS = PlanarSubdivision;
+
+constexpr double TWO_PI = 2 * Math::PI;
+/// The least turn that counts between an arc and a tangent curve: an arc's end from cos and sin lies a
+/// hair off its axis.
+constexpr double LEAST_TURN = 1e-9;
+
+/// How a segment leaves a vertex.
+struct Departure {
+    Vector2D direction;
+    /// 1 / radius, positive for an arc that turns left, negative for one that turns right, 0 for a
+    /// straight segment.
+    double curvature = 0;
+    /// The angle of the direction turned by the curvature, from the positive x axis.
+    double key = 0;
+};
+
+/// The distance out from the vertex at which the keys compare the curves: the snapping distance as it
+/// was when the library loaded, so that the order of a stored set never changes.
+double keyDistance() noexcept {
+    static double const distance = std::sqrt(PS::minDistSq);
+    return distance;
+}
+
+Departure departureOf(PS::Segment const& s, PS::R<PS::Vertex> const& v) {
     bool const fromStart = s.start == v;
-    Vector2D const& other = fromStart ? s.end->p : s.start->p;
-    detail::Leaving l{detail::leavingDirection(v->p, other, s.center, s.arc, fromStart), 0.0, s.arc};
-    if (s.arc) l.curvature = (fromStart ? 1.0 : -1.0) / (v->p - s.center).getModulus();
-    return l;
+    Departure d;
+    d.direction = fromStart ? s.getStartDirection() : s.getEndDirection();
+    double const angle = std::atan2(d.direction.getY(), d.direction.getX());
+    d.key = angle < 0 ? angle + TWO_PI : angle;
+    double const radius = d.direction.getModulus();
+    if (!s.arc || radius == 0) return d;
+    // An arc leaves its start counterclockwise and its end clockwise.
+    d.curvature = (fromStart ? 1.0 : -1.0) / radius;
+    double const turn = std::fmax(keyDistance() * std::fabs(d.curvature), LEAST_TURN);
+    if (fromStart) {
+        d.key += turn;
+        if (d.key >= TWO_PI) d.key -= TWO_PI;
+    } else {
+        // Left below zero: a right turn that leaves along the axis comes first.
+        d.key -= turn;
+    }
+    return d;
+}
+
+/// Counterclockwise from the positive x axis, exactly: by half-plane ([0, pi) first), then within one
+/// by the cross product.
+bool anglesBefore(Vector2D const& d1, Vector2D const& d2) noexcept {
+    auto lower = [](Vector2D const& d) { return !(d.getY() > 0 || (d.getY() == 0 && d.getX() > 0)); };
+    if (lower(d1) != lower(d2)) return lower(d2);
+    return Vector2D::cross(d1, d2) > 0;
 }
 
 }  // namespace
+
+bool PlanarSubdivision::LeftOfBox::operator()(R<Box> const& b1, R<Box> const& b2) const {
+    double const w1 = b1->maxX - b1->minX, w2 = b2->maxX - b2->minX;
+    if (w1 != w2) return w1 < w2;
+    if (b1->minX != b2->minX) return b1->minX < b2->minX;
+    return b1->minY < b2->minY;
+}
 
 bool PlanarSubdivision::LeftOfVertex::operator()(R<Vertex> const& v1, R<Vertex> const& v2) const {
     return leftOf(v1->p, v2->p);
@@ -36,10 +104,24 @@ bool PlanarSubdivision::LeftOfSegment::operator()(R<Segment> const& s1, R<Segmen
 
 bool PlanarSubdivision::AroundVertex::operator()(R<Segment> const& s1, R<Segment> const& s2) const {
     if (s1 == s2) return false;
-    VELK_CHECK_TEXT(s1->start == vertex || s1->end == vertex, "vertex == s1->start || vertex == s1->end");
-    VELK_CHECK_TEXT(s2->start == vertex || s2->end == vertex, "vertex == s2->start || vertex == s2->end");
-    int const order = detail::compareLeaving(leavingOf(*s1, vertex), leavingOf(*s2, vertex), minDist);
-    return order != 0 ? order < 0 : LeftOfSegment()(s1, s2);
+    VELK_CHECK(s1->consideredVertex || s2->consideredVertex);
+    VELK_CHECK(!s1->consideredVertex || !s2->consideredVertex);
+    R<Vertex> v = s1->consideredVertex;
+    if (v) {
+        VELK_CHECK(s1->consideredVertex == s1->start || s1->consideredVertex == s1->end);
+        VELK_CHECK(s1->consideredVertex == s2->start || s1->consideredVertex == s2->end);
+    } else {
+        v = s2->consideredVertex;
+        VELK_CHECK(s2->consideredVertex.isValid());
+        VELK_CHECK(s2->consideredVertex == s2->start || s2->consideredVertex == s2->end);
+        VELK_CHECK(s2->consideredVertex == s1->start || s2->consideredVertex == s1->end);
+    }
+    Departure const d1 = departureOf(*s1, v), d2 = departureOf(*s2, v);
+    if (d1.key != d2.key) return d1.key < d2.key;
+    if (d1.curvature != d2.curvature) return d1.curvature < d2.curvature;
+    if (anglesBefore(d1.direction, d2.direction)) return true;
+    if (anglesBefore(d2.direction, d1.direction)) return false;
+    return LeftOfSegment()(s1, s2);
 }
 
 }  // namespace Velk

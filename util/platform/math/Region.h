@@ -1,8 +1,11 @@
 #pragma once
 // An axis-aligned rectangle from `begin` (lower corner) to `end` (upper corner).
 
+#include <platform/math/Math.h>
 #include <platform/math/Vector2D.h>
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace Velk {
@@ -17,6 +20,16 @@ public:
     Vector2D const& getEnd() const noexcept { return end; }
     bool isEmpty() const noexcept { return !(begin.getX() <= end.getX() && begin.getY() <= end.getY()); }
     Vector2D getDimension() const noexcept { return isEmpty() ? Vector2D() : end - begin; }
+    /// Not empty, and as wide as high within Math::getEpsilon(), or within the rounding of its
+    /// coordinates where they are too large for that.
+    bool isSquare() const noexcept {
+        if (isEmpty()) return false;
+        Vector2D const d = getDimension();
+        double const largest =
+            std::max({std::fabs(begin.getX()), std::fabs(begin.getY()), std::fabs(end.getX()), std::fabs(end.getY())});
+        double const rounding = 4 * (std::nextafter(largest, INF) - largest);
+        return std::fabs(d.getX() - d.getY()) < std::max(Math::getEpsilon(), rounding);
+    }
     void add(Vector2D const& p) noexcept {
         begin = Vector2D(p.getX() < begin.getX() ? p.getX() : begin.getX(),
                          p.getY() < begin.getY() ? p.getY() : begin.getY());
