@@ -131,6 +131,7 @@ struct PlanarSubdivision::Walk {
     void cutSegmentsNear(R<Vertex> const& v);
     void cutAt(R<Segment> const& t, R<Vertex> v);
     bool sideOf(R<Segment> const& t, R<Vertex> const& v, bool& left) const;
+    static R<Segment> edgeAlong(R<Vertex> const& from, R<Vertex> const& to, InputCurve const& curve);
     R<Segment> linkCut(R<Vertex> from, R<Vertex> to, InputCurve const& curve, R<Face> const& inFace,
                        R<Segment> const& t) const;
 
@@ -192,9 +193,12 @@ void PlanarSubdivision::addSegment(InputCurve& orgIC, std::pair<const void*, int
         PlanarSubdivision* ps;
     } const done(*this);
     Walk::insertCurve(*this, orgIC, bases, orientation);
-    // A bridge may ask for further bridges; they queue behind it.
+    // A bridge may ask for further bridges; they queue behind it. Each joins two components, so there
+    // are never more of them than vertices.
     std::size_t next = 0;
     while (next < pendingBridges.size()) {
+        if (next > ownedVertices.size() + 64)
+            throw Exception(std::string("PlanarSubdivision: the axis bridges of a curve do not come to an end"));
         InputCurve bridge = pendingBridges[next++];
         Walk::insertCurve(*this, bridge, emptyBases, true);
     }
@@ -456,6 +460,8 @@ PlanarSubdivision::Walk::Next PlanarSubdivision::Walk::linkPiece() {
     }
     R<Vertex> const from = aVertex;
     aVertex = newCrossVertex;
+    if (startIsNew && !from->segments.empty()) cutSegmentsNear(from);
+    if (crossIsNew && !aVertex->segments.empty()) cutSegmentsNear(aVertex);
     // A refused edge leaves no vertex of its own behind; the removal of what a closed face holds may
     // leave the vertex reached bare as well.
     if (from->segments.empty()) dropIfIsolated(from);
@@ -464,8 +470,6 @@ PlanarSubdivision::Walk::Next PlanarSubdivision::Walk::linkPiece() {
         aVertex = R<Vertex>();
         aVertexWasRemoved = true;
     }
-    if (startIsNew && !from->segments.empty()) cutSegmentsNear(from);
-    if (crossIsNew && aVertex) cutSegmentsNear(aVertex);
     return Next::advance;
 }
 
@@ -550,15 +554,32 @@ void PlanarSubdivision::Walk::cutAt(R<Segment> const& t, R<Vertex> v) {
     if (t->arc && ((A->p - first.center).getSquareModulus() == t->getRadiusSq() ||
                    (v->p - second.center).getSquareModulus() == t->getRadiusSq()))
         return;
-    R<Segment> const t1 = linkCut(A, v, first, left ? t->leftFace : t->rightFace, t);
+    // Where v already has an edge to an end of t along the piece, as where t and the edge cut at v
+    // meet at that end, the edge is that piece.
+    R<Segment> t1 = edgeAlong(A, v, first);
+    if (!t1) t1 = linkCut(A, v, first, left ? t->leftFace : t->rightFace, t);
     if (!t1 || !isLinked(t)) return;
-    R<Segment> const t2 = linkCut(v, B, second, left ? t->leftFace : t->rightFace, t);
+    R<Segment> t2 = edgeAlong(v, B, second);
+    if (!t2) t2 = linkCut(v, B, second, left ? t->leftFace : t->rightFace, t);
     changedVertices.insert(A);
     changedVertices.insert(B);
     changedVertices.insert(v);
     if (!t2 || !isLinked(t)) return;
     R<Segment> const notErase = isLinked(t1) ? t1 : t2;
     if (isLinked(notErase)) ps->removeSegmentAndHandleFaces(t, notErase);
+}
+
+/// A linked edge between `from` and `to` of the same kind as `curve`: straight, or an arc from `from`
+/// about a centre within minDist of the curve's.
+PlanarSubdivision::R<PlanarSubdivision::Segment> PlanarSubdivision::Walk::edgeAlong(R<Vertex> const& from,
+                                                                                    R<Vertex> const& to,
+                                                                                    InputCurve const& curve) {
+    for (R<Segment> const& s : from->segments) {
+        bool const joins = (s->start == from && s->end == to) || (s->start == to && s->end == from);
+        if (!joins || s->arc != curve.arc) continue;
+        if (!s->arc || (s->start == from && (s->center - curve.center).getSquareModulus() < minDistSq)) return s;
+    }
+    return {};
 }
 
 /// Which side of t v lies on; where it lies on t exactly, the side its edges leave to.
