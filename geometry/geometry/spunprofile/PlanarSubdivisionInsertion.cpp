@@ -114,6 +114,7 @@ struct PlanarSubdivision::Walk {
     void run();
     Next takeTurn();
     void checkPiece() const;
+    void checkRadii() const;
     void locateStart();
     void findMeeting();
     Next startAtVertex();
@@ -331,14 +332,18 @@ PlanarSubdivision::Walk::Next PlanarSubdivision::Walk::takeTurn() {
 }
 
 void PlanarSubdivision::Walk::checkPiece() const {
-    VELK_CHECK_TEXT(!ic.arc || (std::fabs((ic.getA() - ic.center).getModulus() - std::sqrt(radiusSq)) < 1e-6 &&
-                                std::fabs((ic.getB() - ic.center).getModulus() - std::sqrt(radiusSq)) < 1e-6),
-                    "!ic.arc || (abs((ic.getA() - ic.getCenter()).getModulus() - sqrt(radiusSq)) < 1e-6 && "
-                    "abs((ic.getB() - ic.getCenter()).getModulus() - sqrt(radiusSq)) < 1e-6)");
+    checkRadii();
     VELK_CHECK_TEXT(!aVertex || aVertex->p == ic.getA(), "!aVertex || aVertex->p == ic.getA()");
     VELK_CHECK_TEXT(aBox.isValid(), "aBox.isValid()");
     VELK_CHECK_TEXT((ic.getA() - ic.getB()).getSquareModulus() >= minDistSq,
                     "(ic.getA() - ic.getB()).getSquareModulus() >= minDistSq");
+}
+
+void PlanarSubdivision::Walk::checkRadii() const {
+    VELK_CHECK_TEXT(!ic.arc || (std::fabs((ic.getA() - ic.center).getModulus() - std::sqrt(radiusSq)) < 1e-6 &&
+                                std::fabs((ic.getB() - ic.center).getModulus() - std::sqrt(radiusSq)) < 1e-6),
+                    "!ic.arc || (abs((ic.getA() - ic.getCenter()).getModulus() - sqrt(radiusSq)) < 1e-6 && "
+                    "abs((ic.getB() - ic.getCenter()).getModulus() - sqrt(radiusSq)) < 1e-6)");
 }
 
 void PlanarSubdivision::Walk::locateStart() {
@@ -496,7 +501,7 @@ PlanarSubdivision::Walk::Next PlanarSubdivision::Walk::advance() {
     ic.setStart(x, false);
     if (ic.arc && !ic.hasConsistentRadii()) {
         ic.center = getAdjustedCenter(radiusSq, ic.getA(), ic.getB());
-        checkPiece();
+        checkRadii();
     }
     VELK_CHECK_TEXT(aBox->containsPoint(x, minDist), "aBox->containsPoint(x, minDist)");
     VELK_CHECK_TEXT(!aVertex || aBox->containsPoint(aVertex->p, minDist),
