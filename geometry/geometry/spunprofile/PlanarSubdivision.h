@@ -429,6 +429,8 @@ private:
     R<Box> getNeighbour(R<Box> const& b, InputCurve const& ic, Vector2D& nextBoxStart) const;
 
     // Insertion.
+    /// One curve's walk through the arrangement, with the helpers that insertion shares.
+    struct Walk;
     void findFirstIntersectingSegment(InputCurve const& ic, R<Vertex> const& aVertex, R<Box> const& aBox, Vector2D& x,
                                       R<Box>& xBox, R<Segment>& intersectingSeg, BoxSet& boxes, bool& following,
                                       const void* const& base) const;

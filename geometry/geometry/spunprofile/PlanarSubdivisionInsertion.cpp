@@ -1,0 +1,1056 @@
+// Insertion of curves into the planar subdivision.
+//
+// A curve is walked from its start, one piece per turn. A turn looks through the leaf boxes along the
+// rest of the curve for the first existing segment that the curve meets, cuts that segment there,
+// links the piece up to the meeting point as an edge of the face it runs through, and goes on from
+// the meeting point. Where the curve runs along an existing edge nothing is made: the walk jumps to
+// the far end of the shared part. A curve that meets nothing becomes a component of its own, in the
+// face that a ray from its start finds first.
+//
+// Every meeting is measured from the real start of the piece. The point at which the curve enters a
+// box only tells which box comes next: taken as the start it loses pieces and doubles vertices where
+// the curve runs along a box edge, the axis above all.
+//
+// Every new vertex also cuts the segments that pass within `minDist` of it: an edge that runs through
+// a vertex without ending there crosses the edges of that vertex unseen and leaves faces that are not
+// faces. A cut links the two pieces through the vertex first and only then takes the old edge out,
+// so that each step is an ordinary insertion or removal.
+//
+// Unions of components that must be bridged along the axis are queued while a curve is inserted and
+// inserted after it, so insertions never nest; each walk is bounded and fails loudly rather than
+// running on.
+
+#include <geometry/spunprofile/PlanarSubdivision.h>
+#include <platform/system/Debug.h>
+#include <platform/system/Exception.h>
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <limits>
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace Velk {
+
+namespace {
+
+constexpr double TWO_PI = 2 * Math::PI;
+constexpr double INF = std::numeric_limits<double>::infinity();
+// Where an edge runs exactly through a vertex that it does not end at, cutting it there would make a
+// second vertex at one place.
+constexpr char const* FOREIGN_VERTEX = "PlanarSubdivision: a curve meets an edge at a vertex that the edge passes";
+
+double angleOf(Vector2D const& v) noexcept {
+    double const angle = std::atan2(v.getY(), v.getX());
+    return angle < 0 ? angle + TWO_PI : angle;
+}
+
+/// Whether the counterclockwise sweep from angle `from` over `sweep` passes angle `at`.
+bool sweepPasses(double from, double sweep, double at) noexcept {
+    double turn = at - from;
+    if (turn < 0) turn += TWO_PI;
+    return turn <= sweep;
+}
+
+/// The lowest and highest corners of what a curve covers: its ends and, for an arc, the points of
+/// its circle on the axis directions that it passes.
+std::pair<Vector2D, Vector2D> extentOf(PlanarSubdivision::InputCurve const& curve) noexcept {
+    Vector2D low = Vector2D::getMinimum(curve.a, curve.b), high = Vector2D::getMaximum(curve.a, curve.b);
+    if (!curve.arc) return {low, high};
+    double const r = std::max((curve.a - curve.center).getModulus(), (curve.b - curve.center).getModulus());
+    double const from = angleOf(curve.a - curve.center);
+    double const sweep = curve.getSweep();
+    Vector2D const directions[4] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+    for (int k = 0; k < 4; ++k) {
+        if (!sweepPasses(from, sweep, k * (Math::PI / 2))) continue;
+        Vector2D const p = curve.center + directions[k] * r;
+        low = Vector2D::getMinimum(low, p);
+        high = Vector2D::getMaximum(high, p);
+    }
+    return {low, high};
+}
+
+/// Whether the whole curve lies in the half-open cell of `box`.
+bool curveLiesIn(PlanarSubdivision::Box const& box, PlanarSubdivision::InputCurve const& curve) noexcept {
+    if (!box.containsPoint(curve.a) || !box.containsPoint(curve.b)) return false;
+    if (!curve.arc) return true;
+    auto const [low, high] = extentOf(curve);
+    return box.containsPoint(low) && box.containsPoint(high);
+}
+
+bool boxMeetsExtent(PlanarSubdivision::Box const& box, std::pair<Vector2D, Vector2D> const& extent,
+                    double grow) noexcept {
+    return box.minX - grow <= extent.second.getX() && extent.first.getX() <= box.maxX + grow &&
+           box.minY - grow <= extent.second.getY() && extent.first.getY() <= box.maxY + grow;
+}
+
+}  // namespace
+
+/// The walk of one curve of at most a half turn, and the helpers that insertion shares.
+struct PlanarSubdivision::Walk {
+    using Bases = std::pair<const void*, int>;
+    using VertexSet = std::set<R<Vertex>, LeftOfVertex>;
+
+    /// What a turn leads to.
+    enum class Next {
+        link,     // link the piece up to the meeting point
+        advance,  // move on to the meeting point without linking
+        turn,     // take the next turn
+        finish,   // the curve is done: look at the vertices it changed
+        abandon,  // stop at once
+    };
+
+    // --- the curve as a whole
+
+    static void insertCurve(PlanarSubdivision& ps, InputCurve& orgIC, Bases const& bases, bool orientation);
+    static bool acceptsCurve(PlanarSubdivision const& ps, InputCurve const& orgIC, Bases const& bases);
+    static void snapToArc(PlanarSubdivision const& ps, InputCurve& orgIC);
+    static void walkHalfTurns(PlanarSubdivision& ps, InputCurve const& orgIC, Bases const& bases, bool orientation);
+
+    // --- one walk
+
+    void run();
+    Next takeTurn();
+    void checkPiece() const;
+    void checkRadii() const;
+    void locateStart();
+    void findMeeting();
+    Next startAtVertex();
+    Next startComponent();
+    R<Face> faceAroundNewComponent() const;
+    bool faceAllowed() const;
+    Next linkPiece();
+    Next advance();
+    void finish();
+    R<Vertex> splitAndCut(R<Segment>& s, Vector2D const& p);
+    void dropIfIsolated(R<Vertex> const& v) const;
+
+    // --- cutting the segments that pass a new vertex
+
+    void cutSegmentsNear(R<Vertex> const& v);
+    void cutAt(R<Segment> const& t, R<Vertex> v);
+    bool sideOf(R<Segment> const& t, R<Vertex> const& v, bool& left) const;
+    static R<Segment> edgeAlong(R<Vertex> const& from, R<Vertex> const& to, InputCurve const& curve);
+    R<Segment> linkCut(R<Vertex> from, R<Vertex> to, InputCurve const& curve, R<Face> const& inFace,
+                       R<Segment> const& t) const;
+
+    // --- shared helpers
+
+    static void makeEquidistant(InputCurve& curve) noexcept;
+    static InputCurve pieceOf(R<Segment> const& s, Vector2D const& p, Vector2D const& q);
+    static bool isLinked(R<Segment> const& s);
+    static std::vector<R<Box>> leavesNear(R<Box> const& root, Vector2D const& p);
+    static BoxSet leavesAlong(R<Box> const& root, InputCurve const& curve);
+    static bool meet(R<Segment> const& s, InputCurve const& ic, bool skipStart, Vector2D& x, bool& overlap);
+    static void gatherMeetings(PlanarSubdivision const& ps, R<Box> const& box, InputCurve const& ic,
+                               R<Vertex> const& aVertex, const void* base);
+    static bool chooseMeeting(PlanarSubdivision const& ps, InputCurve const& ic, R<Vertex> const& aVertex, Vector2D& x,
+                              R<Segment>& intersectingSeg, bool& following);
+    static bool isShadowed(PlanarSubdivision const& ps, InputCurve const& ic, std::size_t k);
+    static void addBoxAcross(PlanarSubdivision const& ps, R<Box> const& box, Vector2D const& from,
+                             Vector2D const& toward, BoxSet& boxes);
+    static std::unique_ptr<Segment> makeProbe(R<Vertex> const& start, R<Vertex> const& end, InputCurve const& piece);
+
+    PlanarSubdivision* ps = nullptr;
+    Bases bases{};
+    bool orientation = true;
+    /// The rest of the curve, from the vertex reached.
+    InputCurve ic;
+    double radiusSq = 0;
+    R<Box> aBox{};
+    R<Vertex> aVertex{};
+    VertexSet changedVertices{};
+    // What the turn found.
+    Vector2D x{};
+    R<Box> xBox{};
+    R<Segment> intersectingSeg{};
+    BoxSet boxes{};
+    bool following = false;
+    bool aVertexWasRemoved = false;
+    bool startIsNew = false;
+    R<Face> face{};
+};
+
+// ---------------------------------------------------------------------------------------------------
+// The public entry points.
+
+void PlanarSubdivision::addSegment(InputCurve& orgIC, std::pair<const void*, int> const& bases, bool orientation) {
+    if (inserting) {
+        // Only the axis bridges of unions are asked for while a curve goes in.
+        pendingBridges.push_back(orgIC);
+        return;
+    }
+    inserting = true;
+    struct Done {
+        explicit Done(PlanarSubdivision& subdivision) noexcept : ps(&subdivision) {}
+        Done(Done const&) = delete;
+        Done& operator=(Done const&) = delete;
+        ~Done() {
+            ps->inserting = false;
+            ps->pendingBridges.clear();
+        }
+        PlanarSubdivision* ps;
+    } const done(*this);
+    Walk::insertCurve(*this, orgIC, bases, orientation);
+    // A bridge may ask for further bridges; they queue behind it. Each joins two components, so there
+    // are never more of them than vertices.
+    std::size_t next = 0;
+    while (next < pendingBridges.size()) {
+        if (next > ownedVertices.size() + 64)
+            throw Exception(std::string("PlanarSubdivision: the axis bridges of a curve do not come to an end"));
+        InputCurve bridge = pendingBridges[next++];
+        Walk::insertCurve(*this, bridge, emptyBases, true);
+    }
+}
+
+void PlanarSubdivision::addSegment(Vector2D const& a, Vector2D const& b, Vector2D const& center,
+                                   std::pair<const void*, int> const& bases, bool orientation) {
+    InputCurve curve(a, b, center, false);
+    addSegment(curve, bases, orientation);
+}
+
+void PlanarSubdivision::addSegment(Vector2D const& a, Vector2D const& b, std::pair<const void*, int> const& bases,
+                                   bool orientation) {
+    InputCurve curve(a, b);
+    addSegment(curve, bases, orientation);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The curve as a whole: refusals, snapping onto arcs, half turns.
+
+void PlanarSubdivision::Walk::insertCurve(PlanarSubdivision& ps, InputCurve& orgIC, Bases const& bases,
+                                          bool orientation) {
+    if (!acceptsCurve(ps, orgIC, bases)) return;
+    if (ps.snapToArcs && !orgIC.arc) {
+        snapToArc(ps, orgIC);
+        if (ps.someArcContainsSegment(orgIC.getA(), orgIC.getB())) return;
+        // A point moved onto a circle may fall just beyond the region.
+        if (!ps.root->containsPoint(orgIC.getA()) || !ps.root->containsPoint(orgIC.getB())) return;
+    }
+    if ((orgIC.getA() - orgIC.getB()).getSquareModulus() < minDistSq) return;
+    walkHalfTurns(ps, orgIC, bases, orientation);
+}
+
+bool PlanarSubdivision::Walk::acceptsCurve(PlanarSubdivision const& ps, InputCurve const& orgIC, Bases const& bases) {
+    VELK_CHECK_TEXT(!bases.first || !ps.removeInnerSegments, "!bases.first || !removeInnerSegments");
+    // An arc whose bulge leaves the region would cross what lies beyond unseen, since no box holds it.
+    bool const inside = orgIC.arc && orgIC.center.isFinite()
+                            ? curveLiesIn(*ps.root, orgIC)
+                            : ps.root->containsPoint(orgIC.getA()) && ps.root->containsPoint(orgIC.getB());
+    VELK_CHECK_TEXT(inside, "root->containsPoint(orgIC.getA()) && root->containsPoint(orgIC.getB())");
+    if (!inside) return false;
+    if (!orgIC.arc) return true;
+    if (!orgIC.center.isFinite()) return false;
+    VELK_CHECK_TEXT(0 <= orgIC.getSweep() && orgIC.getSweep() <= Math::PI + Math::getEpsilon(),
+                    "!orgIC.arc || (0 <= orgIC.getSweep() && orgIC.getSweep() <= Math::getPi() + Math::getEpsilon())");
+    return true;
+}
+
+// Among the ends of the arc that lie along the curve, the nearest one to the curve's end is taken: a
+// chord has both ends of its arc along it, and each of its ends belongs to its own.
+void PlanarSubdivision::Walk::snapToArc(PlanarSubdivision const& ps, InputCurve& orgIC) {
+    Vector2D const a = orgIC.getA(), b = orgIC.getB();
+    for (R<Segment> const& s : ps.arcs) {
+        double const distA = distPointArc(a, s->start->p, s->end->p, s->center);
+        double const distB = distPointArc(b, s->start->p, s->end->p, s->center);
+        bool const atA = distB >= distA && distA < ps.tolerance;
+        if (!atA && !(distB < ps.tolerance)) continue;
+        VELK_CHECK_TEXT(atA || distB < distA, "distB < distA");
+        Vector2D const& end = atA ? a : b;
+        Vector2D const* nearest = nullptr;
+        for (Vector2D const* e : {&s->start->p, &s->end->p}) {
+            if (distPointSegment(*e, a, b) < ps.tolerance &&
+                (!nearest || (*e - end).getSquareModulus() < (*nearest - end).getSquareModulus()))
+                nearest = e;
+        }
+        Vector2D const snapped =
+            nearest ? *nearest : s->getCenter() + (end - s->getCenter()).getNormalized() * s->getRadius();
+        if (atA)
+            orgIC.setStart(snapped, true);
+        else
+            orgIC.setEnd(snapped, true);
+        return;
+    }
+}
+
+// An arc of more than a half turn goes in as two halves. Ends that lie at different distances from
+// the centre, as rounded ends do, give each piece a centre of its own.
+void PlanarSubdivision::Walk::walkHalfTurns(PlanarSubdivision& ps, InputCurve const& orgIC, Bases const& bases,
+                                            bool orientation) {
+    std::vector<InputCurve> pieces;
+    if (!orgIC.arc || orgIC.getSweep() <= Math::PI) {
+        pieces.push_back(orgIC);
+    } else {
+        double const r = ((orgIC.a - orgIC.center).getModulus() + (orgIC.b - orgIC.center).getModulus()) / 2;
+        double const middle = angleOf(orgIC.a - orgIC.center) + orgIC.getSweep() / 2;
+        Vector2D const m = orgIC.center + Vector2D(std::cos(middle), std::sin(middle)) * r;
+        pieces.emplace_back(orgIC.a, m, orgIC.center, false);
+        pieces.emplace_back(m, orgIC.b, orgIC.center, false);
+    }
+    for (InputCurve& piece : pieces) {
+        makeEquidistant(piece);
+        if ((piece.getA() - piece.getB()).getSquareModulus() < minDistSq) continue;
+        Walk{.ps = &ps, .bases = bases, .orientation = orientation, .ic = piece}.run();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// One walk.
+
+void PlanarSubdivision::Walk::run() {
+    radiusSq = ic.arc ? (ic.getA() - ic.getCenter()).getSquareModulus() : 0.0;
+    aBox = ps->locateBox(ic.getA(), R<Box>());
+    VELK_CHECK_TEXT(aBox->children.empty(), "aBox->children.empty()");
+    // Each turn meets another segment or a later point of one, so a walk takes at most a few turns
+    // for each segment there is; a turn that stands still may repeat only while a start is settled.
+    std::size_t const mostTurns = 4 * ps->ownedSegments.size() + 64;
+    int standing = 0;
+    for (std::size_t turn = 0;; ++turn) {
+        if (turn > mostTurns || standing > 3)
+            throw Exception(std::string("PlanarSubdivision: the insertion of a curve makes no progress"));
+        Vector2D const from = ic.getA();
+        Next const next = takeTurn();
+        if (next == Next::abandon) return;
+        if (next == Next::finish) break;
+        standing = ic.getA() == from ? standing + 1 : 0;
+    }
+    finish();
+}
+
+PlanarSubdivision::Walk::Next PlanarSubdivision::Walk::takeTurn() {
+    checkPiece();
+    locateStart();
+    findMeeting();
+    aVertexWasRemoved = false;
+    startIsNew = false;
+    Next next = aVertex ? startAtVertex() : startComponent();
+    if (next == Next::link) next = linkPiece();
+    if (next == Next::advance) next = advance();
+    return next;
+}
+
+void PlanarSubdivision::Walk::checkPiece() const {
+    checkRadii();
+    VELK_CHECK_TEXT(!aVertex || aVertex->p == ic.getA(), "!aVertex || aVertex->p == ic.getA()");
+    VELK_CHECK_TEXT(aBox.isValid(), "aBox.isValid()");
+    VELK_CHECK_TEXT((ic.getA() - ic.getB()).getSquareModulus() >= minDistSq,
+                    "(ic.getA() - ic.getB()).getSquareModulus() >= minDistSq");
+}
+
+void PlanarSubdivision::Walk::checkRadii() const {
+    VELK_CHECK_TEXT(!ic.arc || (std::fabs((ic.getA() - ic.center).getModulus() - std::sqrt(radiusSq)) < 1e-6 &&
+                                std::fabs((ic.getB() - ic.center).getModulus() - std::sqrt(radiusSq)) < 1e-6),
+                    "!ic.arc || (abs((ic.getA() - ic.getCenter()).getModulus() - sqrt(radiusSq)) < 1e-6 && "
+                    "abs((ic.getB() - ic.getCenter()).getModulus() - sqrt(radiusSq)) < 1e-6)");
+}
+
+void PlanarSubdivision::Walk::locateStart() {
+    if (aBox->children.empty() && aBox->containsPoint(ic.getA())) return;
+    aBox = ps->locateBox(ic.getA(), aBox);
+    VELK_CHECK_TEXT(aBox->children.empty(), "aBox->children.empty()");
+    VELK_CHECK_TEXT(aBox->containsPoint(ic.getA()), "aBox->containsPoint(ic.getA())");
+}
+
+// Curves of different tags meet like any others: one that passed through another tag's edges without
+// a vertex would leave faces that are not faces, and would find its face by a ray that sees only its
+// own tag.
+void PlanarSubdivision::Walk::findMeeting() {
+    boxes.clear();
+    intersectingSeg = R<Segment>();
+    following = false;
+    ps->findFirstIntersectingSegment(ic, aVertex, aBox, x, xBox, intersectingSeg, boxes, following, nullptr);
+    VELK_CHECK_TEXT(!following || intersectingSeg, "!following || intersectingSeg");
+    if (!intersectingSeg) return;
+    VELK_CHECK_TEXT(intersectingSeg->containsPoint(x, 4 * minDistSq),
+                    "!intersectingSeg || intersectingSeg->containsPoint(x, 4 * minDistSq)");
+    VELK_CHECK_TEXT(ic.containsPoint(x, 4 * minDistSq), "!intersectingSeg || ic.containsPoint(x, 4 * minDistSq)");
+    VELK_CHECK_TEXT(xBox->containsPoint(x, minDist), "!intersectingSeg || xBox->containsPoint(x, minDist)");
+    VELK_CHECK_TEXT(!following || !aVertex || aVertex == intersectingSeg->start || aVertex == intersectingSeg->end,
+                    "!following || !aVertex || aVertex == intersectingSeg->start || aVertex == intersectingSeg->end");
+    aBox = xBox;
+    VELK_CHECK_TEXT(aBox->children.empty(), "aBox->children.empty()");
+}
+
+PlanarSubdivision::Walk::Next PlanarSubdivision::Walk::startAtVertex() {
+    VELK_CHECK_TEXT(!aVertex->segments.empty(), "!aVertex->segments.empty()");
+    if (following) return Next::advance;
+    face = intersectingSeg ? ps->decideFaceAtCross(ic, aVertex, x, intersectingSeg)
+                           : ps->decideFaceAtCross(ic, aVertex->p, *aVertex->segments.begin(), false);
+    return Next::link;
+}
+
+PlanarSubdivision::Walk::Next PlanarSubdivision::Walk::startComponent() {
+    if (intersectingSeg) {
+        if ((ic.getA() - x).getSquareModulus() > minDistSq && !following) {
+            face = ps->decideFaceAtCross(ic, x, intersectingSeg, true);
+        } else {
+            face = R<Face>();
+            if (following) return Next::advance;
+        }
+    } else {
+        face = faceAroundNewComponent();
+    }
+    if (!faceAllowed()) return Next::advance;
+    aVertex = ps->makeNewComponent(ic.getA());
+    if (!aVertex) {
+        VELK_CHECK_TEXT(changedVertices.empty(), "changedVertices.empty()");
+        return Next::abandon;
+    }
+    startIsNew = true;
+    if (aVertex->p != ic.getA()) {
+        VELK_CHECK_TEXT(aVertex->p.getX() == ic.getA().getX(), "aVertex->p.getX() == ic.getA().getX()");
+        VELK_CHECK_TEXT(std::fabs(aVertex->p.getY() - ic.getA().getY()) < minDist,
+                        "abs(aVertex->p.getY() - ic.getA().getY()) < minDist");
+        ic.setStart(aVertex->p, false);
+        if (ic.arc) makeEquidistant(ic);
+    }
+    return Next::link;
+}
+
+// A ray along the curve's chord, long enough to leave the region, finds the face around a curve that
+// meets nothing.
+PlanarSubdivision::R<PlanarSubdivision::Face> PlanarSubdivision::Walk::faceAroundNewComponent() const {
+    double const diagonal = (ps->root->getCorner(true, true) - ps->root->getCorner(false, false)).getModulus();
+    InputCurve const fakeIC(ic.getA(), ic.getB() + (ic.getB() - ic.getA()).getNormalized() * diagonal);
+    Vector2D xx;
+    R<Box> xxBox;
+    R<Segment> intersectingSegx;
+    BoxSet scratch;
+    bool followingX = false;
+    ps->findFirstIntersectingSegment(fakeIC, R<Vertex>(), aBox, xx, xxBox, intersectingSegx, scratch, followingX,
+                                     nullptr);
+    VELK_CHECK_TEXT(!followingX, "!followingX");
+    if (!intersectingSegx) return ps->outerFace;
+    VELK_CHECK_TEXT(intersectingSegx->containsPoint(xx), "!intersectingSegx || intersectingSegx->containsPoint(xx)");
+    VELK_CHECK_TEXT(fakeIC.containsPoint(xx, 4 * minDistSq),
+                    "!intersectingSegx || fakeIC.containsPoint(xx, 4 * minDistSq)");
+    VELK_CHECK_TEXT(xxBox->containsPoint(xx, minDist), "!intersectingSegx || xxBox->containsPoint(xx, minDist)");
+    return ps->decideFaceAtCross(fakeIC, xx, intersectingSegx, true);
+}
+
+/// Outlines only: a piece may go in only where it faces the unbounded face.
+bool PlanarSubdivision::Walk::faceAllowed() const {
+    return ps->removeInnerSegments ? face == ps->outerFace : face.isValid();
+}
+
+PlanarSubdivision::Walk::Next PlanarSubdivision::Walk::linkPiece() {
+    if (!faceAllowed()) return Next::advance;
+    VELK_CHECK_TEXT(aVertex.isValid(), "aVertex.isValid()");
+    if (!aVertex) return Next::finish;
+    std::size_t const verticesBefore = ps->ownedVertices.size();
+    R<Vertex> newCrossVertex;
+    if (intersectingSeg) {
+        newCrossVertex = ps->splitSegment(intersectingSeg, x);
+        VELK_CHECK_TEXT(newCrossVertex.isValid(), "newCrossVertex.isValid()");
+        if (!newCrossVertex) throw Exception(std::string(FOREIGN_VERTEX));
+        VELK_CHECK_TEXT((x - newCrossVertex->p).getSquareModulus() < minDistSq,
+                        "(x - newCrossVertex->p).getSquareModulus() < minDistSq");
+        x = newCrossVertex->p;
+    } else {
+        newCrossVertex = ps->makeNewComponent(ic.getB());
+        if (!newCrossVertex) {
+            VELK_CHECK_TEXT(changedVertices.empty(), "changedVertices.empty()");
+            return Next::abandon;
+        }
+    }
+    bool const crossIsNew = ps->ownedVertices.size() > verticesBefore;
+    changedVertices.insert(aVertex);
+    changedVertices.insert(newCrossVertex);
+    R<Segment> const newS = ps->createSegment(aVertex, newCrossVertex, ic, boxes, face, true, ps->snapToArcs);
+    if (newS) {
+        newS->bases = bases;
+        newS->orientation = orientation;
+    }
+    R<Vertex> const from = aVertex;
+    aVertex = newCrossVertex;
+    if (startIsNew && !from->segments.empty()) cutSegmentsNear(from);
+    if (crossIsNew && !aVertex->segments.empty()) cutSegmentsNear(aVertex);
+    // A refused edge leaves no vertex of its own behind; the removal of what a closed face holds may
+    // leave the vertex reached bare as well.
+    if (from->segments.empty()) dropIfIsolated(from);
+    if (aVertex->segments.empty()) {
+        dropIfIsolated(aVertex);
+        aVertex = R<Vertex>();
+        aVertexWasRemoved = true;
+    }
+    return Next::advance;
+}
+
+PlanarSubdivision::Walk::Next PlanarSubdivision::Walk::advance() {
+    VELK_CHECK_TEXT(!aVertex || !aVertex->segments.empty(), "!aVertex || !aVertex->segments.empty()");
+    if (!intersectingSeg) return Next::finish;
+    bool const reachedEnd = (x - ic.getB()).getSquareModulus() < minDistSq;
+    if (!(aVertex && aVertex->p == x) && !aVertexWasRemoved) {
+        aVertex = splitAndCut(intersectingSeg, x);
+        if (!aVertex) throw Exception(std::string(FOREIGN_VERTEX));
+        changedVertices.insert(aVertex);
+        VELK_CHECK_TEXT((aVertex->p - x).getSquareModulus() < minDistSq,
+                        "(aVertex->p - x).getSquareModulus() < minDistSq");
+        x = aVertex->p;
+    }
+    if (reachedEnd) return Next::finish;
+    if (aVertex && aVertex->segments.empty()) {
+        dropIfIsolated(aVertex);
+        aVertex = R<Vertex>();
+        aVertexWasRemoved = true;
+    }
+    VELK_CHECK_TEXT(!aVertex || aVertex->p == x, "!aVertex || aVertex->p == x");
+    VELK_CHECK_TEXT(aVertexWasRemoved || aVertex, "aVertexWasRemoved || aVertex");
+    ic.setStart(x, false);
+    if (ic.arc && !ic.hasConsistentRadii()) {
+        ic.center = getAdjustedCenter(radiusSq, ic.getA(), ic.getB());
+        checkRadii();
+    }
+    VELK_CHECK_TEXT(aBox->containsPoint(x, minDist), "aBox->containsPoint(x, minDist)");
+    VELK_CHECK_TEXT(!aVertex || aBox->containsPoint(aVertex->p, minDist),
+                    "!aVertex || aBox->containsPoint(aVertex->p, minDist)");
+    VELK_CHECK_TEXT(aBox->containsPoint(ic.getA(), minDist), "aBox->containsPoint(ic.getA(), minDist)");
+    return Next::turn;
+}
+
+void PlanarSubdivision::Walk::finish() {
+    if (!ps->removeInnerSegments) return;
+    for (R<Vertex> const& v : changedVertices)
+        ps->checkRedundantVertex(v, 0.01 * minDistSq);
+}
+
+PlanarSubdivision::R<PlanarSubdivision::Vertex> PlanarSubdivision::Walk::splitAndCut(R<Segment>& s, Vector2D const& p) {
+    std::size_t const before = ps->ownedVertices.size();
+    R<Vertex> const v = ps->splitSegment(s, p);
+    if (v && ps->ownedVertices.size() > before) cutSegmentsNear(v);
+    return v;
+}
+
+void PlanarSubdivision::Walk::dropIfIsolated(R<Vertex> const& v) const {
+    if (!v->segments.empty() || v->parent) return;
+    auto const entry = ps->components.find(v);
+    if (entry != ps->components.end() && entry->first == v) ps->components.erase(entry);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Cutting the segments that pass within minDist of a new vertex.
+
+void PlanarSubdivision::Walk::cutSegmentsNear(R<Vertex> const& v) {
+    std::vector<R<Segment>> near;
+    for (R<Box> const& leaf : leavesNear(ps->root, v->p)) {
+        for (R<Segment> const& s : leaf->segments) {
+            if (s->start == v || s->end == v || std::find(near.begin(), near.end(), s) != near.end()) continue;
+            // Within minDist of an end the two would be one vertex, which a cut cannot make.
+            if ((s->start->p - v->p).getSquareModulus() <= minDistSq ||
+                (s->end->p - v->p).getSquareModulus() <= minDistSq || !s->containsPoint(v->p))
+                continue;
+            near.push_back(s);
+        }
+    }
+    for (R<Segment> const& s : near)
+        if (isLinked(s) && !v->segments.empty()) cutAt(s, v);
+}
+
+// The pieces from t's start to v and from v to t's end go in as edges of the face on v's side of t;
+// then t goes, and the thin face between it and the pieces merges into the face beyond t.
+void PlanarSubdivision::Walk::cutAt(R<Segment> const& t, R<Vertex> v) {
+    bool left = false;
+    if (!sideOf(t, v, left)) return;
+    R<Vertex> const A = t->start, B = t->end;
+    InputCurve const first = pieceOf(t, A->p, v->p), second = pieceOf(t, v->p, B->p);
+    // Arcs of one radius leaving a vertex along one tangent are one edge to the vertex's order.
+    if (t->arc && ((A->p - first.center).getSquareModulus() == t->getRadiusSq() ||
+                   (v->p - second.center).getSquareModulus() == t->getRadiusSq()))
+        return;
+    // Where v already has an edge to an end of t along the piece, as where t and the edge cut at v
+    // meet at that end, the edge is that piece.
+    R<Segment> t1 = edgeAlong(A, v, first);
+    if (!t1) t1 = linkCut(A, v, first, left ? t->leftFace : t->rightFace, t);
+    if (!t1 || !isLinked(t)) return;
+    R<Segment> t2 = edgeAlong(v, B, second);
+    if (!t2) t2 = linkCut(v, B, second, left ? t->leftFace : t->rightFace, t);
+    changedVertices.insert(A);
+    changedVertices.insert(B);
+    changedVertices.insert(v);
+    if (!t2 || !isLinked(t)) return;
+    R<Segment> const notErase = isLinked(t1) ? t1 : t2;
+    if (isLinked(notErase)) ps->removeSegmentAndHandleFaces(t, notErase);
+}
+
+/// A linked edge between `from` and `to` of the same kind as `curve`: straight, or an arc from `from`
+/// about a centre within minDist of the curve's.
+PlanarSubdivision::R<PlanarSubdivision::Segment> PlanarSubdivision::Walk::edgeAlong(R<Vertex> const& from,
+                                                                                    R<Vertex> const& to,
+                                                                                    InputCurve const& curve) {
+    for (R<Segment> const& s : from->segments) {
+        bool const joins = (s->start == from && s->end == to) || (s->start == to && s->end == from);
+        if (!joins || s->arc != curve.arc) continue;
+        if (!s->arc || (s->start == from && (s->center - curve.center).getSquareModulus() < minDistSq)) return s;
+    }
+    return {};
+}
+
+/// Which side of t v lies on; where it lies on t exactly, the side its edges leave to.
+bool PlanarSubdivision::Walk::sideOf(R<Segment> const& t, R<Vertex> const& v, bool& left) const {
+    auto offset = [&](Vector2D const& p) {
+        return t->arc ? t->getRadiusSq() - (p - t->center).getSquareModulus()
+                      : Vector2D::cross(t->end->p - t->start->p, p - t->start->p);
+    };
+    double side = offset(v->p);
+    if (side == 0) {
+        for (R<Segment> const& s : v->segments) {
+            double const o = offset(s->start == v ? s->end->p : s->start->p);
+            if (std::fabs(o) > std::fabs(side)) side = o;
+        }
+    }
+    left = side > 0;
+    return side != 0 || t->leftFace == t->rightFace;
+}
+
+PlanarSubdivision::R<PlanarSubdivision::Segment> PlanarSubdivision::Walk::linkCut(R<Vertex> from, R<Vertex> to,
+                                                                                  InputCurve const& curve,
+                                                                                  R<Face> const& inFace,
+                                                                                  R<Segment> const& t) const {
+    BoxSet along = leavesAlong(ps->root, curve);
+    R<Segment> const s = ps->createSegment(from, to, curve, along, inFace, true, false);
+    if (s) {
+        s->bases = t->bases;
+        s->orientation = t->orientation;
+    }
+    return s;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Shared helpers.
+
+// Radii that agree to 1e-10 are left alone; beyond that the segments' own radius check, which allows
+// 1e-9, would see the difference.
+void PlanarSubdivision::Walk::makeEquidistant(InputCurve& curve) noexcept {
+    if (!curve.arc || curve.a == curve.b) return;
+    if (std::fabs((curve.a - curve.center).getModulus() - (curve.b - curve.center).getModulus()) < 1e-10) return;
+    curve.center = getAdjustedCenter(curve.a, curve.b, curve.center);
+}
+
+PlanarSubdivision::InputCurve PlanarSubdivision::Walk::pieceOf(R<Segment> const& s, Vector2D const& p,
+                                                               Vector2D const& q) {
+    if (!s->arc) return {p, q};
+    InputCurve piece(p, q, s->center, true);
+    makeEquidistant(piece);
+    return piece;
+}
+
+bool PlanarSubdivision::Walk::isLinked(R<Segment> const& s) {
+    if (!s->start) return false;
+    s->consideredVertex = s->start;
+    auto const found = s->start->segments.find(s);
+    bool const linked = found != s->start->segments.end() && *found == s;
+    s->consideredVertex = R<Vertex>();
+    return linked;
+}
+
+/// The leaves whose cells grown by minDist hold p, in an order fixed by the tree.
+std::vector<PlanarSubdivision::R<PlanarSubdivision::Box>> PlanarSubdivision::Walk::leavesNear(R<Box> const& root,
+                                                                                              Vector2D const& p) {
+    std::vector<R<Box>> leaves, stack{root};
+    while (!stack.empty()) {
+        R<Box> const box = stack.back();
+        stack.pop_back();
+        if (!box->containsPoint(p, minDist)) continue;
+        if (box->children.empty()) {
+            leaves.push_back(box);
+            continue;
+        }
+        for (auto const& column : box->children)
+            for (R<Box> const& child : column)
+                stack.push_back(child);
+    }
+    return leaves;
+}
+
+/// Every leaf that the curve touches, by the test that linking a segment checks.
+PlanarSubdivision::BoxSet PlanarSubdivision::Walk::leavesAlong(R<Box> const& root, InputCurve const& curve) {
+    auto const extent = extentOf(curve);
+    BoxSet leaves;
+    std::vector<R<Box>> stack{root};
+    while (!stack.empty()) {
+        R<Box> const box = stack.back();
+        stack.pop_back();
+        if (!boxMeetsExtent(*box, extent, 2 * minDist)) continue;
+        if (box->children.empty()) {
+            if (box->containsInputCurve(curve)) leaves.insert(box);
+            continue;
+        }
+        for (auto const& column : box->children)
+            for (R<Box> const& child : column)
+                stack.push_back(child);
+    }
+    return leaves;
+}
+
+bool PlanarSubdivision::Walk::meet(R<Segment> const& s, InputCurve const& ic, bool skipStart, Vector2D& x,
+                                   bool& overlap) {
+    Vector2D const& p = s->start->p;
+    Vector2D const& q = s->end->p;
+    if (!s->arc && !ic.arc) return intersectSegmentSegment(p, q, ic.a, ic.b, x, overlap, skipStart);
+    if (!s->arc) return intersectSegmentArc(p, q, ic.a, ic.b, ic.center, true, skipStart, x);
+    if (!ic.arc) return intersectSegmentArc(ic.a, ic.b, p, q, s->center, false, skipStart, x);
+    return intersectArcArc(p, q, s->center, ic.a, ic.b, ic.center, skipStart, x, overlap);
+}
+
+void PlanarSubdivision::Walk::gatherMeetings(PlanarSubdivision const& ps, R<Box> const& box, InputCurve const& ic,
+                                             R<Vertex> const& aVertex, const void* base) {
+    ps.followingSegments.clear();
+    ps.crossingSegments.clear();
+    bool const skipStart = aVertex.isValid();
+    for (R<Segment> const& s : box->segments) {
+        if (base && s->bases.first != base) continue;
+        Vector2D m;
+        bool overlap = false;
+        if (!meet(s, ic, skipStart, m, overlap)) continue;
+        if (overlap && (!aVertex || aVertex == s->start || aVertex == s->end))
+            ps.followingSegments.emplace_back(s, m);
+        else if (box->containsPoint(m, minDist))
+            ps.crossingSegments.emplace_back(s, m);
+    }
+}
+
+// A segment that the curve runs along wins over crossings: the farthest point it is followed to.
+// Otherwise the nearest crossing that no other meeting casts a shadow on.
+bool PlanarSubdivision::Walk::chooseMeeting(PlanarSubdivision const& ps, InputCurve const& ic, R<Vertex> const& aVertex,
+                                            Vector2D& x, R<Segment>& intersectingSeg, bool& following) {
+    Vector2D const a = ic.getA(), b = ic.getB(), w = b - a;
+    auto ahead = [&](Vector2D const& m) {
+        return !aVertex ||
+               (Vector2D::dot(m - a, w) > 0 && (b - m).getSquareModulus() < (b - aVertex->p).getSquareModulus());
+    };
+    double closestFollowingDotProd = -INF;
+    Meetings::value_type const* chosen = nullptr;
+    for (auto const& f : ps.followingSegments) {
+        if (!ahead(f.second)) continue;
+        double const dotProd = Vector2D::dot(f.second - a, w);
+        if (dotProd > closestFollowingDotProd) {
+            closestFollowingDotProd = dotProd;
+            chosen = &f;
+        }
+    }
+    if (chosen) {
+        if (closestFollowingDotProd <= 0)
+            VELK_CHECK_TEXT(-INF < closestFollowingDotProd && closestFollowingDotProd <= 0,
+                            "(-Double::INF < closestFollowingDotProd) && (closestFollowingDotProd <= 0)");
+        VELK_CHECK_TEXT(chosen->first.isValid(), "followingSeg.first.isValid()");
+        intersectingSeg = chosen->first;
+        x = chosen->second;
+        following = true;
+        return true;
+    }
+    double nearest = INF;
+    for (std::size_t k = 0; k < ps.crossingSegments.size(); ++k) {
+        auto const& c = ps.crossingSegments[k];
+        double const distSq = (a - c.second).getSquareModulus();
+        if (!ahead(c.second) || distSq >= nearest || isShadowed(ps, ic, k)) continue;
+        nearest = distSq;
+        chosen = &c;
+    }
+    VELK_CHECK_TEXT(ps.crossingSegments.empty() || chosen || aVertex || !ps.followingSegments.empty(),
+                    "crossingSegments.empty() || crossingSegment.first || aVertex || !followingSegments.empty()");
+    if (!chosen) return false;
+    intersectingSeg = chosen->first;
+    x = chosen->second;
+    return true;
+}
+
+bool PlanarSubdivision::Walk::isShadowed(PlanarSubdivision const& ps, InputCurve const& ic, std::size_t k) {
+    Vector2D const& m = ps.crossingSegments[k].second;
+    for (std::size_t j = 0; j < ps.crossingSegments.size(); ++j)
+        if (j != k && inShadowOf(ic, m, ps.crossingSegments[j].first)) return true;
+    for (auto const& f : ps.followingSegments)
+        if (inShadowOf(ic, m, f.first)) return true;
+    return false;
+}
+
+/// A curve leaving `from` on an edge of `box` toward `toward` touches the leaf across that edge too.
+void PlanarSubdivision::Walk::addBoxAcross(PlanarSubdivision const& ps, R<Box> const& box, Vector2D const& from,
+                                           Vector2D const& toward, BoxSet& boxes) {
+    if (from == toward) return;
+    InputCurve const probe(from, toward);
+    Vector2D scratch;
+    R<Box> const across = ps.getNeighbour(box, probe, scratch);
+    if (across && across->containsPoint(from, minDist)) boxes.insert(across);
+}
+
+std::unique_ptr<PlanarSubdivision::Segment> PlanarSubdivision::Walk::makeProbe(R<Vertex> const& start,
+                                                                               R<Vertex> const& end,
+                                                                               InputCurve const& piece) {
+    return piece.arc ? std::make_unique<Segment>(start, end, piece.center) : std::make_unique<Segment>(start, end);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The operations of insertion.
+
+void PlanarSubdivision::findFirstIntersectingSegment(InputCurve const& ic, R<Vertex> const& aVertex, R<Box> const& aBox,
+                                                     Vector2D& x, R<Box>& xBox, R<Segment>& intersectingSeg,
+                                                     BoxSet& boxes, bool& following, const void* const& base) const {
+    Vector2D const& a = ic.getA();
+    Vector2D const& b = ic.getB();
+    if (aBox->boundaryContainsPoint(a)) {
+        Vector2D const behind = ic.arc ? a - (a - ic.center).getPerpendicular() : a + (a - b);
+        Walk::addBoxAcross(*this, aBox, a, behind, boxes);
+    }
+    VELK_CHECK_TEXT(!aVertex || aVertex->p == a, "!aVertex || aVertex->p == ic.getA()");
+    VELK_CHECK_TEXT(aBox.isValid(), "aBox.isValid()");
+    VELK_CHECK_TEXT(aBox->containsInputCurve(ic), "aBox->containsInputCurve(ic)");
+    following = false;
+    intersectingSeg = R<Segment>();
+    // The meetings are measured on the curve from its real start; the copy whose start moves from box
+    // to box only finds the next box.
+    InputCurve walker = ic;
+    followingSegments.reserve(4096);
+    crossingSegments.reserve(4096);
+    R<Box> box = aBox;
+    bool reachedB = false;
+    // A curve enters a leaf a few times at most; more steps than that go round in a circle.
+    std::size_t const mostSteps = 4 * ownedBoxes.size() + 16;
+    for (std::size_t step = 0;; ++step) {
+        if (step > mostSteps)
+            throw Exception(std::string("PlanarSubdivision: the walk of a curve through the boxes goes round"));
+        VELK_CHECK_TEXT(box.isValid(), "box.isValid()");
+        VELK_CHECK_TEXT(walker.getB() == b, "orgIC.getB() == ic.getB()");
+        VELK_CHECK_TEXT(box->children.empty(), "box->children.empty()");
+        boxes.insert(box);
+        Walk::gatherMeetings(*this, box, ic, aVertex, base);
+        if (Walk::chooseMeeting(*this, ic, aVertex, x, intersectingSeg, following)) {
+            xBox = following && root->containsPoint(x) ? locateBox(x, R<Box>()) : box;
+            if (xBox->boundaryContainsPoint(x)) {
+                Vector2D const ahead = ic.arc ? x + (x - ic.center).getPerpendicular() : x == b ? x + (b - a) : b;
+                Walk::addBoxAcross(*this, xBox, x, ahead, boxes);
+            }
+            return;
+        }
+        VELK_CHECK_TEXT(intersectingSeg || aVertex || (followingSegments.empty() && crossingSegments.empty()),
+                        "intersectingSegment || aVertex || (followingSegments.empty() && crossingSegments.empty())");
+        if (reachedB) return;
+        Vector2D nextBoxStart;
+        R<Box> const newBox = getNeighbour(box, walker, nextBoxStart);
+        VELK_CHECK_TEXT(!newBox || newBox->containsPoint(nextBoxStart) || nextBoxStart.getX() == newBox->maxX ||
+                            nextBoxStart.getY() == newBox->maxY,
+                        "!newBox || newBox->containsPoint(nextBoxStart) || nextBoxStart.getX() == newBox->maxX || "
+                        "nextBoxStart.getY() == newBox->maxY");
+        VELK_CHECK_TEXT(!newBox || walker.containsPoint(nextBoxStart), "!newBox || ic.containsPoint(nextBoxStart)");
+        if (!newBox) {
+            VELK_CHECK_TEXT(!root->containsPoint(b) || box->containsPoint(b, minDist),
+                            "!root->containsPoint(ic.getB()) || box->containsPoint(ic.getB(), minDist)");
+            return;
+        }
+        walker.setStart(nextBoxStart, false);
+        reachedB = (nextBoxStart - b).getSquareModulus() < minDistSq;
+        VELK_CHECK_TEXT(newBox->containsInputCurve(walker), "newBox->containsInputCurve(ic)");
+        box = newBox;
+    }
+}
+
+PlanarSubdivision::R<PlanarSubdivision::Segment> PlanarSubdivision::createSegment(R<Vertex>& start, R<Vertex>& end,
+                                                                                  InputCurve const& ic, BoxSet& boxes,
+                                                                                  R<Face> face, bool handleFaces,
+                                                                                  bool checkArcs) {
+    VELK_CHECK_TEXT(start->p != end->p, "start->p != end->p");
+    VELK_CHECK_TEXT(ic.containsPoint(start->p), "ic.containsPoint(start->p)");
+    VELK_CHECK_TEXT(ic.getA() == start->p, "ic.getA() == start->p");
+    VELK_CHECK_TEXT(ic.containsPoint(end->p, 4 * minDistSq), "ic.containsPoint(end->p, 4 * minDistSq)");
+    if (checkArcs && !ic.arc && someArcContainsSegment(start->p, end->p)) return {};
+    InputCurve curve = ic;
+    if (curve.arc) {
+        curve.setStart(start->p, false);
+        curve.setEnd(end->p, false);
+        Walk::makeEquidistant(curve);
+    }
+    R<Segment> newS = curve.arc ? createArcSegment(start, end, curve.center) : createStraightSegment(start, end);
+    newS->leftFace = face;
+    newS->rightFace = face;
+    newS->consideredVertex = start;
+    auto const alreadyThere = start->segments.find(newS);
+    newS->consideredVertex = R<Vertex>();
+    if (alreadyThere != start->segments.end()) {
+        VELK_CHECK_TEXT(((*alreadyThere)->start == newS->start && (*alreadyThere)->end == newS->end) ||
+                            ((*alreadyThere)->start == newS->end && (*alreadyThere)->end == newS->start),
+                        "((*alreadyThere)->start == newS->start && (*alreadyThere)->end == newS->end) || "
+                        "((*alreadyThere)->start == newS->end && (*alreadyThere)->end == newS->start)");
+        return {};
+    }
+    if (newS->arc) arcs.insert(newS);
+    if (face && start->segments.empty() && end->segments.empty()) face->containedComponents.insert(newS);
+    insertAt(start, newS);
+    insertAt(end, newS);
+    newS->boxes = boxes;
+    for (R<Box> const& box : boxes) {
+        VELK_CHECK_TEXT(box->containsSegment(newS), "(*bi).getValue()->containsSegment(newS)");
+        box->segments.insert(newS);
+        splitBox(box);
+    }
+    if (!handleFaces) return newS;
+    VELK_CHECK_TEXT(face.isValid(), "face.isValid()");
+    R<Vertex> c1 = findComponent(start);
+    R<Vertex> c2 = findComponent(end);
+    VELK_CHECK_TEXT(c1 && c2, "c1 && c2");
+    if (c1 == c2)
+        splitFaceAlongEdge(newS, start, !isLeftSideOfSegmentInterior(newS, start));
+    else
+        makeUnionOfComponentsAndHandleExtremeRoots(c1, c2, face);
+    return newS;
+}
+
+PlanarSubdivision::R<PlanarSubdivision::Vertex> PlanarSubdivision::splitSegment(R<Segment>& s, Vector2D const& p) {
+    VELK_CHECK_TEXT(s->containsPoint(p), "s->containsPoint(p)");
+    if (p == s->start->p) return s->start;
+    if (p == s->end->p) return s->end;
+    R<Vertex> newV = makeNewComponent(p);
+    VELK_CHECK_TEXT(newV.isValid(), "newV.isValid()");
+    if (!newV) return {};
+    R<Vertex> start = s->start;
+    R<Vertex> const end = s->end;
+    R<Segment> s1, s2;
+    if (s->arc) {
+        // The vertex may have been put on the axis: each piece gets the centre its own ends agree on.
+        InputCurve const first = Walk::pieceOf(s, start->p, newV->p), second = Walk::pieceOf(s, newV->p, end->p);
+        s1 = createArcSegment(start, newV, first.center);
+        s2 = createArcSegment(newV, end, second.center);
+    } else {
+        s1 = createStraightSegment(start, newV);
+        s2 = createStraightSegment(newV, end);
+    }
+    for (R<Segment> const& piece : {s1, s2}) {
+        piece->bases = s->bases;
+        piece->orientation = s->orientation;
+        piece->leftFace = s->leftFace;
+        piece->rightFace = s->rightFace;
+    }
+    for (R<Face> const& f : {s->leftFace, s->rightFace}) {
+        if (!f) continue;
+        if (f->segment == s) f->segment = s1;
+        auto const held = f->containedComponents.find(s);
+        if (held != f->containedComponents.end() && *held == s) {
+            f->containedComponents.erase(held);
+            f->containedComponents.insert(s1);
+        }
+    }
+    if (s->arc) {
+        arcs.erase(s);
+        arcs.insert(s1);
+        arcs.insert(s2);
+    }
+    eraseAt(start, s);
+    eraseAt(end, s);
+    insertAt(start, s1);
+    insertAt(newV, s1);
+    insertAt(newV, s2);
+    insertAt(end, s2);
+    for (R<Box> const& box : s->boxes) {
+        box->segments.erase(s);
+        for (R<Segment> const& piece : {s1, s2}) {
+            if (!box->containsSegment(piece)) continue;
+            box->segments.insert(piece);
+            piece->boxes.insert(box);
+        }
+    }
+    s->boxes.clear();
+    makeUnionOfComponents(newV, start);
+    return newV;
+}
+
+PlanarSubdivision::R<PlanarSubdivision::Face> PlanarSubdivision::decideFaceAtCross(
+    InputCurve const& ic, R<Vertex> const& aVertex, Vector2D const& x, R<Segment> const& intersectingSeg) const {
+    VELK_CHECK_TEXT(ic.getA() == aVertex->p, "ic.getA() == aVertex->p");
+    VELK_CHECK_TEXT(ic.containsPoint(x, 4 * minDistSq), "ic.containsPoint(x, 4 * minDistSq)");
+    VELK_CHECK_TEXT(intersectingSeg->containsPoint(x), "intersectingSeg->containsPoint(x)");
+    InputCurve piece = ic;
+    piece.setEnd(x, false);
+    Walk::makeEquidistant(piece);
+    Vertex tip(x);
+    std::unique_ptr<Segment> const probe = Walk::makeProbe(aVertex, R<Vertex>(&tip), piece);
+    auto& around = aVertex->segments;
+    probe->consideredVertex = aVertex;
+    auto after = around.upper_bound(R<Segment>(probe.get()));
+    probe->consideredVertex = R<Vertex>();
+    if (after == around.end()) after = around.begin();
+    VELK_CHECK_TEXT((*after)->start == aVertex || (*after)->end == aVertex,
+                    "(*afterSeg)->start == aVertex || (*afterSeg)->end == aVertex");
+    R<Segment> const afterSeg = *after;
+    if (afterSeg->isTangentTo(piece, false, afterSeg->end == aVertex, aVertex->p)) return {};
+    R<Segment> const beforeSeg = after == around.begin() ? *std::prev(around.end()) : *std::prev(after);
+    VELK_CHECK_TEXT(beforeSeg->start == aVertex || beforeSeg->end == aVertex,
+                    "(*beforeSeg)->start == aVertex || (*beforeSeg)->end == aVertex");
+    if (beforeSeg->isTangentTo(piece, false, beforeSeg->end == aVertex, aVertex->p)) return {};
+    return afterSeg->start == aVertex ? afterSeg->rightFace : afterSeg->leftFace;
+}
+
+PlanarSubdivision::R<PlanarSubdivision::Face> PlanarSubdivision::decideFaceAtCross(InputCurve const& ic,
+                                                                                   Vector2D const& x,
+                                                                                   R<Segment> const& intersectingSeg,
+                                                                                   bool towardX) const {
+    VELK_CHECK_TEXT(ic.containsPoint(x, 4 * minDistSq), "ic.containsPoint(x, 4 * minDistSq)");
+    VELK_CHECK_TEXT(intersectingSeg->containsPoint(x), "intersectingSeg->containsPoint(x)");
+    InputCurve piece = ic;
+    if (towardX)
+        piece.setEnd(x, false);
+    else
+        piece.setStart(x, false);
+    Walk::makeEquidistant(piece);
+    Vector2D const far = towardX ? ic.getA() : ic.getB();
+    R<Segment> const& s = intersectingSeg;
+    if (x == s->start->p || x == s->end->p) {
+        R<Vertex> const v = x == s->start->p ? s->start : s->end;
+        VELK_CHECK_TEXT(v->p == x, "v->p == x");
+        Vertex farVertex(far);
+        R<Vertex> const other(&farVertex);
+        std::unique_ptr<Segment> const probe =
+            towardX ? Walk::makeProbe(other, v, piece) : Walk::makeProbe(v, other, piece);
+        auto& around = v->segments;
+        probe->consideredVertex = v;
+        auto after = around.upper_bound(R<Segment>(probe.get()));
+        probe->consideredVertex = R<Vertex>();
+        if (after == around.end()) after = around.begin();
+        VELK_CHECK_TEXT((*after)->start == v || (*after)->end == v, "(*afterSeg)->start == v || (*afterSeg)->end == v");
+        R<Segment> const afterSeg = *after;
+        R<Segment> const beforeSeg = after == around.begin() ? *std::prev(around.end()) : *std::prev(after);
+        VELK_CHECK_TEXT(beforeSeg->start == v || beforeSeg->end == v,
+                        "(*beforeSeg)->start == v || (*beforeSeg)->end == v");
+        for (R<Segment> const& seg : {afterSeg, beforeSeg}) {
+            bool const along = towardX ? seg->coincidesWith(ic, true, seg->end == v, x)
+                                       : seg->isTangentTo(ic, false, seg->end == v, x);
+            if (along) return {};
+        }
+        return afterSeg->start == v ? afterSeg->rightFace : afterSeg->leftFace;
+    }
+    VELK_CHECK_TEXT(
+        (s->start->p - x).getSquareModulus() >= minDistSq && (s->end->p - x).getSquareModulus() >= minDistSq,
+        "(intersectingSeg->start->p - x).getSquareModulus() >= minDistSq && "
+        "(intersectingSeg->end->p - x).getSquareModulus() >= minDistSq");
+    if (!s->arc && !ic.arc && lineContainsPoint(s->start->p, s->end->p, far, minDistSq)) return {};
+    if (s->arc && ic.arc && (s->center - ic.center).getSquareModulus() < minDistSq &&
+        std::fabs(s->getRadius() - (ic.getA() - ic.center).getModulus()) < minDist)
+        return {};
+    Vector2D const dSeg = s->getDirectionAt(x, false).getNormalized();
+    Vector2D const dIc = piece.getDirectionAt(x, !towardX).getNormalized();
+    return Vector2D::cross(dIc, dSeg) < 0 ? s->rightFace : s->leftFace;
+}
+
+bool PlanarSubdivision::inShadowOf(InputCurve const& ic, Vector2D const& x, R<Segment> const& s) {
+    Vector2D const& a = ic.getA();
+    if (x == a) return false;
+    VELK_CHECK_TEXT(ic.containsPoint(x, 4 * minDistSq), "ic.containsPoint(x, 4 * minDistSq)");
+    InputCurve piece = ic;
+    piece.setEnd(x, false);
+    Walk::makeEquidistant(piece);
+    Vector2D const& p = s->start->p;
+    Vector2D const& q = s->end->p;
+    if (!piece.arc && !s->arc) {
+        if (a == p || a == q || x == p || x == q) return false;
+        return intersectSegmentSegmentSimple(a, x, p, q, 0.0);
+    }
+    Intersections const points = !s->arc      ? intersectSegmentArcSimple(p, q, a, x, piece.center)
+                                 : !piece.arc ? intersectSegmentArcSimple(a, x, p, q, s->center)
+                                              : intersectArcArcSimple(p, q, s->center, a, x, piece.center);
+    for (unsigned k = 0; k < points.size(); ++k) {
+        Vector2D const& m = points.points[k];
+        if ((m - a).getSquareModulus() > minDistSq && (m - x).getSquareModulus() > minDistSq) return true;
+    }
+    return false;
+}
+
+}  // namespace Velk
