@@ -26,6 +26,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -465,6 +466,8 @@ private:
     void checkRedundantVertex(R<Vertex> v, double tolSq);
     void addNewRemoveOldSegments(SegmentSet& segments, R<Face> const& face, R<Segment> const& s,
                                  R<Vertex> const& v) const;
+    /// The walks along face boundaries and the bookkeeping of islands that the operations above share.
+    class FaceKeeping;
 
     // Mirroring and thinning.
     void addMirrorOfBox(R<Box> box);
@@ -506,6 +509,21 @@ private:
     /// order, rather than from within it, so that no insertion nests in another.
     std::vector<InputCurve> pendingBridges;
     bool inserting = false;
+    /// The segment that stands for each component among the islands of its face, by the component's
+    /// representative: a hint, checked on every use. A copy starts without hints and gathers them
+    /// again when first asked.
+    struct IslandHints {
+        IslandHints() = default;
+        IslandHints(IslandHints const&) {}
+        IslandHints& operator=(IslandHints const&) {
+            members.clear();
+            gathered = false;
+            return *this;
+        }
+        std::unordered_map<Vertex const*, R<Segment>> members;
+        bool gathered = false;
+    };
+    IslandHints islandHints;
 };
 
 }  // namespace Velk
