@@ -487,6 +487,17 @@ private:
     void floodFill(std::vector<bool>& visited, int f, std::vector<int>& containedFaces) const;
     void floodFillConsiderFaceBoundary(std::vector<bool>& visited, int f, std::vector<int>& containedFaces,
                                        R<Segment> s, R<Vertex> v) const;
+    /// A walk along one boundary cycle (detail/CycleWalk.h), and one along every cycle of a face in
+    /// turn: the floods keep face walks on a stack of their own instead of recursing.
+    struct CycleWalk;
+    struct FaceWalk;
+    /// Decides face f by each of its cycles in turn until one makes it bad; whether it is bad.
+    bool decideBadFaceByItsCycles(std::vector<std::pair<const void*, bool>> const& badSideBases,
+                                  std::vector<std::pair<const void*, bool>> const& spreadingBases,
+                                  std::vector<bool>& badFace, int f) const;
+    /// The first segment that the curve meets from its start (of tag `base` unless that is null), and
+    /// where; a start outside the region, or on its upper or right edge, throws NullPointerException.
+    R<Segment> findFirstMeeting(InputCurve const& ic, const void* const& base, Vector2D& x, bool& following) const;
 
     std::map<R<Vertex>, ComponentEntry, LeftOfVertex> components;
     bool removeInnerSegments;
@@ -524,6 +535,12 @@ private:
         bool gathered = false;
     };
     IslandHints islandHints;
+    /// Scratch of getBoundaries, one flag per face. A face once decided and found good has no bad-side
+    /// entry pointing at it, so from then on only a bad face across a segment of a spreading entry that
+    /// points at it can make it bad; the second flag tells that one does. So a face reached again is
+    /// decided at once, not by walking its cycles anew.
+    mutable std::vector<bool> facesFoundGood;
+    mutable std::vector<bool> facesSpreadInto;
 };
 
 }  // namespace Velk

@@ -23,6 +23,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <limits>
 
@@ -122,6 +124,68 @@ TrianglePlane makePlane(Vector3D const& p0, Vector3D const& p1, Vector3D const& 
     return t;
 }
 
+/// The pieces inserted so far, exactly as given. One inserted again adds nothing, as what the outline
+/// encloses only grows; skipping it saves its walk through the subdivision. Past `LIMIT` pieces all are
+/// forgotten, which bounds the memory.
+class PieceSet {
+public:
+    /// Whether the piece from a to b is new; it is remembered then.
+    bool insert(Vector2D const& a, Vector2D const& b) {
+        if (count >= LIMIT) {
+            slots.clear();
+            count = 0;
+        }
+        if (2 * (count + 1) > slots.size()) grow();
+        Key const key{{a.getX(), a.getY(), b.getX(), b.getY()}};
+        for (std::size_t i = hashOf(key) & (slots.size() - 1);; i = (i + 1) & (slots.size() - 1)) {
+            if (!slots[i].used) {
+                slots[i] = {key, true};
+                ++count;
+                return true;
+            }
+            if (slots[i].key == key) return false;
+        }
+    }
+
+private:
+    static constexpr std::size_t LIMIT = std::size_t(1) << 17;
+    struct Key {
+        double v[4];
+        bool operator==(Key const& o) const noexcept {
+            return v[0] == o.v[0] && v[1] == o.v[1] && v[2] == o.v[2] && v[3] == o.v[3];
+        }
+    };
+    struct Slot {
+        Key key;
+        bool used = false;
+    };
+
+    static std::size_t hashOf(Key const& key) noexcept {
+        std::uint64_t h = 0x9E3779B97F4A7C15ull;
+        for (double d : key.v) {
+            std::uint64_t bits = 0;
+            if (d != 0) std::memcpy(&bits, &d, sizeof bits);  // 0 and -0 are one value
+            h = (h ^ bits) * 0x100000001B3ull;
+            h ^= h >> 29;
+        }
+        return static_cast<std::size_t>(h);
+    }
+    void grow() {
+        std::vector<Slot> old = std::move(slots);
+        slots.assign(old.empty() ? 1024 : 2 * old.size(), Slot{});
+        for (Slot const& s : old) {
+            if (!s.used) continue;
+            std::size_t i = hashOf(s.key) & (slots.size() - 1);
+            while (slots[i].used)
+                i = (i + 1) & (slots.size() - 1);
+            slots[i] = s;
+        }
+    }
+
+    std::vector<Slot> slots;
+    std::size_t count = 0;
+};
+
 }  // namespace
 
 struct SpunProfile::ImagePoint {
@@ -166,6 +230,7 @@ struct SpunProfile::Snaps {
     bool refused = false;
     detail::CoordinateSnap x;
     detail::CoordinateSnap y;
+    PieceSet inserted;
     std::vector<ImagePoint> accepted;
     std::vector<ImagePoint> pending;
 };
@@ -274,7 +339,6 @@ void SpunProfile::addTriangle(Vector3D const& p0, Vector3D const& p1, Vector3D c
             linearizeAndRotateSegment(corners[k], corners[(k + 1) % 3]);
         return;
     }
-    if (isEnclosed(p0, p1, p2)) return;
     TrianglePlane const t = makePlane(p0, p1, p2, n, m_origin, m_axis);
     if (!t.axisAlongPlane) {
         // The axis stands across the plane: the image holds the rays from the piercing point.
@@ -330,20 +394,6 @@ bool SpunProfile::holdsTriangle(Vector3D const& p0, Vector3D const& p1, Vector3D
     s.checkPieces = !(sameFrame && s.inBox(p0) && s.inBox(p1) && s.inBox(p2));
     auto holds = [&](Vector3D const& p) { return s.holds(getProjectedPoint(p), m_completeProfile); };
     return !s.checkPieces || (holds(p0) && holds(p1) && holds(p2));
-}
-
-bool SpunProfile::isEnclosed(Vector3D const& p0, Vector3D const& p1, Vector3D const& p2) const {
-    if (!ps) return false;
-    // The axial coordinate is linear, so its extremes lie at corners, and so does the largest radius;
-    // no point of the triangle lies nearer the axis than a corner less the longest edge.
-    Vector2D const r0 = getProjectedPoint(p0), r1 = getProjectedPoint(p1), r2 = getProjectedPoint(p2);
-    double const edge =
-        std::sqrt(std::max({(p1 - p0).getSquareModulus(), (p2 - p1).getSquareModulus(), (p0 - p2).getSquareModulus()}));
-    double const lowX = std::min({r0.getX(), r1.getX(), r2.getX()});
-    double const highX = std::max({r0.getX(), r1.getX(), r2.getX()});
-    double const lowY = std::min({r0.getY(), r1.getY(), r2.getY()}) - edge;
-    double const highY = std::max({r0.getY(), r1.getY(), r2.getY()});
-    return lowY > 0 && ps->isEnclosed(Vector2D(lowX, lowY), Vector2D(highX, highY));
 }
 
 void SpunProfile::linearizeAndRotateSegment(Vector3D const& P, Vector3D const& Q) {
@@ -421,9 +471,11 @@ void SpunProfile::addSegmentsToAdd() {
     // bounds the rest; the rest follows, as the filter's grid can miss narrow recesses.
     std::size_t visible = 0;
     std::vector<int> const order = detail::BitmapFilter::getInsertionOrder(queue.data(), queue.size(), visible);
-    for (std::size_t k = 0; k < order.size(); ++k) {
-        if (k == visible && visible > 0) subdivision.settle();
-        PlanarSubdivision::InputCurve curve(queue[order[k]].a, queue[order[k]].b);
+    (void)visible;
+    for (int k : order) {
+        Piece const& piece = queue[k];
+        if (!m_snaps->inserted.insert(piece.a, piece.b)) continue;
+        PlanarSubdivision::InputCurve curve(piece.a, piece.b);
         subdivision.addSegment(curve, PlanarSubdivision::emptyBases, true);
     }
     queue.clear();

@@ -117,8 +117,6 @@ private:
         Vector2D b;
     };
 
-    /// Whether the triangle's image lies wholly in what the subdivision knows to be enclosed.
-    bool isEnclosed(Vector3D const& p0, Vector3D const& p1, Vector3D const& p2) const;
     void linearizeAndRotateSegment(Vector3D const& p, Vector3D const& q);
     void addRawSegment(Vector2D const& a, Vector2D const& b);
     void addArcToPS(Vector2D const& a, Vector2D const& b, Vector2D center);

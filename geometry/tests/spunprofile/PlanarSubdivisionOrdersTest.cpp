@@ -38,10 +38,26 @@ struct Elements {
     }
 };
 
+/// The order of s1 and s2 around v, asked as the subdivision asks it: the segment being looked up
+/// carries v as its considered vertex. Either may carry it; the answer must not depend on which.
+bool aroundAt(PS::R<PS::Vertex> const& v, PS::R<PS::Segment> const& s1, PS::R<PS::Segment> const& s2) {
+    auto carrying = [&](PS::R<PS::Segment> const& s) {
+        s->consideredVertex = v;
+        bool const before = PS::AroundVertex()(s1, s2);
+        s->consideredVertex = PS::R<PS::Vertex>();
+        return before;
+    };
+    bool const before = carrying(s1);
+    if (s1 != s2) {
+        EXPECT_EQ(carrying(s2), before);
+    }
+    return before;
+}
+
 TEST(PlanarSubdivision, SegmentsAroundAVertexGoCounterclockwise) {
     Elements el;
     PS::R<PS::Vertex> const o = el.vertex({0, 0});
-    PS::AroundVertex const around{o};
+    auto around = [&](PS::R<PS::Segment> const& s1, PS::R<PS::Segment> const& s2) { return aroundAt(o, s1, s2); };
     // Along +x, +y, -x, -y, and just below +x, which comes last; two of them end at the vertex.
     std::vector<PS::R<PS::Segment>> const star = {el.line(o, el.vertex({1, 0})), el.line(el.vertex({0, 2}), o),
                                                   el.line(o, el.vertex({-1, 0})), el.line(el.vertex({0, -3}), o),
@@ -71,8 +87,10 @@ TEST(PlanarSubdivision, SegmentsAroundAVertexGoCounterclockwise) {
 
     test::ExpectedChecks checks;
     PS::R<PS::Segment> const elsewhere = el.line(el.vertex({5, 5}), el.vertex({6, 5}));
-    (void)around(elsewhere, star[0]);
-    EXPECT_TRUE(checks.saw("vertex == s1->start || vertex == s1->end"));
+    elsewhere->consideredVertex = o;
+    (void)PS::AroundVertex()(elsewhere, star[0]);
+    elsewhere->consideredVertex = PS::R<PS::Vertex>();
+    EXPECT_TRUE(checks.saw("s1->consideredVertex == s1->start || s1->consideredVertex == s1->end"));
 }
 
 TEST(PlanarSubdivision, SegmentsAndVerticesByPosition) {
@@ -130,12 +148,12 @@ TEST(PlanarSubdivision, HandedOutSegmentsStandInTheirOrderAroundEachVertex) {
         PS::R<PS::Vertex> const v = queue.back();
         queue.pop_back();
         if (!checked.insert(&*v).second) continue;
-        PS::AroundVertex const around{v};
-        for (std::size_t k = 0; k < v->segments.size(); ++k) {
-            PS::R<PS::Segment> const s = v->segments[k];
+        std::vector<PS::R<PS::Segment>> const around(v->segments.begin(), v->segments.end());
+        for (std::size_t k = 0; k < around.size(); ++k) {
+            PS::R<PS::Segment> const s = around[k];
             queue.push_back(s->start == v ? s->end : s->start);
-            if (k + 1 == v->segments.size()) continue;
-            EXPECT_FALSE(around(v->segments[k + 1], s)) << "at (" << v->p.getX() << ", " << v->p.getY() << "), " << k;
+            if (k + 1 == around.size()) continue;
+            EXPECT_FALSE(aroundAt(v, around[k + 1], s)) << "at (" << v->p.getX() << ", " << v->p.getY() << "), " << k;
         }
     }
     EXPECT_GT(checked.size(), 10u);

@@ -148,7 +148,7 @@ TEST(PlanarSubdivisionBoxes, PointsAndNeighboursAcrossEdges) {
     {
         ExpectedChecks checks;
         EXPECT_FALSE(In::locateBox(ps, {64, 10}));
-        EXPECT_TRUE(checks.saw("!\"Unwanted control path!\"", "geometry/geometry/spunprofile/PlanarSubdivision"));
+        EXPECT_TRUE(checks.saw("!\"Unwanted control path!\"", "geometry/geometry/spunprofile/PlanarSubdivisionBoxes"));
     }
 
     // Across the edge of the region there is none; into a split box, the child beside the edge.
@@ -242,7 +242,9 @@ TEST(PlanarSubdivisionComponents, UnionByRankAndVerticesOnTheAxis) {
         EXPECT_EQ(v->p.getY() == 0, onAxis) << y;
         PS::ComponentEntry const& entry = In::components(ps).at(v);
         EXPECT_EQ(entry.rootsSet, onAxis) << y;
-        if (onAxis) EXPECT_EQ(entry.minX, v->p.getX());
+        if (onAxis) {
+            EXPECT_EQ(entry.minX, v->p.getX());
+        }
     }
     ExpectedChecks checks;
     EXPECT_FALSE(In::makeNewComponent(ps, {3, 1}));

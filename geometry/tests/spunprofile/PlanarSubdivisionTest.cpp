@@ -7,6 +7,7 @@
 #include <support/Checks.h>
 
 #include "OutlineJudge.h"
+#include "PlanarSubdivisionInspector.h"
 
 #include <gtest/gtest.h>
 
@@ -25,15 +26,6 @@
 #include <vector>
 
 namespace Velk {
-
-/// Reads what the public interface does not show.
-struct PlanarSubdivisionInspector {
-    static auto counts(PlanarSubdivision const& ps) { return ps.getCounts(); }
-    static Vector2D adjustedCenter(double radiusSq, Vector2D const& a, Vector2D const& b) {
-        return PlanarSubdivision::getAdjustedCenter(radiusSq, a, b);
-    }
-};
-
 namespace {
 
 using namespace test;
@@ -148,6 +140,36 @@ TEST(PlanarSubdivision, FollowsTheOutsideAroundLoopsThatTouchAndDanglingEdges) {
         EXPECT_EQ(profiles.front()->entities.size(), c.entities) << c.why;
         EXPECT_NEAR(profiles.front()->getSignedArea(), c.area, 1e-12) << c.why;
         expectClosedCounterclockwise(profiles);
+    }
+}
+
+TEST(PlanarSubdivision, APointOnACurveLiesInNoFace) {
+    // A square with its upper right corner rounded (an arc with the inside on its centre's side) and a
+    // half circle bitten out of its left side (the outside on its centre's side): on a line, at a
+    // corner, on either arc, the answer is the same, and beside them it is the side's own.
+    std::vector<TestCurve> const part = {line(0, 0, 4, 0), line(4, 0, 4, 2), arcAt(2, 2, 2, 0, PI / 2),
+                                         line(2, 4, 0, 4), line(0, 4, 0, 3), arcAt(0, 2, 1, -PI / 2, PI / 2),
+                                         line(0, 1, 0, 0)};
+    struct Case {
+        char const* why;
+        Vector2D p;
+        bool exterior;
+    };
+    double const h = std::sqrt(0.5);
+    for (bool removeInner : {true, false}) {
+        PlanarSubdivision const ps = makeSubdivision(part, removeInner);
+        for (auto const& [why, p, exterior] : {
+                 Case{"on a line", {2, 0}, false},
+                 Case{"at a corner", {4, 0}, false},
+                 Case{"on the rounded corner", {2 + 2 * h, 2 + 2 * h}, false},
+                 Case{"on the bite", {std::cos(-0.5), 2 + std::sin(-0.5)}, false},
+                 Case{"at the bite's deepest point", {1, 2}, false},
+                 Case{"inside", {3, 1}, false},
+                 Case{"in the bite", {0.5, 2}, true},
+                 Case{"beyond the rounded corner", {2 + 2.1 * h, 2 + 2.1 * h}, true},
+             }) {
+            EXPECT_EQ(ps.inExteriorFace(p), exterior) << why << (removeInner ? "" : ", every face kept");
+        }
     }
 }
 
@@ -609,7 +631,7 @@ TEST(PlanarSubdivision, ArcsBeyondAHalfTurnAndMirrorImages) {
         ps.addSegment(wide, NONE, true);
         EXPECT_TRUE(checks.saw(
             "!orgIC.arc || (0 <= orgIC.getSweep() && orgIC.getSweep() <= Math::getPi() + Math::getEpsilon())",
-            "geometry/geometry/spunprofile/PlanarSubdivision"));
+            "geometry/geometry/spunprofile/PlanarSubdivisionInsertion"));
     }
     ps.addSegment(Vector2D(1, 1), Vector2D(2, 1), NONE, true);
     ps.addSegment(Vector2D(2, 1), Vector2D(2, 0), NONE, true);
@@ -689,6 +711,36 @@ TEST(PlanarSubdivision, BoundariesOfRegionsNotMarkedBad) {
     PlanarSubdivision outlineOnly(Region({-10, -10}, {10, 10}), 0.001, true);
     addSquare(outlineOnly, 0, 4, nullptr);
     EXPECT_TRUE(outlineOnly.getBoundaries({{nullptr, true}}, {}).empty());
+}
+
+TEST(PlanarSubdivision, BadnessSpreadsFaceByFaceOnlyWhereItsEntriesPoint) {
+    // Three nested squares T, S and U: the rings between them and the inside of U. Badness starts in
+    // the ring inside T and spreads inward only across the squares whose entries point inward.
+    int const t = 0, s = 0, u = 0;
+    void const* T = &t;
+    void const* S = &s;
+    void const* U = &u;
+    struct Case {
+        char const* why;
+        SideBases spreading;
+        std::vector<double> areas;
+    };
+    for (Case const& c : {
+             Case{"no spreading: the outer face, and the rest inside S", {}, {36, 16}},
+             Case{"into the ring inside S, not into U", {{S, false}}, {36, 4}},
+             Case{"through both into the inside of U", {{S, false}, {U, false}}, {36}},
+             Case{"U's entry alone reaches nothing bad", {{U, false}}, {36, 16}},
+             Case{"an entry pointing outward spreads nothing inward", {{S, true}, {U, true}}, {36, 16}},
+         }) {
+        PlanarSubdivision ps(Region({-10, -10}, {10, 10}), 0.001, false);
+        addSquare(ps, 0, 6, T);
+        addSquare(ps, 1, 5, S);
+        addSquare(ps, 2, 4, U);
+        auto const chains = ps.getBoundaries({{T, false}}, c.spreading);
+        ASSERT_EQ(chains.size(), c.areas.size()) << c.why;
+        for (std::size_t k = 0; k < chains.size(); ++k)
+            EXPECT_NEAR(chainArea(chains[k]), c.areas[k], 1e-12) << c.why;
+    }
 }
 
 }  // namespace
@@ -877,7 +929,7 @@ TEST(PlanarSubdivision, HandedOutElementsStayValidAndCopiesAreIndependent) {
     ASSERT_EQ(copied.size(), 1u);
     EXPECT_NE(copied[0][0].first, side);
 
-    // Settling anew and destroying the source leave what was handed out intact.
+    // Growing the source leaves what it handed out in place; the copy's own elements outlive it.
     addSquare(*source, 5, 7, T);
     EXPECT_EQ(source->getBoundaries({{T, true}}, {}).size(), 2u);
     EXPECT_EQ(side->start->p, Vector2D(0, 0));
