@@ -127,9 +127,13 @@ TEST(PlanarSubdivisionBoxes, NoBoxNarrowerThanAThousandthOfTheRegionIsSplit) {
 }
 
 TEST(PlanarSubdivisionBoxes, ASegmentOnTheBorderOfTwoLeavesIsListedInBoth) {
-    PS ps = makeCrowdedQuarter();
+    // The segment lies on the line between the two right quarters when the region is split.
+    PS ps(Region({0, 0}, {64, 64}), 0.001, false);
     ps.addSegment({40, 32}, {44, 32}, NONE, true);
+    for (int k = 0; k < 32; ++k)
+        ps.addSegment({1 + 0.9 * k, 2}, {1 + 0.9 * k, 4}, NONE, true);
     PS::R<PS::Box> const root = In::root(ps);
+    ASSERT_FALSE(root->children.empty());
     PS::R<PS::Box> const below = root->children[1][0], above = root->children[1][1];
     ASSERT_EQ(below->segments.size(), 1u);
     ASSERT_EQ(above->segments.size(), 1u);
@@ -246,8 +250,9 @@ TEST(PlanarSubdivisionComponents, UnionByRankAndVerticesOnTheAxis) {
             EXPECT_EQ(entry.minX, v->p.getX());
         }
     }
+    // Only a component's representative is keyed by its position.
     ExpectedChecks checks;
-    EXPECT_FALSE(In::makeNewComponent(ps, {3, 1}));
+    EXPECT_FALSE(In::makeNewComponent(ps, {2, 1}));
     EXPECT_TRUE(checks.saw("res.second"));
 }
 
