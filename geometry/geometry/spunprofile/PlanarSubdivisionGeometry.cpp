@@ -209,14 +209,17 @@ std::pair<bool, std::pair<Vector2D, double>> PlanarSubdivision::intersectLineLin
                                                                                   Vector2D const& d) noexcept {
     double const den = (d.getY() - c.getY()) * (b.getX() - a.getX()) - (d.getX() - c.getX()) * (b.getY() - a.getY());
     if (den == 0) return {false, {Vector2D(), 0.0}};
-    double const t =
-        ((c.getX() - a.getX()) * (d.getY() - c.getY()) - (c.getY() - a.getY()) * (d.getX() - c.getX())) / den;
+    double t = ((c.getX() - a.getX()) * (d.getY() - c.getY()) - (c.getY() - a.getY()) * (d.getX() - c.getX())) / den;
     // Lines that share an end meet there exactly.
     if (a == c || a == d) {
         VELK_CHECK(Math::isImproper(t));
         return {true, {a, 0.0}};
     }
     if (b == c || b == d) {
+        // With d - a in place of c - a (the same on the line cd), a shared d makes the numerator den itself,
+        // bit for bit; c - a brings rounding that the tiny den of nearly parallel lines blows past 1e-9.
+        if (b == d)
+            t = ((d.getX() - a.getX()) * (d.getY() - c.getY()) - (d.getY() - a.getY()) * (d.getX() - c.getX())) / den;
         VELK_CHECK(Math::isImproper(t - 1.0));
         return {true, {b, 1.0}};
     }

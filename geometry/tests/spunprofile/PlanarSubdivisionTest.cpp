@@ -568,6 +568,26 @@ TEST(PlanarSubdivision, GeometryOfSegmentsAndArcs) {
     EXPECT_EQ(PlanarSubdivisionInspector::adjustedCenter(1, {0, 1}, {1, 0}), Vector2D(1, 1));
 }
 
+TEST(PlanarSubdivision, LinesSharingAnEndMeetThereHoweverNearlyParallel) {
+    // A short input piece ending on the far end of a long edge, 0.08 degrees apart, as a 100 m shaft gave.
+    Vector2D const a(28756.451168551419, 10157.39091205552), b(28756.452849122823, 10157.391604778588);
+    Vector2D const c(28517.638671875, 10058.565571445293);
+    struct Case {
+        char const* why;
+        Vector2D p, q, r, s, at;
+        double t;
+    };
+    for (auto const& [why, p, q, r, s, at, t] :
+         {Case{"end shares the second end", a, b, c, b, b, 1.0}, Case{"end shares the first end", a, b, b, c, b, 1.0},
+          Case{"start shares the second end", b, a, c, b, b, 0.0},
+          Case{"start shares the first end", b, a, b, c, b, 0.0}}) {
+        auto const crossing = PlanarSubdivision::intersectLineLine(p, q, r, s);
+        EXPECT_TRUE(crossing.first) << why;
+        EXPECT_EQ(crossing.second.first, at) << why;
+        EXPECT_EQ(crossing.second.second, t) << why;
+    }
+}
+
 TEST(PlanarSubdivision, IgnoresCurvesOutsideItsRegionOrNotFinite) {
     double const inf = std::numeric_limits<double>::infinity();
     PlanarSubdivision ps(Region({0, 0}, {10, 10}), 0.001, true);
