@@ -82,7 +82,13 @@ Vector2D leavingAt(Segment const& s, R<Vertex> const& v) {
     return v == s.start ? Vector2D(-r.getY(), r.getX()) : Vector2D(r.getY(), -r.getX());
 }
 
-double curvatureOf(Segment const& s) { return s.arc ? 1 / (s.start->p - s.center).getModulus() : 0.0; }
+/// The curvature of s as it leaves its end v: positive where it turns left, as an arc leaving its
+/// start does, negative where it turns right, 0 for a straight segment.
+double curvatureLeaving(Segment const& s, R<Vertex> const& v) {
+    if (!s.arc) return 0.0;
+    double const k = 1 / (s.start->p - s.center).getModulus();
+    return v == s.start ? k : -k;
+}
 
 /// A turn of nearly nothing taken as the turn just short of or just past it, and one of nearly a full
 /// turn likewise, so that a walk's sum keeps the turn it is decided to be.
@@ -373,9 +379,10 @@ double PlanarSubdivision::FaceKeeping::turnAt(Segment const& oldS, Segment const
     VELK_CHECK_TEXT(0 <= addition && addition <= TWO_PI, "0 <= addition && addition <= Math::get2Pi()");
     if (v->segments.size() >= 3) return turnBetweenNeighbours(oldS, s, v, ccw, addition, aOut);
     if (!oldS.arc && !s.arc) return addition;
-    // Two pieces whose directions differ by less than their curvatures can part within minDist
-    // cannot be told apart by direction: beyond v they lie as their curvatures put them.
-    double const window = std::max(DIRECTION_NOISE, minDist * (curvatureOf(oldS) + curvatureOf(s)));
+    // Two pieces whose directions differ by less than their curvatures part within minDist cannot be
+    // told apart by direction: beyond v they lie as their curvatures put them, as in the order around v.
+    double const window =
+        std::max(DIRECTION_NOISE, minDist * std::fabs(curvatureLeaving(oldS, v) - curvatureLeaving(s, v)));
     if (addition >= window && addition <= TWO_PI - window) return addition;
     VELK_CHECK_TEXT((!s.arc || !oldS.arc) || (s.arc && oldS.arc &&
                                               (Math::isProper(s.getRadiusSq() - oldS.getRadiusSq()) ||
