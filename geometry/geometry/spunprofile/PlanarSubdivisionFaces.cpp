@@ -450,7 +450,8 @@ double PlanarSubdivision::FaceKeeping::sweepSeenFrom(Segment const& s, R<Vertex>
     } else if (std::fabs(addition) >= PI) {
         VELK_CHECK_TEXT(lineContainsPoint(r, a, b, minDistSq) || lineContainsPoint(r, b, a, minDistSq),
                         "lineContainsPoint(rep->p, v->p, newV->p) || lineContainsPoint(rep->p, newV->p, v->p)");
-        VELK_CHECK_TEXT(std::fabs(addition - TWO_PI) < Math::getEpsilon(),
+        // rep on the line beyond the piece: nearly a full turn either way, as rounding falls.
+        VELK_CHECK_TEXT(std::fabs(std::fabs(addition) - TWO_PI) < Math::getEpsilon(),
                         "abs(addition - Math::get2Pi()) < Math::getEpsilon()");
         addition = 0;
     }
