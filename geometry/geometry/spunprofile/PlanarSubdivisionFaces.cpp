@@ -82,7 +82,13 @@ Vector2D leavingAt(Segment const& s, R<Vertex> const& v) {
     return v == s.start ? Vector2D(-r.getY(), r.getX()) : Vector2D(r.getY(), -r.getX());
 }
 
-double curvatureOf(Segment const& s) { return s.arc ? 1 / (s.start->p - s.center).getModulus() : 0.0; }
+/// The curvature of s as it leaves its end v: positive where it turns left, as an arc leaving its
+/// start does, negative where it turns right, 0 for a straight segment.
+double curvatureLeaving(Segment const& s, R<Vertex> const& v) {
+    if (!s.arc) return 0.0;
+    double const k = 1 / (s.start->p - s.center).getModulus();
+    return v == s.start ? k : -k;
+}
 
 /// A turn of nearly nothing taken as the turn just short of or just past it, and one of nearly a full
 /// turn likewise, so that a walk's sum keeps the turn it is decided to be.
@@ -149,14 +155,12 @@ SegmentsAround::const_iterator findAround(R<Vertex> const& v, R<Segment> const& 
     return around.end();
 }
 
-/// Where s itself stands in a set ordered by position: found by the order, or else by looking at each.
+/// Where s itself stands in a set ordered by position. Positions do not change and two equivalent
+/// segments are never both held, so where the order finds another segment, s is not there.
 std::set<R<Segment>, PlanarSubdivision::LeftOfSegment>::iterator findItself(
     std::set<R<Segment>, PlanarSubdivision::LeftOfSegment>& segments, R<Segment> const& s) {
     auto const found = segments.find(s);
-    if (found != segments.end() && *found == s) return found;
-    for (auto it = segments.begin(); it != segments.end(); ++it)
-        if (*it == s) return it;
-    return segments.end();
+    return found != segments.end() && *found == s ? found : segments.end();
 }
 
 /// A straight segment of no subdivision, to look up a position in a set of segments.
@@ -375,9 +379,10 @@ double PlanarSubdivision::FaceKeeping::turnAt(Segment const& oldS, Segment const
     VELK_CHECK_TEXT(0 <= addition && addition <= TWO_PI, "0 <= addition && addition <= Math::get2Pi()");
     if (v->segments.size() >= 3) return turnBetweenNeighbours(oldS, s, v, ccw, addition, aOut);
     if (!oldS.arc && !s.arc) return addition;
-    // Two pieces whose directions differ by less than their curvatures can part within minDist
-    // cannot be told apart by direction: beyond v they lie as their curvatures put them.
-    double const window = std::max(DIRECTION_NOISE, minDist * (curvatureOf(oldS) + curvatureOf(s)));
+    // Two pieces whose directions differ by less than their curvatures part within minDist cannot be
+    // told apart by direction: beyond v they lie as their curvatures put them, as in the order around v.
+    double const window =
+        std::max(DIRECTION_NOISE, minDist * std::fabs(curvatureLeaving(oldS, v) - curvatureLeaving(s, v)));
     if (addition >= window && addition <= TWO_PI - window) return addition;
     VELK_CHECK_TEXT((!s.arc || !oldS.arc) || (s.arc && oldS.arc &&
                                               (Math::isProper(s.getRadiusSq() - oldS.getRadiusSq()) ||
@@ -445,7 +450,8 @@ double PlanarSubdivision::FaceKeeping::sweepSeenFrom(Segment const& s, R<Vertex>
     } else if (std::fabs(addition) >= PI) {
         VELK_CHECK_TEXT(lineContainsPoint(r, a, b, minDistSq) || lineContainsPoint(r, b, a, minDistSq),
                         "lineContainsPoint(rep->p, v->p, newV->p) || lineContainsPoint(rep->p, newV->p, v->p)");
-        VELK_CHECK_TEXT(std::fabs(addition - TWO_PI) < Math::getEpsilon(),
+        // rep on the line beyond the piece: nearly a full turn either way, as rounding falls.
+        VELK_CHECK_TEXT(std::fabs(std::fabs(addition) - TWO_PI) < Math::getEpsilon(),
                         "abs(addition - Math::get2Pi()) < Math::getEpsilon()");
         addition = 0;
     }
@@ -816,7 +822,8 @@ void PlanarSubdivision::FaceKeeping::handOverBoundary(PlanarSubdivision& sub, R<
 
 /// The islands of oldFace, in order, other than rV's component, that the new cycle from (fromSeg, v)
 /// winds around. An island inside lies within the cycle's extent, so only those whose start lies there
-/// are asked; the islands are ordered by their start, which bounds the search in x.
+/// are asked. The islands are ordered by their start, x first: the search starts at the least x, and a
+/// run of starts at one x outside the extent in y is passed over at one look-up.
 std::vector<R<PlanarSubdivision::Segment>> PlanarSubdivision::FaceKeeping::islandsInside(
     PlanarSubdivision& sub, R<Face> const& oldFace, R<Vertex> const& rV, R<Segment> const& fromSeg, R<Vertex> const& v,
     bool faceOnRightSide) {
@@ -830,16 +837,27 @@ std::vector<R<PlanarSubdivision::Segment>> PlanarSubdivision::FaceKeeping::islan
         extent.add(at->p, 0);
         if (s->arc) extent.add(s->center, (s->start->p - s->center).getModulus());
     }
-    double const margin = minDist;
-    PositionProbe low(Vector2D(extent.minX - margin, -INF), Vector2D(-INF, -INF));
-    PositionProbe high(Vector2D(extent.maxX + margin, INF), Vector2D(INF, INF));
-    auto const last = members.lower_bound(R<Segment>(&high.segment));
-    for (auto it = members.lower_bound(R<Segment>(&low.segment)); it != last; ++it) {
+    double const minX = extent.minX - minDist, maxX = extent.maxX + minDist;
+    double const minY = extent.minY - minDist, maxY = extent.maxY + minDist;
+    // The first island that starts at or after (x, y).
+    auto from = [&members](double x, double y) {
+        PositionProbe probe(Vector2D(x, y), Vector2D(-INF, -INF));
+        return members.lower_bound(R<Segment>(&probe.segment));
+    };
+    auto it = from(minX, -INF);
+    while (it != members.end() && (*it)->start->p.getX() <= maxX) {
+        Vector2D const& p = (*it)->start->p;
+        if (p.getY() < minY) {
+            it = from(p.getX(), minY);
+            continue;
+        }
+        if (p.getY() > maxY) {
+            it = from(p.getX(), INF);
+            continue;
+        }
         R<Segment> const& cs = *it;
-        double const y = cs->start->p.getY();
-        if (y < extent.minY - margin || y > extent.maxY + margin) continue;
-        if (sub.findComponent(cs->start) == rV) continue;
-        if (encloses(cycle, cs->start)) inside.push_back(cs);
+        if (sub.findComponent(cs->start) != rV && encloses(cycle, cs->start)) inside.push_back(cs);
+        ++it;
     }
     return inside;
 }
@@ -1082,6 +1100,9 @@ void PlanarSubdivision::checkRedundantVertex(R<Vertex> v, double tolSq) {
     R<Vertex> q = otherEnd(*s2, v);
     // Two pieces between the same two vertices close a loop; v joins nothing that one piece could.
     if (p == q || !FaceKeeping::isRedundant(*s1, *s2, v, p, q, tolSq)) return;
+    // While curves go in, two arcs keep their vertex on the axis: a circle that touches the axis is cut
+    // there so that its mirror image meets it at that vertex, not tangentially inside one arc.
+    if (inserting && s1->arc && v->p.getY() == 0) return;
     InputCurve const curve = s1->arc ? InputCurve(p->p, q->p, s1->center, false) : InputCurve(p->p, q->p);
     if (FaceKeeping::wouldRepeat(p, q, curve, s1)) return;
     BoxSet boxes(s1->boxes);
