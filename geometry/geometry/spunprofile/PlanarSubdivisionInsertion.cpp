@@ -152,6 +152,7 @@ struct PlanarSubdivision::Walk {
     static void addBoxAcross(PlanarSubdivision const& ps, R<Box> const& box, Vector2D const& from,
                              Vector2D const& toward, BoxSet& boxes);
     static std::unique_ptr<Segment> makeProbe(R<Vertex> const& start, R<Vertex> const& end, InputCurve const& piece);
+    static bool liesRightOf(R<Segment> const& s, Vector2D const& x, InputCurve const& piece, bool towardX);
 
     PlanarSubdivision* ps = nullptr;
     Bases bases{};
@@ -781,6 +782,29 @@ std::unique_ptr<PlanarSubdivision::Segment> PlanarSubdivision::Walk::makeProbe(R
     return piece.arc ? std::make_unique<Segment>(start, end, piece.center) : std::make_unique<Segment>(start, end);
 }
 
+// The side is the one that the vertex about to be made at x will give the piece: the three curves
+// leaving x go in the order around a vertex. Where the piece leaves along s, tangent to it, their
+// directions cannot tell the side and the curvature must; the cross product of the directions alone
+// is noise there, and a curve touching an arc from outside would be taken for one inside it.
+bool PlanarSubdivision::Walk::liesRightOf(R<Segment> const& s, Vector2D const& x, InputCurve const& piece,
+                                          bool towardX) {
+    Vertex tip(x), far(towardX ? piece.getA() : piece.getB());
+    R<Vertex> const at(&tip), other(&far);
+    std::unique_ptr<Segment> const back = makeProbe(s->start, at, pieceOf(s, s->start->p, x));
+    std::unique_ptr<Segment> const ahead = makeProbe(at, s->end, pieceOf(s, x, s->end->p));
+    std::unique_ptr<Segment> const curve = makeProbe(towardX ? other : at, towardX ? at : other, piece);
+    auto before = [&at](std::unique_ptr<Segment> const& s1, std::unique_ptr<Segment> const& s2) {
+        s1->consideredVertex = at;
+        bool const result = AroundVertex()(R<Segment>(s1.get()), R<Segment>(s2.get()));
+        s1->consideredVertex = R<Vertex>();
+        return result;
+    };
+    // Turning counterclockwise from the part ahead sweeps the left of s up to the part behind, then
+    // its right: the curve lies right of s when it comes after the part behind.
+    bool const a = before(ahead, back), b = before(back, curve), c = before(curve, ahead);
+    return (a && b) || (b && c) || (c && a);
+}
+
 // ---------------------------------------------------------------------------------------------------
 // The operations of insertion.
 
@@ -1025,9 +1049,7 @@ PlanarSubdivision::R<PlanarSubdivision::Face> PlanarSubdivision::decideFaceAtCro
     if (s->arc && ic.arc && (s->center - ic.center).getSquareModulus() < minDistSq &&
         std::fabs(s->getRadius() - (ic.getA() - ic.center).getModulus()) < minDist)
         return {};
-    Vector2D const dSeg = s->getDirectionAt(x, false).getNormalized();
-    Vector2D const dIc = piece.getDirectionAt(x, !towardX).getNormalized();
-    return Vector2D::cross(dIc, dSeg) < 0 ? s->rightFace : s->leftFace;
+    return Walk::liesRightOf(s, x, piece, towardX) ? s->rightFace : s->leftFace;
 }
 
 bool PlanarSubdivision::inShadowOf(InputCurve const& ic, Vector2D const& x, R<Segment> const& s) {
