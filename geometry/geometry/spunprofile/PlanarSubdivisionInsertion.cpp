@@ -506,8 +506,15 @@ PlanarSubdivision::Walk::Next PlanarSubdivision::Walk::advance() {
     VELK_CHECK_TEXT(aVertexWasRemoved || aVertex, "aVertexWasRemoved || aVertex");
     ic.setStart(x, false);
     if (ic.arc && !ic.hasConsistentRadii()) {
-        ic.center = getAdjustedCenter(radiusSq, ic.getA(), ic.getB());
+        // A start moved onto a curve beside a half turn may leave the chord a hair longer than the
+        // diameter; the centre is then the chord's middle, as the kernel makes it, without a report.
+        double const halfChordSq = (ic.getA() - ic.getB()).getSquareModulus() / 4;
+        ic.center = getAdjustedCenter(std::max(radiusSq, halfChordSq), ic.getA(), ic.getB());
         checkRadii();
+    } else {
+        // Radii that pass as consistent may still differ by more than the arc tests of the kernel and
+        // of the box walk accept; the piece takes the centre that its edge will have.
+        makeEquidistant(ic);
     }
     VELK_CHECK_TEXT(aBox->containsPoint(x, minDist), "aBox->containsPoint(x, minDist)");
     VELK_CHECK_TEXT(!aVertex || aBox->containsPoint(aVertex->p, minDist),
