@@ -1082,7 +1082,12 @@ void PlanarSubdivision::checkRedundantVertex(R<Vertex> v, double tolSq) {
     R<Vertex> q = otherEnd(*s2, v);
     // Two pieces between the same two vertices close a loop; v joins nothing that one piece could.
     if (p == q || !FaceKeeping::isRedundant(*s1, *s2, v, p, q, tolSq)) return;
-    InputCurve const curve = s1->arc ? InputCurve(p->p, q->p, s1->center, false) : InputCurve(p->p, q->p);
+    // The pieces' centres and radii agree only within tolSq, so the far ends need not lie at one
+    // distance from s1's centre: the joined arc takes a centre equidistant from them.
+    InputCurve const curve = s1->arc ? InputCurve(p->p, q->p, s1->center, true) : InputCurve(p->p, q->p);
+    // Pieces that make a half turn about their own centres may make a hair more about the joined arc's
+    // centre; an arc keeps to a half turn, so the vertex stays.
+    if (curve.arc && curve.getSweep() > PI + Math::getEpsilon()) return;
     if (FaceKeeping::wouldRepeat(p, q, curve, s1)) return;
     BoxSet boxes(s1->boxes);
     boxes.insert(s2->boxes.begin(), s2->boxes.end());
