@@ -1103,7 +1103,12 @@ void PlanarSubdivision::checkRedundantVertex(R<Vertex> v, double tolSq) {
     // While curves go in, two arcs keep their vertex on the axis: a circle that touches the axis is cut
     // there so that its mirror image meets it at that vertex, not tangentially inside one arc.
     if (inserting && s1->arc && v->p.getY() == 0) return;
-    InputCurve const curve = s1->arc ? InputCurve(p->p, q->p, s1->center, false) : InputCurve(p->p, q->p);
+    // The pieces' centres and radii agree only within tolSq, so the far ends need not lie at one
+    // distance from s1's centre: the joined arc takes a centre equidistant from them.
+    InputCurve const curve = s1->arc ? InputCurve(p->p, q->p, s1->center, true) : InputCurve(p->p, q->p);
+    // Pieces that make a half turn about their own centres may make a hair more about the joined arc's
+    // centre; an arc keeps to a half turn, so the vertex stays.
+    if (curve.arc && curve.getSweep() > PI + Math::getEpsilon()) return;
     if (FaceKeeping::wouldRepeat(p, q, curve, s1)) return;
     BoxSet boxes(s1->boxes);
     boxes.insert(s2->boxes.begin(), s2->boxes.end());

@@ -546,14 +546,17 @@ struct PlanarSubdivision::ArcMeeting {
         return false;
     }
 
-    /// Touching circles: the touching point, else an end of arc 1 on arc 2.
+    /// Touching circles: the touching point, else an end of arc 1 on arc 2, else an end of the input on
+    /// arc 1. Circles that touch within `minDist` run within it of each other for a stretch about the
+    /// touching point, so an input that starts or ends on arc 1 in that stretch meets it there even
+    /// where the touching point lies on neither arc.
     bool touching(Vector2D X, Vector2D& x) const noexcept {
         X = snap(X);
         if (onArc1(X, 0) && onArc2(X, PS::minDistSq)) {
             x = X;
             return true;
         }
-        return endOnInput(x);
+        return endOnInput(x) || inputEndOnArc(x);
     }
 
     /// Without a usable crossing: an end of the input that lies on arc 1, put onto it.

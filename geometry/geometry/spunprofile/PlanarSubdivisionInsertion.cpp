@@ -152,6 +152,12 @@ struct PlanarSubdivision::Walk {
     static void addBoxAcross(PlanarSubdivision const& ps, R<Box> const& box, Vector2D const& from,
                              Vector2D const& toward, BoxSet& boxes);
     static std::unique_ptr<Segment> makeProbe(R<Vertex> const& start, R<Vertex> const& end, InputCurve const& piece);
+    static bool liesRightOf(R<Segment> const& s, Vector2D const& x, InputCurve const& piece, bool towardX);
+    static Intersections shadowMeetings(InputCurve const& piece, R<Segment> const& s);
+    static Intersections lineArcMeetings(Vector2D const& from, Vector2D const& to, Vector2D const& arcStart,
+                                         Vector2D const& arcEnd, Vector2D const& c);
+    static Intersections arcArcMeetings(Vector2D const& a1, Vector2D const& b1, Vector2D const& c1, Vector2D const& a2,
+                                        Vector2D const& b2, Vector2D const& c2);
 
     PlanarSubdivision* ps = nullptr;
     Bases bases{};
@@ -500,8 +506,15 @@ PlanarSubdivision::Walk::Next PlanarSubdivision::Walk::advance() {
     VELK_CHECK_TEXT(aVertexWasRemoved || aVertex, "aVertexWasRemoved || aVertex");
     ic.setStart(x, false);
     if (ic.arc && !ic.hasConsistentRadii()) {
-        ic.center = getAdjustedCenter(radiusSq, ic.getA(), ic.getB());
+        // A start moved onto a curve beside a half turn may leave the chord a hair longer than the
+        // diameter; the centre is then the chord's middle, as the kernel makes it, without a report.
+        double const halfChordSq = (ic.getA() - ic.getB()).getSquareModulus() / 4;
+        ic.center = getAdjustedCenter(std::max(radiusSq, halfChordSq), ic.getA(), ic.getB());
         checkRadii();
+    } else {
+        // Radii that pass as consistent may still differ by more than the arc tests of the kernel and
+        // of the box walk accept; the piece takes the centre that its edge will have.
+        makeEquidistant(ic);
     }
     VELK_CHECK_TEXT(aBox->containsPoint(x, minDist), "aBox->containsPoint(x, minDist)");
     VELK_CHECK_TEXT(!aVertex || aBox->containsPoint(aVertex->p, minDist),
@@ -781,6 +794,80 @@ std::unique_ptr<PlanarSubdivision::Segment> PlanarSubdivision::Walk::makeProbe(R
     return piece.arc ? std::make_unique<Segment>(start, end, piece.center) : std::make_unique<Segment>(start, end);
 }
 
+// The side is the one that the vertex about to be made at x will give the piece: the three curves
+// leaving x go in the order around a vertex. Where the piece leaves along s, tangent to it, their
+// directions cannot tell the side and the curvature must; the cross product of the directions alone
+// is noise there, and a curve touching an arc from outside would be taken for one inside it.
+bool PlanarSubdivision::Walk::liesRightOf(R<Segment> const& s, Vector2D const& x, InputCurve const& piece,
+                                          bool towardX) {
+    Vertex tip(x), far(towardX ? piece.getA() : piece.getB());
+    R<Vertex> const at(&tip), other(&far);
+    std::unique_ptr<Segment> const back = makeProbe(s->start, at, pieceOf(s, s->start->p, x));
+    std::unique_ptr<Segment> const ahead = makeProbe(at, s->end, pieceOf(s, x, s->end->p));
+    std::unique_ptr<Segment> const curve = makeProbe(towardX ? other : at, towardX ? at : other, piece);
+    auto before = [&at](std::unique_ptr<Segment> const& s1, std::unique_ptr<Segment> const& s2) {
+        s1->consideredVertex = at;
+        bool const result = AroundVertex()(R<Segment>(s1.get()), R<Segment>(s2.get()));
+        s1->consideredVertex = R<Vertex>();
+        return result;
+    };
+    // Turning counterclockwise from the part ahead sweeps the left of s up to the part behind, then
+    // its right: the curve lies right of s when it comes after the part behind.
+    bool const a = before(ahead, back), b = before(back, curve), c = before(curve, ahead);
+    return (a && b) || (b && c) || (c && a);
+}
+
+// The meetings of a piece with s that may cast a shadow. Curves that touch within minDist meet at
+// their touching point alone: their crossings, computed as such, stand up to sqrt(2 r minDist) to
+// either side of it, far enough from a vertex there to pass for a meeting that shadows what lies
+// beyond. Two arcs of one circle within minDist meet only where one runs along the other, which is
+// no crossing; computed as circles they give points at random along the circle.
+PlanarSubdivision::Intersections PlanarSubdivision::Walk::shadowMeetings(InputCurve const& piece, R<Segment> const& s) {
+    Vector2D const& p = s->start->p;
+    Vector2D const& q = s->end->p;
+    Vector2D const& a = piece.getA();
+    Vector2D const& x = piece.getB();
+    if (piece.arc && s->arc) return arcArcMeetings(p, q, s->center, a, x, piece.center);
+    if (piece.arc) return lineArcMeetings(p, q, a, x, piece.center);
+    return lineArcMeetings(a, x, p, q, s->center);
+}
+
+PlanarSubdivision::Intersections PlanarSubdivision::Walk::lineArcMeetings(Vector2D const& from, Vector2D const& to,
+                                                                          Vector2D const& arcStart,
+                                                                          Vector2D const& arcEnd, Vector2D const& c) {
+    Vector2D const d = to - from;
+    Vector2D const foot = from + d * (Vector2D::dot(c - from, d) / d.getSquareModulus());
+    double const r = (arcStart - c).getModulus(), gap = (foot - c).getModulus();
+    if (std::fabs(gap - r) >= minDist || gap == 0) return intersectSegmentArcSimple(from, to, arcStart, arcEnd, c);
+    Intersections points;
+    Vector2D const touch = c + (foot - c) * (r / gap);
+    if (segmentContainsPoint(from, to, touch, minDistSq, false) &&
+        arcContainsPoint(arcStart, arcEnd, c, touch, 0, false))
+        points.add(touch);
+    return points;
+}
+
+PlanarSubdivision::Intersections PlanarSubdivision::Walk::arcArcMeetings(Vector2D const& a1, Vector2D const& b1,
+                                                                         Vector2D const& c1, Vector2D const& a2,
+                                                                         Vector2D const& b2, Vector2D const& c2) {
+    double const r1 = (a1 - c1).getModulus(), r2 = (a2 - c2).getModulus();
+    double const distSq = (c1 - c2).getSquareModulus();
+    Intersections points;
+    if (distSq < minDistSq && std::fabs(r1 - r2) < minDist) return points;
+    double const D = std::sqrt(distSq);
+    Vector2D const n = (c1 - c2) / D;
+    Vector2D touch;
+    if (std::fabs(D - (r1 + r2)) < minDist || std::fabs(D + r1 - r2) < minDist)
+        touch = c2 + n * r2;
+    else if (std::fabs(D + r2 - r1) < minDist)
+        touch = c2 - n * r2;
+    else
+        return intersectArcArcSimple(a1, b1, c1, a2, b2, c2);
+    if (arcContainsPoint(a1, b1, c1, touch, 0, false) && arcContainsPoint(a2, b2, c2, touch, minDistSq, false))
+        points.add(touch);
+    return points;
+}
+
 // ---------------------------------------------------------------------------------------------------
 // The operations of insertion.
 
@@ -1025,14 +1112,14 @@ PlanarSubdivision::R<PlanarSubdivision::Face> PlanarSubdivision::decideFaceAtCro
     if (s->arc && ic.arc && (s->center - ic.center).getSquareModulus() < minDistSq &&
         std::fabs(s->getRadius() - (ic.getA() - ic.center).getModulus()) < minDist)
         return {};
-    Vector2D const dSeg = s->getDirectionAt(x, false).getNormalized();
-    Vector2D const dIc = piece.getDirectionAt(x, !towardX).getNormalized();
-    return Vector2D::cross(dIc, dSeg) < 0 ? s->rightFace : s->leftFace;
+    return Walk::liesRightOf(s, x, piece, towardX) ? s->rightFace : s->leftFace;
 }
 
 bool PlanarSubdivision::inShadowOf(InputCurve const& ic, Vector2D const& x, R<Segment> const& s) {
     Vector2D const& a = ic.getA();
-    if (x == a) return false;
+    // A meeting within minDist of the start is at the start. Taken as the end of a piece, a point a
+    // hair behind the start would make an arc piece of nearly a full turn, which shadows everything.
+    if ((x - a).getSquareModulus() <= minDistSq) return false;
     VELK_CHECK_TEXT(ic.containsPoint(x, 4 * minDistSq), "ic.containsPoint(x, 4 * minDistSq)");
     InputCurve piece = ic;
     piece.setEnd(x, false);
@@ -1043,9 +1130,7 @@ bool PlanarSubdivision::inShadowOf(InputCurve const& ic, Vector2D const& x, R<Se
         if (a == p || a == q || x == p || x == q) return false;
         return intersectSegmentSegmentSimple(a, x, p, q, 0.0);
     }
-    Intersections const points = !s->arc      ? intersectSegmentArcSimple(p, q, a, x, piece.center)
-                                 : !piece.arc ? intersectSegmentArcSimple(a, x, p, q, s->center)
-                                              : intersectArcArcSimple(p, q, s->center, a, x, piece.center);
+    Intersections const points = Walk::shadowMeetings(piece, s);
     for (unsigned k = 0; k < points.size(); ++k) {
         Vector2D const& m = points.points[k];
         if ((m - a).getSquareModulus() > minDistSq && (m - x).getSquareModulus() > minDistSq) return true;

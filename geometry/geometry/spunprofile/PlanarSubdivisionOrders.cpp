@@ -14,9 +14,11 @@
 // out: its direction's angle turned by the snapping distance times its curvature (at least 1e-9 for an
 // arc). Between curves that turn opposite ways, or a curve and a straight segment, the curvature
 // decides exactly within the window in which they count as tangent; curves that turn the same way are
-// told apart by their curvature only when their radii differ enough. The key is read from the positive
-// x axis, so that an arc whose key lies just past the axis on either side stays beside the straight
-// segment it is tangent to there.
+// told apart by their curvature only when their radii differ enough. Every key is read from the
+// positive x axis into [0, 2 pi), after the turn: the set is a ring cut open there, and walks go round
+// it with wrapping, so a key that the turn or a tilt of a hair carries across the axis must wrap like
+// any other. Keys cut open differently on either side of the axis would put a curve that leaves just
+// above another on the far side of the ring, and the walks would take the wrong face.
 
 #include <geometry/spunprofile/PlanarSubdivision.h>
 #include <platform/system/Debug.h>
@@ -62,13 +64,9 @@ Departure departureOf(PS::Segment const& s, PS::R<PS::Vertex> const& v) {
     // An arc leaves its start counterclockwise and its end clockwise.
     d.curvature = (fromStart ? 1.0 : -1.0) / radius;
     double const turn = std::fmax(keyDistance() * std::fabs(d.curvature), LEAST_TURN);
-    if (fromStart) {
-        d.key += turn;
-        if (d.key >= TWO_PI) d.key -= TWO_PI;
-    } else {
-        // Left below zero: a right turn that leaves along the axis comes first.
-        d.key -= turn;
-    }
+    d.key += fromStart ? turn : -turn;
+    if (d.key >= TWO_PI) d.key -= TWO_PI;
+    if (d.key < 0) d.key += TWO_PI;
     return d;
 }
 

@@ -54,6 +54,15 @@ bool aroundAt(PS::R<PS::Vertex> const& v, PS::R<PS::Segment> const& s1, PS::R<PS
     return before;
 }
 
+/// Whether the segments stand around v in this counterclockwise order, wherever the order starts: a
+/// vertex's set is a ring that the walks go round, cut open at the positive x axis.
+bool inRingAt(PS::R<PS::Vertex> const& v, std::vector<PS::R<PS::Segment>> const& ring) {
+    std::size_t descents = 0;
+    for (std::size_t k = 0; k < ring.size(); ++k)
+        if (!aroundAt(v, ring[k], ring[(k + 1) % ring.size()])) ++descents;
+    return descents <= 1;
+}
+
 TEST(PlanarSubdivision, SegmentsAroundAVertexGoCounterclockwise) {
     Elements el;
     PS::R<PS::Vertex> const o = el.vertex({0, 0});
@@ -70,15 +79,29 @@ TEST(PlanarSubdivision, SegmentsAroundAVertexGoCounterclockwise) {
         }
     }
 
-    // At a common tangent along +x: arcs turning right (radius 1, then 2), the straight segment, arcs
+    // At a common tangent along +y: arcs turning right (radius 1, then 2), the straight segment, arcs
     // turning left (radius 2, then 1). An arc leaving from its end runs clockwise.
     std::vector<PS::R<PS::Segment>> const tangent = {
-        el.arc(el.vertex({1, -1}), o, {0, -1}), el.arc(el.vertex({2, -2}), o, {0, -2}), el.line(o, el.vertex({3, 0})),
-        el.arc(o, el.vertex({2, 2}), {0, 2}), el.arc(o, el.vertex({1, 1}), {0, 1})};
+        el.arc(el.vertex({1, 1}), o, {1, 0}), el.arc(el.vertex({2, 2}), o, {2, 0}), el.line(o, el.vertex({0, 3})),
+        el.arc(o, el.vertex({-2, 2}), {-2, 0}), el.arc(o, el.vertex({-1, 1}), {-1, 0})};
     for (std::size_t i = 0; i + 1 < tangent.size(); ++i)
         EXPECT_TRUE(around(tangent[i], tangent[i + 1])) << i;
     EXPECT_TRUE(around(tangent[0], tangent[4]));
     EXPECT_FALSE(around(tangent[4], tangent[0]));
+
+    // Along +x, where the ring is cut open, the same order holds round the ring; so it does for an arc
+    // that leaves a hair below +x and turns left, which lies above one that leaves along +x and turns
+    // right a snapping distance out.
+    std::vector<PS::R<PS::Segment>> const alongX = {
+        el.arc(el.vertex({1, -1}), o, {0, -1}), el.arc(el.vertex({2, -2}), o, {0, -2}), el.line(o, el.vertex({3, 0})),
+        el.arc(o, el.vertex({2, 2}), {0, 2}),   el.arc(o, el.vertex({1, 1}), {0, 1}),   el.line(o, el.vertex({-1, 0}))};
+    EXPECT_TRUE(inRingAt(o, alongX));
+    Vector2D const tilted(2e-6, 3.5);
+    double const radius = tilted.getModulus();
+    std::vector<PS::R<PS::Segment>> const acrossTheCut = {
+        el.arc(el.vertex({2.5, -2.5}), o, {0, -2.5}), el.arc(o, el.vertex(tilted + Vector2D(radius, 0)), tilted),
+        el.line(o, el.vertex({0, 1})), el.line(o, el.vertex({-1, 0}))};
+    EXPECT_TRUE(inRingAt(o, acrossTheCut));
 
     // Two straight segments leaving in one direction go by position.
     PS::R<PS::Segment> const shorter = el.line(o, el.vertex({0.5, 0.5})), longer = el.line(o, el.vertex({1, 1}));

@@ -197,6 +197,47 @@ TEST(RoundedOutlines, KeepTheirAreaInFixedCases) {
          [](Part& p, Rounding const& r) {
              addChordIsland(p, r, {-6, 1}, 2, 1);
          }},
+        // Once failed among the random parts.
+        {"a ball on a plate, the last arc starting a hair beside the touching point", FOUR,
+         [](Part& p, Rounding const& r) {
+             addRectangle(p, r, {-6.5594056905894025, 2.627471093041688}, {0.87377485753152406, 4.1358839956686344});
+             addCircle(p, r, {-0.71298176742676933, 7.6646635122757258}, 3.5287795166070914, 4, 0);
+         }},
+        {"a circle touching the axis, its ends put onto floats", FLOATS,
+         [](Part& p, Rounding const& r) {
+             addCircle(p, r, {-11.990810407357724, 1.5575361236918226}, 1.5575361236918226, 4, 0.13665606708294573);
+         }},
+        {"circles touching, the second starting on the first", THREE,
+         [](Part& p, Rounding const& r) {
+             double const angle = 1.9321549915831537;
+             addCircle(p, r, {4.6231689198468171, 9}, 1.885030504004535, 4, angle);
+             addCircle(p, r, {3.0869089974784898, 13.064665669306049}, 2.4602659821181709, 8, angle + PI);
+         }},
+        {"circles touching, their arcs joined again after thinning", FLOATS,
+         [](Part& p, Rounding const& r) {
+             double const angle = 2.6271516525983327;
+             addCircle(p, r, {-2.5576656835457459, 9}, 3.0934211826845881, 4, angle);
+             addCircle(p, r, {-6.6845358138171829, 11.332522617472367}, 1.6470132734751768, 8, angle + PI);
+         }},
+        {"a circle on top of another, both of floats", FLOATS,
+         [](Part& p, Rounding const& r) {
+             addCircle(p, r, {0.28942465530096761, 9}, 1.2422975285055862, 4, PI / 2);
+             addCircle(p, r, {0.28942465530096784, 12.268202671765133}, 2.0259051432595467, 4, PI / 2 + PI);
+         }},
+        {"a circle on top of another, leaving their touching point a hair below the horizontal", FOUR,
+         [](Part& p, Rounding const& r) {
+             addCircle(p, r, {2.5417759735797194, 9}, 3.496526798696455, 8, PI / 2);
+             addCircle(p, r, {2.5417759735797198, 15.031735088931741}, 2.5352082902352868, 4, PI / 2 + PI);
+         }},
+        {"a circle of floats touching the axis, thinned to half turns", FLOATS,
+         [](Part& p, Rounding const& r) {
+             addCircle(p, r, {-6.8688567600980903, 2.5351353303746653}, 2.5351353303746653, 4, 0.70215131446682055);
+         }},
+        {"a half circle resting on a plate, its end a hair above the plate", EXACT,
+         [](Part& p, Rounding const& r) {
+             addRectangle(p, r, {-9.8256694162808174, 1.820598079717298}, {-2.2266718718475023, 3.1832833351692482});
+             addCircle(p, r, {-7.3751598028501739, 4.9620332131237523}, 1.7787498779545043, 2, 1.571064204956069);
+         }},
     };
     for (Case const& c : cases) {
         Part part;
