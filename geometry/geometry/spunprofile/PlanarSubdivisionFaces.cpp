@@ -251,6 +251,8 @@ public:
                             R<Vertex> const& q, double tolSq);
     static bool wouldRepeat(R<Vertex> const& p, R<Vertex> const& q, InputCurve const& curve,
                             R<Segment> const& replaced);
+    static bool wouldPassAVertex(Segment const& s1, Segment const& s2, R<Vertex> const& v, R<Vertex> const& p,
+                                 R<Vertex> const& q, InputCurve const& curve);
 };
 
 // Walks.
@@ -1086,7 +1088,37 @@ bool PlanarSubdivision::FaceKeeping::wouldRepeat(R<Vertex> const& p, R<Vertex> c
         Considered const lookingUp(probeHandle, p);
         found = p->segments.find(probeHandle);
     }
+    if (found == p->segments.end() && !curve.arc) {
+        // Straight edges along one direction are told apart by their ends in the order of travel: the
+        // same edge from q to p is looked up as such.
+        Segment reversed(q, p);
+        R<Segment> const reversedHandle(&reversed);
+        Considered const lookingUp(reversedHandle, p);
+        found = p->segments.find(reversedHandle);
+    }
     return found != p->segments.end() && *found != replaced;
+}
+
+/// Whether a vertex other than the three joined lies within minDist of the joined curve. Joining would
+/// move the edge across it, by however little, and leave its edges crossing the joined one.
+bool PlanarSubdivision::FaceKeeping::wouldPassAVertex(Segment const& s1, Segment const& s2, R<Vertex> const& v,
+                                                      R<Vertex> const& p, R<Vertex> const& q, InputCurve const& curve) {
+    Extent near;
+    for (R<Vertex> const& end : {p, v, q})
+        near.add(end->p, minDist);
+    if (curve.arc) near.add(curve.center, (p->p - curve.center).getModulus() + minDist);
+    auto passed = [&](R<Vertex> const& w) {
+        Vector2D const& x = w->p;
+        if (w == p || w == q || w == v || x.getX() < near.minX || x.getX() > near.maxX || x.getY() < near.minY ||
+            x.getY() > near.maxY)
+            return false;
+        return curve.containsPoint(x);
+    };
+    for (Segment const* s : {&s1, &s2})
+        for (R<Box> const& box : s->boxes)
+            for (R<Segment> const& t : box->segments)
+                if (passed(t->start) || passed(t->end)) return true;
+    return false;
 }
 
 void PlanarSubdivision::checkRedundantVertex(R<Vertex> v, double tolSq) {
@@ -1109,7 +1141,7 @@ void PlanarSubdivision::checkRedundantVertex(R<Vertex> v, double tolSq) {
     // Pieces that make a half turn about their own centres may make a hair more about the joined arc's
     // centre; an arc keeps to a half turn, so the vertex stays.
     if (curve.arc && curve.getSweep() > PI + Math::getEpsilon()) return;
-    if (FaceKeeping::wouldRepeat(p, q, curve, s1)) return;
+    if (FaceKeeping::wouldRepeat(p, q, curve, s1) || FaceKeeping::wouldPassAVertex(*s1, *s2, v, p, q, curve)) return;
     BoxSet boxes(s1->boxes);
     boxes.insert(s2->boxes.begin(), s2->boxes.end());
     removeSegment(s1, p);

@@ -14,7 +14,9 @@
 // Every new vertex also cuts the segments that pass within `minDist` of it: an edge that runs through
 // a vertex without ending there crosses the edges of that vertex unseen and leaves faces that are not
 // faces. A cut links the two pieces through the vertex first and only then takes the old edge out,
-// so that each step is an ordinary insertion or removal.
+// so that each step is an ordinary insertion or removal; where only outlines are kept and the vertex
+// lies on the bounded side, the old edge goes first, since pieces linked inside a bounded face would
+// go again at once.
 //
 // Unions of components that must be bridged along the axis are queued while a curve is inserted and
 // inserted after it, so insertions never nest; each walk is bounded and fails loudly rather than
@@ -26,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -131,6 +134,15 @@ struct PlanarSubdivision::Walk {
 
     void cutSegmentsNear(R<Vertex> const& v);
     void cutAt(R<Segment> const& t, R<Vertex> v);
+    /// A piece of a cut: the edge along `curve` from `from` to `to`.
+    struct CutPiece {
+        R<Vertex> from;
+        R<Vertex> to;
+        InputCurve const* curve = nullptr;
+    };
+    R<Face> faceBeside(R<Segment> const& t, bool left, bool tGone) const;
+    bool openBoundedSide(R<Segment> const& t, bool left, std::initializer_list<CutPiece> pieces, bool& tGone) const;
+    static bool wouldBeRefused(R<Vertex> const& from, R<Vertex> const& to, InputCurve const& curve);
     bool sideOf(R<Segment> const& t, R<Vertex> const& v, bool& left) const;
     static R<Segment> edgeAlong(R<Vertex> const& from, R<Vertex> const& to, InputCurve const& curve);
     R<Segment> linkCut(R<Vertex> from, R<Vertex> to, InputCurve const& curve, R<Face> const& inFace,
@@ -557,12 +569,21 @@ void PlanarSubdivision::Walk::cutSegmentsNear(R<Vertex> const& v) {
             near.push_back(s);
         }
     }
+    // Nearest first: a segment that passes between v and a farther one is cut before it, so that the
+    // pieces of the farther one never cross it.
+    auto distance = [&](R<Segment> const& s) {
+        return s->arc ? distPointArc(v->p, s->start->p, s->end->p, s->center)
+                      : distPointSegment(v->p, s->start->p, s->end->p);
+    };
+    std::stable_sort(near.begin(), near.end(),
+                     [&](R<Segment> const& a, R<Segment> const& b) { return distance(a) < distance(b); });
     for (R<Segment> const& s : near)
         if (isLinked(s) && !v->segments.empty()) cutAt(s, v);
 }
 
 // The pieces from t's start to v and from v to t's end go in as edges of the face on v's side of t;
-// then t goes, and the thin face between it and the pieces merges into the face beyond t.
+// then t goes, and the thin face between it and the pieces merges into the face beyond t. The face is
+// taken for each piece as it then stands.
 void PlanarSubdivision::Walk::cutAt(R<Segment> const& t, R<Vertex> v) {
     bool left = false;
     if (!sideOf(t, v, left)) return;
@@ -575,16 +596,65 @@ void PlanarSubdivision::Walk::cutAt(R<Segment> const& t, R<Vertex> v) {
     // Where v already has an edge to an end of t along the piece, as where t and the edge cut at v
     // meet at that end, the edge is that piece.
     R<Segment> t1 = edgeAlong(A, v, first);
-    if (!t1) t1 = linkCut(A, v, first, left ? t->leftFace : t->rightFace, t);
-    if (!t1 || !isLinked(t)) return;
+    bool tGone = false;
+    if (!t1) {
+        if (!openBoundedSide(t, left, {{A, v, &first}, {v, B, &second}}, tGone)) return;
+        t1 = linkCut(A, v, first, faceBeside(t, left, tGone), t);
+    }
+    // What the first piece closed may have taken v's other edges as inner ones, and v itself with
+    // them where the piece then only continued the one edge left.
+    if (!t1 || (!tGone && !isLinked(t)) || v->segments.empty()) return;
     R<Segment> t2 = edgeAlong(v, B, second);
-    if (!t2) t2 = linkCut(v, B, second, left ? t->leftFace : t->rightFace, t);
+    if (!t2) {
+        if (!openBoundedSide(t, left, {{v, B, &second}}, tGone)) return;
+        t2 = linkCut(v, B, second, faceBeside(t, left, tGone), t);
+    }
     changedVertices.insert(A);
     changedVertices.insert(B);
     changedVertices.insert(v);
-    if (!t2 || !isLinked(t)) return;
+    if (tGone || !t2 || !isLinked(t)) return;
     R<Segment> const notErase = isLinked(t1) ? t1 : t2;
     if (isLinked(notErase)) ps->removeSegmentAndHandleFaces(t, notErase);
+}
+
+// The face on v's side of t as it stands: linking the first piece may have split it, or merged it
+// with what lay beyond an edge that the piece made inner.
+PlanarSubdivision::R<PlanarSubdivision::Face> PlanarSubdivision::Walk::faceBeside(R<Segment> const& t, bool left,
+                                                                                  bool tGone) const {
+    if (tGone) return ps->outerFace;
+    return left ? t->leftFace : t->rightFace;
+}
+
+// Outlines only: a piece linked on the bounded side of t would lie between two bounded faces and go
+// again at once as an inner segment, and take with it what it was to join. So where v's side of t is
+// bounded, t goes first, its face opening into the unbounded one beyond t, and the pieces close the
+// outline again from there. That is refused where the pieces could not all be linked afterwards.
+bool PlanarSubdivision::Walk::openBoundedSide(R<Segment> const& t, bool left, std::initializer_list<CutPiece> pieces,
+                                              bool& tGone) const {
+    if (tGone || !ps->removeInnerSegments || faceBeside(t, left, false) == ps->outerFace) return true;
+    if ((left ? t->rightFace : t->leftFace) != ps->outerFace) return false;
+    for (CutPiece const& piece : pieces)
+        if (!edgeAlong(piece.from, piece.to, *piece.curve) && wouldBeRefused(piece.from, piece.to, *piece.curve))
+            return false;
+    // t lies on a cycle, having another face on each side, so its ends keep its component together.
+    R<Segment> notErase;
+    for (R<Vertex> const& end : {t->start, t->end})
+        for (R<Segment> const& s : end->segments)
+            if (!notErase && s != t) notErase = s;
+    if (!notErase) return false;
+    ps->removeSegmentAndHandleFaces(t, notErase);
+    tGone = true;
+    return true;
+}
+
+/// Whether createSegment would refuse the edge along `curve` from `from` to `to`: `from` already has
+/// one that leaves it the same way.
+bool PlanarSubdivision::Walk::wouldBeRefused(R<Vertex> const& from, R<Vertex> const& to, InputCurve const& curve) {
+    std::unique_ptr<Segment> const probe = makeProbe(from, to, curve);
+    probe->consideredVertex = from;
+    bool const refused = from->segments.find(R<Segment>(probe.get())) != from->segments.end();
+    probe->consideredVertex = R<Vertex>();
+    return refused;
 }
 
 /// A linked edge between `from` and `to` of the same kind as `curve`: straight, or an arc from `from`

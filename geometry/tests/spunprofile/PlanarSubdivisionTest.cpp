@@ -223,6 +223,130 @@ TEST(PlanarSubdivision, APointBesideAnotherCurveLiesOnIt) {
     expectClosedCounterclockwise(profiles);
 }
 
+/// Area of the convex hull of the curves' ends, which no outline of straight curves exceeds.
+double hullArea(std::vector<TestCurve> const& curves) {
+    std::vector<Vector2D> points;
+    for (TestCurve const& k : curves) {
+        points.push_back(k.a);
+        points.push_back(k.b);
+    }
+    std::sort(points.begin(), points.end(), [](Vector2D const& p, Vector2D const& q) {
+        return p.getX() < q.getX() || (p.getX() == q.getX() && p.getY() < q.getY());
+    });
+    std::vector<Vector2D> hull;
+    for (int pass = 0; pass < 2; ++pass) {
+        std::size_t const base = hull.size();
+        for (Vector2D const& p : points) {
+            while (hull.size() >= base + 2 &&
+                   Vector2D::cross(hull.back() - hull[hull.size() - 2], p - hull[hull.size() - 2]) <= 0)
+                hull.pop_back();
+            hull.push_back(p);
+        }
+        hull.pop_back();
+        std::reverse(points.begin(), points.end());
+    }
+    double twice = 0;
+    for (std::size_t k = 0; k < hull.size(); ++k)
+        twice += Vector2D::cross(hull[k], hull[(k + 1) % hull.size()]);
+    return twice / 2;
+}
+
+TEST(PlanarSubdivision, EdgesWithinMinDistOfOneAnotherKeepOneClosedOutline) {
+    // From the 32-bit corners of turned parts, noisy by about minDist: each set of curves touches
+    // itself and makes one component, whose outline must close without a report, on the curves.
+    struct Case {
+        char const* why;
+        std::vector<TestCurve> curves;
+        /// The true area where it is known, else negative.
+        double area = -1;
+    };
+    for (Case const& c : {
+             // Near the tip a vertex on one side lies within minDist of the other, on the face's side,
+             // and cuts it there. The pieces of the cut, linked inside the face, went again at once as
+             // inner segments and took the face's outline with them.
+             Case{"a thin triangle's side redrawn piece by piece toward its tip",
+                  {line(-3.818342968350141e-05, 0.001979524998755309, 0.00017231496485623927, 0.001979524998755309),
+                   line(-3.818342968350141e-05, 0.001979524998755309, 0.00017231496485623927, 4.999893829048892),
+                   line(0.00017231496485623927, 0.001979524998755309, 0.00017231496485623927, 4.999893829048892),
+                   line(0.00017231496485623927, 4.9899170150009065, 0.00017231496485623927, 4.999893829048892),
+                   line(0.00017231496485623927, 4.98125602268704, 0.00017231496485623927, 4.9899170150009065),
+                   line(0.00017231496485623927, 4.973917725762592, 0.00017231496485623927, 4.98125602268704),
+                   line(0.00017231496485623927, 4.9679079856502355, 0.00017231496485623927, 4.973917725762592)},
+                  5.260264685248796e-4},
+             Case{"a whisker across a thin triangle near its tip",
+                  {line(-1.772360974428011e-06, 0.0, -1.772360974428011e-06, 16.755541732587176),
+                   line(-1.772360974428011e-06, 16.755541732587176, 1.8911707684310386e-06, 0.0),
+                   line(-1.772360974428011e-06, 16.7206738658705, 1.8911707684310386e-06, 16.72002949328287)}},
+             // Two edges pass a new vertex; the farther one, cut first, crossed the nearer.
+             Case{"noisy copies of a chamfer",
+                  {line(38.542171216063124, 14.212604537393894, 38.56482342922112, 14.216582687098152),
+                   line(37.115081787109375, 13.961350939787845, 38.56482342922112, 14.216582687098152),
+                   line(37.115081787109375, 13.961349919081538, 37.115081787109375, 14.002433091140976),
+                   line(37.115081787109375, 13.961349919081538, 38.56482342922112, 14.216582687098152),
+                   line(38.54214728770796, 14.212599497401017, 38.564799121050804, 14.216577526051925)}},
+             // The first piece of a cut took the vertex's other edges as inner ones and the vertex was
+             // joined away; the second piece went in from a vertex without edges.
+             Case{"noisy copies of an end face",
+                  {line(-1.0706282414698956e-06, 12.703509460971107, 8.038222798489869e-08, 12.701536823500287),
+                   line(-2.9386295530287043e-06, 12.732672603985048, 2.1107263319386504e-06, 5.545959415853056e-06),
+                   line(-2.9386295530287043e-06, 12.682402143809103, -1.0706282414698956e-06, 12.680895779389427),
+                   line(-3.95876761627445e-06, 12.71840175944238, -2.9386295530287043e-06, 12.716158297688517),
+                   line(-3.95876761627445e-06, 12.732672603985048, -1.0706282414698956e-06, 2.9027193921631303e-06),
+                   line(-2.9386295530287043e-06, 2.9027193921631303e-06, -1.0706282414698956e-06, 12.732674557856614),
+                   line(-2.9386295530287043e-06, 12.68089682636044, -1.0706282414698956e-06, 12.68240318370401),
+                   line(-1.0706282414698956e-06, 2.9027193921631303e-06, 8.038222798489869e-08, 12.732674557856614),
+                   line(-1.0706282414698956e-06, 12.713955481280472, 8.038222798489869e-08, 12.716160304354261),
+                   line(-1.0706282414698956e-06, 12.694032619187558, -1.0706282414698956e-06, 12.695850033093697),
+                   line(-1.0706282414698956e-06, 12.701535104184561, -1.0706282414698956e-06, 12.703507679785806),
+                   line(-1.0706282414698956e-06, 12.703507679785806, -1.0706282414698956e-06, 12.705519001534551)}},
+             // Joining a redundant vertex moved its edge across a vertex 4e-11 away.
+             Case{"noisy copies of a corner",
+                  {line(20.59948980553078, 11.548527513861034, 20.59949139886103, 11.595205025497954),
+                   line(6.073775205083034, 11.595209737209762, 20.59948776476235, 11.595206103146712),
+                   line(20.599484679300147, 11.595206103146712, 20.59948776476235, 11.548528986514945),
+                   line(20.59948776476235, 11.548528986514945, 20.59949139886103, 11.595207550502325),
+                   line(6.073775205083034, 11.595205025497954, 20.59949139886103, 11.595207550502325),
+                   line(20.486007691095566, 11.593759493911437, 20.59949139886103, 11.595203971964336),
+                   line(20.59948776476235, 11.595208628075806, 20.59948980553078, 11.548527513861034)}},
+             // Joining a redundant vertex made a second edge between two vertices, running the other way.
+             Case{"a bundle of noisy copies of one line",
+                  {line(10.277479626783823, 10.636778533609908, 10.277479626783823, 10.989142808147033),
+                   line(10.277479626783823, 9.629635025599756, 10.277480656812937, 10.989142808147033),
+                   line(10.277480656812937, 10.973515027007995, 10.277480656812937, 10.974187975000314),
+                   line(10.277478405783313, 10.989146375519452, 10.277479626783823, 10.026385071078666),
+                   line(10.277478405783313, 10.986624468857872, 10.277479626783823, 10.985424324126514),
+                   line(10.277480656812937, 10.986626203983654, 10.277480656812937, 10.98786691688183),
+                   line(10.277480656812937, 9.629632466594304, 10.277480656812937, 10.989148858644276),
+                   line(10.277479626783823, 10.984862698794426, 10.277479626783823, 10.985888099334012),
+                   line(10.277479626783823, 10.981027370664643, 10.277479626783823, 10.982064085107163),
+                   line(10.277479626783823, 10.971236280787426, 10.277479626783823, 10.97174677429882),
+                   line(10.277479626783823, 10.977284238857358, 10.277480656812937, 10.978159593365932),
+                   line(10.277479626783823, 10.973516027627673, 10.277479626783823, 10.974189383548708),
+                   line(10.277477184736641, 10.989146375519452, 10.277479626783823, 9.629630632121371),
+                   line(10.277477184736641, 10.989146375519452, 10.277478405783313, 10.987865157232948)}},
+         }) {
+        PlanarSubdivision ps = makeSubdivision(c.curves, true);
+        auto const profiles = ps.getProfiles();
+        ASSERT_EQ(profiles.size(), 1u) << c.why;
+        expectClosedCounterclockwise(profiles);
+        double perimeter = 0;
+        for (auto const& e : profiles.front()->entities) {
+            perimeter += (e.end - e.start).getModulus();
+            double nearest = std::numeric_limits<double>::infinity();
+            for (TestCurve const& k : c.curves)
+                nearest = std::min(nearest, distanceTo(k, e.start));
+            EXPECT_LE(nearest, PlanarSubdivision::minDist) << c.why;
+        }
+        // The outline moves by less than minDist where edges lie closer than that.
+        double const area = profiles.front()->getSignedArea();
+        EXPECT_GT(area, 0) << c.why;
+        EXPECT_LE(area, hullArea(c.curves) + perimeter * PlanarSubdivision::minDist) << c.why;
+        if (c.area >= 0) {
+            EXPECT_NEAR(area, c.area, perimeter * PlanarSubdivision::minDist) << c.why;
+        }
+    }
+}
+
 TEST(PlanarSubdivision, CurvesAlongOneAnotherAreKeptOnce) {
     // Overlapping pieces of one line, one repeated, and arcs of one circle overlapping.
     PlanarSubdivision ps = makeSubdivision(
