@@ -11,7 +11,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 
 namespace Velk::detail {
@@ -46,24 +45,31 @@ inline constexpr std::uint64_t EXACT_MANTISSA_LIMIT = std::uint64_t(1) << 53;
 inline bool isDecimalDigit(char c) noexcept { return c >= '0' && c <= '9'; }
 inline bool isCSpace(char c) noexcept { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-/// Whether the decimal text from `digits` (a mantissa, perhaps with a point and an exponent) lies
-/// above 1: from_chars reports both overflow and underflow alike, and they must be told apart.
-inline bool isLarge(char const* digits) noexcept {
-    long magnitude = 0;  // digits before the point, less the zeros after it before the first digit
+inline bool isHexDigit(char c) noexcept {
+    return isDecimalDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+/// Whether the text from `digits` (a mantissa, perhaps with a point and an exponent; decimal, or
+/// hex after its "0x" with a binary exponent) lies above 1: from_chars reports both overflow and
+/// underflow alike, and they must be told apart.
+inline bool isLarge(char const* digits, bool hex) noexcept {
+    // Digits before the point, less the zeros after it before the first digit; in bits for hex.
+    long magnitude = 0;
+    long const step = hex ? 4 : 1;
     bool seenPoint = false, seenDigit = false;
     char const* p = digits;
-    for (; isDecimalDigit(*p) || (*p == '.' && !seenPoint); ++p) {
+    for (; (hex ? isHexDigit(*p) : isDecimalDigit(*p)) || (*p == '.' && !seenPoint); ++p) {
         if (*p == '.') {
             seenPoint = true;
         } else if (*p != '0' || seenDigit) {
             seenDigit = true;
-            if (!seenPoint) ++magnitude;
+            if (!seenPoint) magnitude += step;
         } else if (seenPoint) {
-            --magnitude;
+            magnitude -= step;
         }
     }
     long exponent = 0;
-    if (*p == 'e' || *p == 'E') {
+    if (hex ? *p == 'p' || *p == 'P' : *p == 'e' || *p == 'E') {
         char const* q = p + 1;
         bool const negative = *q == '-';
         if (*q == '+' || *q == '-') ++q;
@@ -151,16 +157,17 @@ inline NumberParser::Result NumberParser::parseGeneral(char const* text) noexcep
         ++length;
     if (body[0] == '0' && (body[1] == 'x' || body[1] == 'X')) {
         end = body + 1;  // "0x" without hex digits reads as the 0 before it
-        if (body[2] != '-' && body[2] != '+') {
-            std::from_chars_result const r = std::from_chars(body + 2, body + length, value, std::chars_format::hex);
+        // Only hex digits, perhaps behind a point, make a hex number: from_chars would also take
+        // a sign, "inf" or "nan" there, which the C library reads as letters after the 0.
+        char const* const digits = body + 2;
+        if (isHexDigit(digits[0]) || (digits[0] == '.' && isHexDigit(digits[1]))) {
+            std::from_chars_result const r = std::from_chars(digits, body + length, value, std::chars_format::hex);
             if (r.ec == std::errc()) {
                 end = r.ptr;
             } else if (r.ec == std::errc::result_out_of_range) {
-                // A hex number's size lies in its binary exponent.
-                char const* const e = std::strpbrk(body + 2, "pP");
                 end = r.ptr;
                 rangeError = true;
-                value = e != nullptr && e < r.ptr && e[1] != '-' ? std::numeric_limits<double>::infinity() : 0.0;
+                value = isLarge(digits, true) ? std::numeric_limits<double>::infinity() : 0.0;
             }
         }
     } else {
@@ -170,7 +177,7 @@ inline NumberParser::Result NumberParser::parseGeneral(char const* text) noexcep
         } else if (r.ec == std::errc::result_out_of_range) {
             end = r.ptr;
             rangeError = true;
-            value = isLarge(body) ? std::numeric_limits<double>::infinity() : 0.0;
+            value = isLarge(body, false) ? std::numeric_limits<double>::infinity() : 0.0;
         }
     }
     if (end == text) return {text, 0.0, false};
