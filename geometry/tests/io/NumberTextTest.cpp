@@ -155,7 +155,7 @@ TEST(NumberParser, ReadsWhatTheCLibraryReads) {
 }
 
 // After "0x" only hex digits, perhaps behind a point, make a hex number; "inf" and "nan" there are
-// letters after the zero, as is an exponent without a mantissa.
+// letters after the zero, as is an exponent without a mantissa. An exponent takes one sign at most.
 TEST(NumberParser, ReadsAHexPrefixAsTheCLibraryDoes) {
     for (char const* text : {"0xinf",
                              "0xnan",
@@ -204,7 +204,12 @@ TEST(NumberParser, ReadsAHexPrefixAsTheCLibraryDoes) {
                              "0x0.0p-1",
                              "0x1.fffffffffffff8p1023",
                              "0x1.00000000000008p0",
-                             "0x00000000000000000000001p0"}) {
+                             "0x00000000000000000000001p0",
+                             "0x1p+-9",
+                             "0xfeP+-1",
+                             "0x8p-+7",
+                             "0x1p--1",
+                             "0x1p++1"}) {
         expectAsTheCLibrary(text);
     }
     // A hex number's size lies in its digits as well as in its exponent.

@@ -49,6 +49,35 @@ inline bool isHexDigit(char c) noexcept {
     return isDecimalDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
+/// The end of the hex number whose digits start at `digits`, after its "0x", as the C library reads
+/// it: hex digits with at most one point among them, at least one digit, then perhaps a binary
+/// exponent; `digits` itself when there is none. from_chars is handed no more than this, as it
+/// would also take "inf", "nan", a sign in front or two signs in the exponent.
+inline char const* getHexEnd(char const* digits) noexcept {
+    char const* p = digits;
+    while (isHexDigit(*p))
+        ++p;
+    bool const integer = p != digits;
+    if (*p == '.') {
+        char const* const fraction = ++p;
+        while (isHexDigit(*p))
+            ++p;
+        if (!integer && p == fraction) return digits;
+    } else if (!integer) {
+        return digits;
+    }
+    if (*p == 'p' || *p == 'P') {
+        char const* q = p + 1;
+        if (*q == '+' || *q == '-') ++q;
+        if (isDecimalDigit(*q)) {
+            while (isDecimalDigit(*q))
+                ++q;
+            p = q;
+        }
+    }
+    return p;
+}
+
 /// Whether the text from `digits` (a mantissa, perhaps with a point and an exponent; decimal, or
 /// hex after its "0x" with a binary exponent) lies above 1: from_chars reports both overflow and
 /// underflow alike, and they must be told apart.
@@ -157,11 +186,10 @@ inline NumberParser::Result NumberParser::parseGeneral(char const* text) noexcep
         ++length;
     if (body[0] == '0' && (body[1] == 'x' || body[1] == 'X')) {
         end = body + 1;  // "0x" without hex digits reads as the 0 before it
-        // Only hex digits, perhaps behind a point, make a hex number: from_chars would also take
-        // a sign, "inf" or "nan" there, which the C library reads as letters after the 0.
         char const* const digits = body + 2;
-        if (isHexDigit(digits[0]) || (digits[0] == '.' && isHexDigit(digits[1]))) {
-            std::from_chars_result const r = std::from_chars(digits, body + length, value, std::chars_format::hex);
+        char const* const hexEnd = getHexEnd(digits);
+        if (hexEnd != digits) {
+            std::from_chars_result const r = std::from_chars(digits, hexEnd, value, std::chars_format::hex);
             if (r.ec == std::errc()) {
                 end = r.ptr;
             } else if (r.ec == std::errc::result_out_of_range) {
