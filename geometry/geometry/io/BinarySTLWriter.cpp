@@ -199,6 +199,9 @@ bool BinarySTLWriter::onClose() {
     OutputStream* const stream = output.getStream();
     if (stream != nullptr && stream->isSeekable()) {
         ok = stream->seek(0, OutputStream::START) == 0 && writeHead(numberOfFacets);
+    } else if (stream != nullptr) {
+        // A run without records still leaves the head, so that the file reads back.
+        ok = ensureHead();
     }
     ok = output.close() && ok;
     open = false;

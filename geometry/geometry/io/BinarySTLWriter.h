@@ -3,9 +3,10 @@
 // with spaces, then the facet count) and one 50-byte record per facet. Normals are recomputed from
 // the corners; a coloured facet keeps the low 16 bits of its colour word as the attribute.
 //
-// The head is written before the first record with the count announced (or 0) and again at
-// `onClose` with the final count when the stream can seek. A write that falls short makes the event
-// return false, and one that takes no byte at all throws IOException "Would block.".
+// The head is written before the first record with the count announced (or 0), or at `onClose` in
+// a run without records, and again at `onClose` with the final count when the stream can seek. A
+// write that falls short makes the event return false, and one that takes no byte at all throws
+// IOException "Would block.".
 
 #include <geometry/ColorFacetStream.h>
 #include <geometry/Export.h>
@@ -65,8 +66,9 @@ public:
     using FacetStream::onHighPrecisionFacets;
     bool onFacetProgress(double fraction) override;
     bool onBoundingBox(BoundingBox3D const& box) override;
-    /// Rewrites the head with the final count on a seekable stream and releases a file the writer
-    /// created; false when the run was not open or a write fell short.
+    /// Rewrites the head with the final count on a seekable stream; writes the head with the count
+    /// 0 to a stream that cannot seek when no record or count came. Releases a file the writer
+    /// created. False when the run was not open or a write fell short.
     bool onClose() override;
 
 private:

@@ -1,3 +1,4 @@
+#include <geometry/io/BinarySTLReader.h>
 #include <geometry/io/BinarySTLWriter.h>
 #include <platform/io/FileInputStream.h>
 #include <platform/io/FileOutputStream.h>
@@ -5,6 +6,7 @@
 #include <support/Checks.h>
 #include <support/MemoryStreams.h>
 #include <support/Meshes.h>
+#include <support/RecordingStream.h>
 #include <support/TemporaryFiles.h>
 
 #include <gtest/gtest.h>
@@ -73,12 +75,39 @@ TEST(BinarySTLWriter, RewritesTheCountOnlyOnASeekableStream) {
         EXPECT_EQ(out.bytes.size(), 84u + 50 * 12);
         EXPECT_EQ(countField(out.bytes), seekable ? 12u : 10u);
     }
-    MemoryOutputStream silent;
-    silent.seekable = false;
-    BinarySTLWriter empty(&silent);
-    ASSERT_TRUE(empty.onOpen());
-    ASSERT_TRUE(empty.onClose());
-    EXPECT_TRUE(silent.bytes.empty()) << "nothing to say on a stream that cannot seek";
+}
+
+// A run without facets still leaves a file: its head, with the count 0, on either kind of stream,
+// however the run announced (or did not announce) that it has nothing.
+TEST(BinarySTLWriter, WritesAHeadItsReaderTakesForARunWithoutFacets) {
+    enum Announce { NOTHING, COUNT, EMPTY_BATCH };
+    for (bool seekable : {false, true}) {
+        for (Announce announce : {NOTHING, COUNT, EMPTY_BATCH}) {
+            MemoryOutputStream out;
+            out.seekable = seekable;
+            BinarySTLWriter writer(&out);
+            writer.setUnit(BinarySTLWriter::UNIT_INCHES);
+            ASSERT_TRUE(writer.onOpen());
+            if (announce == COUNT) {
+                ASSERT_TRUE(writer.onNumberOfFacets(0));
+            }
+            if (announce == EMPTY_BATCH) {
+                ASSERT_TRUE(writer.onFacets(static_cast<Facet const*>(nullptr), 0));
+            }
+            ASSERT_TRUE(writer.onClose());
+            std::string const why =
+                std::string(seekable ? "seekable, " : "cannot seek, ") + "announced " + std::to_string(int(announce));
+            ASSERT_EQ(out.bytes.size(), 84u) << why;
+            EXPECT_EQ(out.bytes.substr(0, 18), "application/sla;IN") << why;
+            EXPECT_EQ(countField(out.bytes), 0u) << why;
+            BinarySTLReader reader;
+            test::RecordingStream sink;
+            reader.setStream(&sink);
+            test::MemoryInputStream input(out.bytes);
+            EXPECT_TRUE(reader.import(&input)) << why;
+            EXPECT_TRUE(sink.facets.empty()) << why;
+        }
+    }
 }
 
 TEST(BinarySTLWriter, WritesRecordsWithRecomputedNormalsAndColourAttributes) {
