@@ -66,9 +66,11 @@ public:
     using FacetStream::onHighPrecisionFacets;
     bool onFacetProgress(double fraction) override;
     bool onBoundingBox(BoundingBox3D const& box) override;
-    /// Rewrites the head with the final count on a seekable stream; writes the head with the count
-    /// 0 to a stream that cannot seek when no record or count came. Releases a file the writer
-    /// created. False when the run was not open or a write fell short.
+    /// Rewrites the head with the final count, and the unit and description as they stand, on a
+    /// seekable stream; writes the head with the count 0 to a stream that cannot seek when no
+    /// record or count came. Releases a file the writer created. False when the run was not open,
+    /// a write fell short, or a unit set after records were written makes the reader scale them
+    /// beyond its limit (the head is rewritten all the same, and the file is refused as a whole).
     bool onClose() override;
 
 private:
@@ -90,6 +92,8 @@ private:
     bool headerWritten = false;
     /// The scale its reader applies to the records under the head written, by the head's words.
     double headScale = 1.0;
+    /// The largest coordinate magnitude of the records written in this run.
+    float writtenPeak = 0.0f;
     Buffer<unsigned char> records;
 };
 
