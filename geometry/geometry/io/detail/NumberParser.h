@@ -36,6 +36,8 @@ public:
 private:
     static bool parseShortDecimal(char const* text, Result& result) noexcept;
     static Result parseGeneral(char const* text) noexcept;
+    /// The hex number whose digits follow a "0x" at `digits`, without its sign; where it ends.
+    static char const* parseHex(char const* digits, double& value, bool& rangeError) noexcept;
 };
 
 inline constexpr double EXACT_POWERS_OF_TEN[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
@@ -168,6 +170,18 @@ inline bool isNumberCharacter(char c) noexcept {
            c == '-' || c == '(' || c == ')' || c == '_';
 }
 
+inline char const* NumberParser::parseHex(char const* digits, double& value, bool& rangeError) noexcept {
+    char const* const hexEnd = getHexEnd(digits);
+    if (hexEnd == digits) return digits - 1;  // "0x" without hex digits reads as the 0 before it
+    std::from_chars_result const r = std::from_chars(digits, hexEnd, value, std::chars_format::hex);
+    if (r.ec == std::errc::invalid_argument) return digits - 1;
+    if (r.ec == std::errc::result_out_of_range) {
+        rangeError = true;
+        value = isLarge(digits, true) ? std::numeric_limits<double>::infinity() : 0.0;
+    }
+    return r.ptr;
+}
+
 inline NumberParser::Result NumberParser::parseGeneral(char const* text) noexcept {
     char const* p = text;
     while (isCSpace(*p))
@@ -185,19 +199,7 @@ inline NumberParser::Result NumberParser::parseGeneral(char const* text) noexcep
     while (isNumberCharacter(body[length]))
         ++length;
     if (body[0] == '0' && (body[1] == 'x' || body[1] == 'X')) {
-        end = body + 1;  // "0x" without hex digits reads as the 0 before it
-        char const* const digits = body + 2;
-        char const* const hexEnd = getHexEnd(digits);
-        if (hexEnd != digits) {
-            std::from_chars_result const r = std::from_chars(digits, hexEnd, value, std::chars_format::hex);
-            if (r.ec == std::errc()) {
-                end = r.ptr;
-            } else if (r.ec == std::errc::result_out_of_range) {
-                end = r.ptr;
-                rangeError = true;
-                value = isLarge(digits, true) ? std::numeric_limits<double>::infinity() : 0.0;
-            }
-        }
+        end = parseHex(body + 2, value, rangeError);
     } else {
         std::from_chars_result const r = std::from_chars(body, body + length, value, std::chars_format::general);
         if (r.ec == std::errc()) {
