@@ -7,6 +7,8 @@
 // where the axis pierces the plane, if it does inside) is added too. A straight 3D segment images to
 // a hyperbola arc, which is approximated by chords within a tenth of the tolerance, or within the
 // rounding of 32-bit corners where that is coarser: finer chords would only follow that rounding.
+// An edge that passes the axis is cut where it comes nearest, and that point put on the axis: the
+// outline closes along the axis only where an image meets it, and the section is solid only there.
 //
 // The subdivision holds only its region, so an image that reaches beyond it would be lost and the
 // outline come out wrong; instead the profile refuses such input and stays failed.
@@ -122,6 +124,29 @@ TrianglePlane makePlane(Vector3D const& p0, Vector3D const& p1, Vector3D const& 
     return t;
 }
 
+/// Where the edge from p to q comes nearest the axis through `origin` along the unit `axis`, when that
+/// lies between its ends and no further from the axis than `reach`; `pRadius` and `qRadius` are the
+/// ends' own distances from it.
+bool findTipOnAxis(Vector3D const& origin, Vector3D const& axis, double reach, Vector3D const& p, double pRadius,
+                   Vector3D const& q, double qRadius, Vector3D& nearest) {
+    // The distance from the axis is convex along the edge: least at one point, growing away from it at
+    // most as fast as the edge runs across the axis. So an edge whose ends lie further from the axis,
+    // together, than it runs across it and twice the reach comes nowhere near.
+    Vector3D const along = q - p;
+    Vector3D const across = along - axis * Vector3D::dot(along, axis);
+    double const lengthSq = across.getSquareModulus();
+    double const clearance = pRadius + qRadius - 2 * reach;
+    if (!(lengthSq > 0) || (clearance > 0 && clearance * clearance > lengthSq)) return false;
+    Vector3D const from = p - origin;
+    Vector3D const start = from - axis * Vector3D::dot(from, axis);
+    double const towards = -Vector3D::dot(start, across);
+    if (!(towards > 0 && towards < lengthSq)) return false;
+    double const share = towards / lengthSq;
+    if (!((start + across * share).getSquareModulus() <= reach * reach)) return false;
+    nearest = p + along * share;
+    return true;
+}
+
 }  // namespace
 
 struct SpunProfile::ImagePoint {
@@ -135,7 +160,7 @@ struct SpunProfile::Snaps {
     /// Near-twin coordinates within a tenth of the tolerance are one, however far the part lies from
     /// the origin: that moves nothing by more than a tenth of the tolerance. Radius 0 is in use from
     /// the start, so that a corner meant to lie on the axis goes onto it.
-    explicit Snaps(double tolerance) : x(0.1 * tolerance), y(0.1 * tolerance) { y.snap(0.0); }
+    explicit Snaps(double tolerance) : x(0.1 * tolerance), y(0.1 * tolerance), onAxis(0.1 * tolerance) { y.snap(0.0); }
     /// Whether a point folded to (x, |y|) lies where the subdivision keeps it, and keeps its mirror
     /// image too when `mirrored`. Any finite point before there is a subdivision.
     bool holds(Vector2D const& p, bool mirrored) const noexcept {
@@ -166,6 +191,8 @@ struct SpunProfile::Snaps {
     bool refused = false;
     detail::CoordinateSnap x;
     detail::CoordinateSnap y;
+    /// How near the axis a point goes onto it: as far as the snap of radii to 0 reaches.
+    double onAxis;
     std::vector<ImagePoint> accepted;
     std::vector<ImagePoint> pending;
 };
@@ -347,13 +374,29 @@ bool SpunProfile::isEnclosed(Vector3D const& p0, Vector3D const& p1, Vector3D co
 }
 
 void SpunProfile::linearizeAndRotateSegment(Vector3D const& P, Vector3D const& Q) {
-    Vector2D const rP = getProjectedPoint(P), rQ = getProjectedPoint(Q);
+    ImagePoint const p{P, getProjectedPoint(P)}, q{Q, getProjectedPoint(Q)};
+    // An edge that passes the axis images to a V with its tip on it, and the outline closes along the
+    // axis only where some image reaches it. Neither the chords nor the snap are sure to: the chords
+    // stop where they follow the curve closely enough, short of the tip, and a V shallower than the
+    // tolerance is taken for straight. So the edge is cut at its tip, which then ends both halves.
+    Vector3D nearest;
+    if (findTipOnAxis(m_origin, m_axis, m_snaps->onAxis, P, p.image.getY(), Q, q.image.getY(), nearest)) {
+        ImagePoint const tip{nearest, Vector2D(Vector3D::dot(nearest - m_origin, m_axis), 0)};
+        linearizeImage(p, tip);
+        linearizeImage(tip, q);
+    } else {
+        linearizeImage(p, q);
+    }
+}
+
+void SpunProfile::linearizeImage(ImagePoint const& p, ImagePoint const& q) {
+    Vector2D const rP = p.image, rQ = q.image;
     std::vector<ImagePoint>& accepted = m_snaps->accepted;
     std::vector<ImagePoint>& pending = m_snaps->pending;
     accepted.clear();
     pending.clear();
-    accepted.push_back({Q, rQ});
-    pending.push_back({P, rP});
+    accepted.push_back(q);
+    pending.push_back(p);
     // Finer than the corners resolve, chords would trace their rounding, and their number would grow
     // without bound as the tolerance shrinks against the size of the part.
     double const resolution = m_snaps->resolution;

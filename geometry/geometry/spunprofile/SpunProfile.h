@@ -45,7 +45,8 @@ public:
     /// The chordal tolerance of the outline, from 1e-5 up. The chords follow an edge's image to within
     /// a tenth of it, but never more finely than 32-bit corners in the box resolve: 2^-24 (about 6e-8)
     /// of the box's largest coordinate. So far from the origin a finer tolerance is served at that
-    /// rounding (0.006 at 1e5), and the work stays proportional to the facets.
+    /// rounding (0.006 at 1e5), and the work stays proportional to the facets. A corner within a tenth
+    /// of it of the axis goes onto the axis, and so does the point where an edge comes that near it.
     void setTolerance(double tolerance) noexcept { m_tolerance = tolerance; }
     void setCompleteProfile(bool completeProfile) noexcept { m_completeProfile = completeProfile; }
     void setAvoidHyperbolas(bool avoidHyperbolas) noexcept { m_avoidHyperbolas = avoidHyperbolas; }
@@ -120,6 +121,8 @@ private:
     /// Whether the triangle's image lies wholly in what the subdivision knows to be enclosed.
     bool isEnclosed(Vector3D const& p0, Vector3D const& p1, Vector3D const& p2) const;
     void linearizeAndRotateSegment(Vector3D const& p, Vector3D const& q);
+    /// Chords along the image of the edge from `p` to `q`, from the images given for its ends.
+    void linearizeImage(ImagePoint const& p, ImagePoint const& q);
     void addRawSegment(Vector2D const& a, Vector2D const& b);
     void addArcToPS(Vector2D const& a, Vector2D const& b, Vector2D center);
     /// An arc of a circle that only touches the axis: on its centre's side, cut at the touching point.

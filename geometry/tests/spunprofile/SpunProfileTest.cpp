@@ -7,6 +7,8 @@
 #include <support/Checks.h>
 #include <support/Meshes.h>
 
+#include "OutlineJudge.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -480,6 +482,116 @@ TEST(SpunProfile, TrianglesAcrossTheAxisAtAnyTilt) {
         }
         EXPECT_EQ(low, 0) << tilt;
         EXPECT_NEAR(high, reach, 1e-3) << tilt;
+    }
+}
+
+/// Every corner rounded to `decimals` decimals, then moved by `shift`, then stored as floats.
+std::vector<Facet> rounded(std::vector<Facet> facets, double decimals, Vector3D const& shift = {}) {
+    double const scale = std::pow(10.0, decimals);
+    auto round = [&](float v, double by) { return static_cast<float>(std::round(v * scale) / scale + by); };
+    for (Facet& f : facets)
+        for (FacetVertex* c : {&f.a, &f.b, &f.c})
+            c->vertex = {round(c->vertex.x, shift.getX()), round(c->vertex.y, shift.getY()),
+                         round(c->vertex.z, shift.getZ())};
+    return facets;
+}
+
+/// A cylinder about z whose ends are fans from one rim vertex, as CAD exporters write them: no vertex
+/// at the centre, so the axis of the part runs through a diagonal of each end.
+std::vector<Facet> fanCappedCylinder(double radius, double length, int steps, Vector3D const& at) {
+    auto rim = [&](int k, double z) {
+        double const a = 2 * PI * (k % steps) / steps;
+        return at + Vector3D(radius * std::cos(a), radius * std::sin(a), z);
+    };
+    std::vector<Facet> facets;
+    for (int k = 0; k < steps; ++k) {
+        facets.push_back(test::makeFacet(rim(k, 0), rim(k + 1, 0), rim(k + 1, length)));
+        facets.push_back(test::makeFacet(rim(k, 0), rim(k + 1, length), rim(k, length)));
+    }
+    for (int k = 1; k + 1 < steps; ++k) {
+        facets.push_back(test::makeFacet(rim(k + 1, 0), rim(k, 0), rim(0, 0)));
+        facets.push_back(test::makeFacet(rim(k, length), rim(k + 1, length), rim(0, length)));
+    }
+    return facets;
+}
+
+TEST(SpunProfile, WhereTheAxisCrossesAnEdgeTheMaterialRoundItStays) {
+    // The axis runs through the inside of each part, and crosses an edge of an end where nothing cuts
+    // that edge: a spoke of the end's fan when the axis is tilted in a plane of symmetry, a spoke when
+    // the part lies a hair off the axis, or the diagonal of a fan from one rim vertex. The image of
+    // such an edge is a V whose tip must meet the axis, or the section is only the band the surface
+    // sweeps. Judged by points that the solid covers: each lies on a circle about the axis that stays
+    // inside the part.
+    struct Case {
+        char const* why;
+        std::vector<Facet> facets;
+        Vector3D origin, axis;
+        double tolerance;
+        /// The axial range in which circles of radius up to 1 lie inside the part.
+        double from, to;
+    };
+    auto pin = [](double length) { return std::vector<Point>{{0, 0}, {0, 10}, {length, 10}, {length, 0}}; };
+    double const tilt = 2 * PI / 180, long390 = 195 / std::cos(tilt) - 0.5, long150 = 75 / std::cos(tilt) - 0.5;
+    Vector3D const z(0, 0, 1), tilted(0, std::sin(tilt), std::cos(tilt)), far(1204.8483, 2654.5, 0);
+    Case const cases[] = {
+        {"pin 390 long, axis tilted", revolve(pin(390), 36), {0, 0, 195}, tilted, 1e-3, -long390, long390},
+        {"pin 150 long, tilted, fine tolerance", revolve(pin(150), 36), {0, 0, 75}, tilted, 1e-4, -long150, long150},
+        {"pin 0.0002 off the axis", rounded(revolve(pin(30), 36), 6, {0.0002, 0, 0}), {}, z, 1e-3, 0.5, 29.5},
+        {"pin 0.0015 off, coarse tolerance", rounded(revolve(pin(30), 36), 6, {0.0015, 0, 0}), {}, z, 1e-2, 0.5, 29.5},
+        {"fan-capped far out, 3 decimals", rounded(fanCappedCylinder(50, 150, 36, far), 3), far, z, 1e-3, 1, 149},
+    };
+    for (Case const& c : cases) {
+        for (bool complete : {false, true}) {
+            Settings run;
+            run.tolerance = c.tolerance;
+            run.complete = complete;
+            run.at.origin = c.origin;
+            run.at.w = c.axis;
+            auto const profiles = spin(c.facets, run);
+            std::string const why = std::string(c.why) + (complete ? ", complete" : ", half");
+            ASSERT_FALSE(profiles.empty()) << why;
+            test::expectClosedCounterclockwise(profiles);
+            int missed = 0;
+            for (int k = 0; k <= 40; ++k) {
+                double const x = c.from + (c.to - c.from) * k / 40;
+                for (double r : {0.01, 0.3, 1.0}) {
+                    missed += !test::insideAny(profiles, {x, r});
+                    if (complete) missed += !test::insideAny(profiles, {x, -r});
+                }
+            }
+            EXPECT_EQ(missed, 0) << why;
+        }
+    }
+}
+
+TEST(SpunProfile, AnEdgeThroughTheAxisMeetsItHoweverShallowItsImage) {
+    // An edge alone (a triangle with two corners alike) that passes through the axis: its image is a V
+    // with its tip on the axis, whether it is shallower than the tolerance or deep, near the origin or
+    // far out where the chords stop as coarsely as the corners resolve. Crossing at a third of its
+    // length, no chord is sure to end at the tip.
+    struct Case {
+        char const* why;
+        Vector3D origin, across;
+    };
+    Vector3D const far(1204.8483, 2654.5, 0);
+    for (Case const& c :
+         {Case{"a V shallower than the tolerance", {}, {0.0004, 0, 0.5}}, Case{"a deep V", {}, {1.5, 0.85, 2}},
+          Case{"a deep V far out", far, {1.5, 0.85, 2}}, Case{"a steep V far out", far, {3, -1.7, 0.01}}}) {
+        Vector3D const crossing = c.origin + Vector3D(0, 0, 5);
+        Vector3D const p = crossing - c.across, q = crossing + c.across * 2;
+        SpunProfile profile(c.origin, Vector3D(0, 0, 1), 0.001, false, true);
+        BoundingBox3D box;
+        box.add(p);
+        box.add(q);
+        profile.setBoundingBox(box);
+        profile.addTriangle(p, q, q);
+        profile.addSegmentsToAdd();
+        ASSERT_TRUE(profile.onClose()) << c.why;
+        double lowest = std::numeric_limits<double>::infinity();
+        for (auto const& outline : profile.getProfiles())
+            for (Boundary2D::Entity const& e : outline->entities)
+                lowest = std::min(lowest, std::fabs(e.start.getY()));
+        EXPECT_EQ(lowest, 0) << c.why;
     }
 }
 
