@@ -109,7 +109,9 @@ bool BinarySTLWriter::writeHead(std::uint64_t count) {
     putHead(head, getHeaderText(), count);
     headScale = getReadScale(head);
     SafePointer<OutputStream> const stream(output.getStream());
-    return stream->write(head, HEAD_SIZE) == HEAD_SIZE;
+    bool const whole = stream->write(head, HEAD_SIZE) == HEAD_SIZE;
+    fellShort = fellShort || !whole;
+    return whole;
 }
 
 bool BinarySTLWriter::ensureHead() {
@@ -132,6 +134,7 @@ bool BinarySTLWriter::onOpen() {
     numberOfFacets = 0;
     headerWritten = false;
     writtenPeak = 0.0f;
+    fellShort = false;
     return true;
 }
 
@@ -142,12 +145,15 @@ bool BinarySTLWriter::onNumberOfFacets(std::uint64_t count) {
     return writeHead(count);
 }
 
-bool BinarySTLWriter::writeBuffer(std::uint64_t n) {
+std::uint64_t BinarySTLWriter::writeBuffer(std::uint64_t n) {
     SafePointer<OutputStream> const stream(output.getStream());
     std::uint64_t const bytes = n * RECORD_SIZE;
-    std::uint64_t const written = stream->write(records.data, bytes);
+    std::uint64_t const written = std::min(stream->write(records.data, bytes), bytes);
+    // A write that takes nothing leaves the file whole, without that buffer's records.
     if (written == 0 && bytes != 0) throw withTypeName(IOException(L"Would block."));
-    return written == bytes;
+    // Whole records read back; a record cut short leaves a file that its reader refuses.
+    fellShort = fellShort || written % RECORD_SIZE != 0;
+    return written / RECORD_SIZE;
 }
 
 // Nothing of a refused batch is written. Its first buffer is checked as it is converted, which costs
@@ -190,8 +196,14 @@ bool BinarySTLWriter::writeRecords(Record const* batch, std::uint64_t count) {
             }
         }
         if (peak > std::bit_cast<std::uint32_t>(limit) || (done == 0 && !ensureHead())) return false;
+        std::uint64_t const landed = writeBuffer(n);
+        if (landed < n) {
+            // The records that reached the file are read under the head of onClose all the same.
+            for (std::uint64_t k = 0; k < landed; ++k)
+                writtenPeak = std::max(writtenPeak, std::bit_cast<float>(getPeakBits(getFacet(batch[done + k]))));
+            return false;
+        }
         writtenPeak = std::max(writtenPeak, std::bit_cast<float>(peak));
-        if (!writeBuffer(n)) return false;
         done += n;
     }
     numberOfFacets += count;
@@ -222,7 +234,7 @@ bool BinarySTLWriter::onClose() {
         // A run without records still leaves the head, so that the file reads back.
         ok = ensureHead();
     }
-    ok = output.close() && ok;
+    ok = output.close() && ok && !fellShort;
     open = false;
     return ok;
 }

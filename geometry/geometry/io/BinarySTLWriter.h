@@ -69,8 +69,9 @@ public:
     /// Rewrites the head with the final count, and the unit and description as they stand, on a
     /// seekable stream; writes the head with the count 0 to a stream that cannot seek when no
     /// record or count came. Releases a file the writer created. False when the run was not open,
-    /// a write fell short, or a unit set after records were written makes the reader scale them
-    /// beyond its limit (the head is rewritten all the same, and the file is refused as a whole).
+    /// a write of the run cut the head or a record short (even one whose event answered false
+    /// already), or a unit set after records were written makes the reader scale them beyond its
+    /// limit (the head is rewritten all the same, and the file is refused as a whole).
     bool onClose() override;
 
 private:
@@ -80,7 +81,8 @@ private:
     bool ensureHead();
     template <class Record>
     bool writeRecords(Record const* batch, std::uint64_t count);
-    bool writeBuffer(std::uint64_t n);
+    /// Writes the first `n` records of the buffer; how many of them reached the stream whole.
+    std::uint64_t writeBuffer(std::uint64_t n);
 
     bool aborting = false;
     bool strict = false;
@@ -94,6 +96,8 @@ private:
     double headScale = 1.0;
     /// The largest coordinate magnitude of the records written in this run.
     float writtenPeak = 0.0f;
+    /// A write of this run cut the head or a record short: its reader refuses the file.
+    bool fellShort = false;
     Buffer<unsigned char> records;
 };
 

@@ -198,6 +198,53 @@ TEST(BinarySTLWriter, NeverEndsAsSuccessWhenTheOutputFallsShort) {
     }
 }
 
+// A host may go on after a batch was refused and close the run all the same: `onClose` then answers
+// true exactly when the file left reads back, whichever write fell short or took nothing, and the
+// file holds at least the facets counted (a batch cut short is not counted, though some of its
+// records may have reached the file whole). Facets at 1e29 and inches set after them put any record
+// written beyond what the reader takes.
+TEST(BinarySTLWriter, AnswersAtCloseWhetherItsReaderTakesWhatIsLeftOfAShortOutput) {
+    std::vector<Facet> facets = test::makeStrip(3);
+    facets[1].b.vertex.x = 1e29f;
+    std::uint64_t const total = 84 + 50 * 3;
+    for (bool seekable : {false, true}) {
+        for (bool inchesLate : {false, true}) {
+            for (std::uint64_t capacity = 0; capacity <= total; ++capacity) {
+                MemoryOutputStream out;
+                out.seekable = seekable;
+                out.capacity = capacity;
+                BinarySTLWriter writer(&out);
+                ASSERT_TRUE(writer.onOpen());
+                for (auto const& [first, count] : {std::pair<std::size_t, std::size_t>{0, 2}, {2, 1}}) {
+                    try {
+                        writer.onFacets(facets.data() + first, count);
+                    } catch (IOException const&) {
+                        // Would block: nothing of that buffer was written.
+                    }
+                }
+                if (inchesLate) writer.setUnit(BinarySTLWriter::UNIT_INCHES);
+                bool const closed = writer.onClose();
+                BinarySTLReader reader;
+                reader.setAutoScale(true);
+                test::RecordingStream sink;
+                reader.setStream(&sink);
+                test::MemoryInputStream input(out.bytes);
+                bool taken = false;
+                try {
+                    taken = reader.import(&input);
+                } catch (Exception const&) {
+                }
+                std::string const why = std::string(seekable ? "seekable" : "cannot seek") +
+                                        (inchesLate ? ", inches late" : "") + ", room " + std::to_string(capacity);
+                EXPECT_EQ(closed, taken) << why;
+                if (taken) {
+                    EXPECT_GE(sink.facets.size(), writer.getNumberOfFacets()) << why;
+                }
+            }
+        }
+    }
+}
+
 TEST(BinarySTLWriter, CreatesItsFileAndCanBeOpenedAgainAfterAFailure) {
     test::TemporaryFolder folder;
     BinarySTLWriter missing(folder.getPath(L"no-such-folder/part.stl"));
