@@ -4,6 +4,7 @@
 #include <utility/SafePointer.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "detail/Bytes.h"
@@ -52,9 +53,19 @@ float getCoordinateLimit(double scale) {
     return scale == detail::INCH_SCALE ? inches : millimetres;
 }
 
-bool isWithin(Facet const& f, float limit) {
-    return detail::isWithin(f.a.vertex, limit) & detail::isWithin(f.b.vertex, limit) &
-           detail::isWithin(f.c.vertex, limit);
+/// A float's magnitude as its bits without the sign: these order as the magnitudes do, with NaN
+/// above infinity, so that the largest of many is a plain integer maximum and a NaN among them
+/// exceeds every limit.
+std::uint32_t getMagnitudeBits(float x) { return std::bit_cast<std::uint32_t>(x) & 0x7FFFFFFFu; }
+
+std::uint32_t getPeakBits(Facet const& f) {
+    std::uint32_t peak = 0;
+    for (Vertex3D const& v : {f.a.vertex, f.b.vertex, f.c.vertex}) {
+        peak = std::max(peak, getMagnitudeBits(v.x));
+        peak = std::max(peak, getMagnitudeBits(v.y));
+        peak = std::max(peak, getMagnitudeBits(v.z));
+    }
+    return peak;
 }
 
 void putHead(unsigned char* head, std::string const& text, std::uint64_t count) {
@@ -98,7 +109,9 @@ bool BinarySTLWriter::writeHead(std::uint64_t count) {
     putHead(head, getHeaderText(), count);
     headScale = getReadScale(head);
     SafePointer<OutputStream> const stream(output.getStream());
-    return stream->write(head, HEAD_SIZE) == HEAD_SIZE;
+    bool const whole = stream->write(head, HEAD_SIZE) == HEAD_SIZE;
+    fellShort = fellShort || !whole;
+    return whole;
 }
 
 bool BinarySTLWriter::ensureHead() {
@@ -120,6 +133,8 @@ bool BinarySTLWriter::onOpen() {
     records.setSize(BATCH_SIZE * RECORD_SIZE);
     numberOfFacets = 0;
     headerWritten = false;
+    writtenPeak = 0.0f;
+    fellShort = false;
     return true;
 }
 
@@ -130,12 +145,15 @@ bool BinarySTLWriter::onNumberOfFacets(std::uint64_t count) {
     return writeHead(count);
 }
 
-bool BinarySTLWriter::writeBuffer(std::uint64_t n) {
+std::uint64_t BinarySTLWriter::writeBuffer(std::uint64_t n) {
     SafePointer<OutputStream> const stream(output.getStream());
     std::uint64_t const bytes = n * RECORD_SIZE;
-    std::uint64_t const written = stream->write(records.data, bytes);
+    std::uint64_t const written = std::min(stream->write(records.data, bytes), bytes);
+    // A write that takes nothing leaves the file whole, without that buffer's records.
     if (written == 0 && bytes != 0) throw withTypeName(IOException(L"Would block."));
-    return written == bytes;
+    // Whole records read back; a record cut short leaves a file that its reader refuses.
+    fellShort = fellShort || written % RECORD_SIZE != 0;
+    return written / RECORD_SIZE;
 }
 
 // Nothing of a refused batch is written. Its first buffer is checked as it is converted, which costs
@@ -159,7 +177,7 @@ bool BinarySTLWriter::writeRecords(Record const* batch, std::uint64_t count) {
     }
     for (std::uint64_t done = 0; done < count;) {
         std::uint64_t const n = std::min(count - done, BATCH_SIZE);
-        bool within = true;
+        std::uint32_t peak = 0;
         // In chunks that stay in the first-level cache: the normals of a chunk are made unit in a
         // loop of their own, where the square roots and divisions of many facets overlap.
         constexpr std::uint64_t CHUNK = 64;
@@ -168,7 +186,7 @@ bool BinarySTLWriter::writeRecords(Record const* batch, std::uint64_t count) {
             Record const* const chunk = batch + done + start;
             Vector3D normals[CHUNK];
             for (std::uint64_t k = 0; k < m; ++k) {
-                within &= isWithin(getFacet(chunk[k]), limit);
+                peak = std::max(peak, getPeakBits(getFacet(chunk[k])));
                 normals[k] = getNormalDirection(getFacet(chunk[k]));
             }
             detail::normalizeAll(normals, m);
@@ -177,7 +195,15 @@ bool BinarySTLWriter::writeRecords(Record const* batch, std::uint64_t count) {
                           getAttribute(chunk[k]));
             }
         }
-        if (!within || (done == 0 && !ensureHead()) || !writeBuffer(n)) return false;
+        if (peak > std::bit_cast<std::uint32_t>(limit) || (done == 0 && !ensureHead())) return false;
+        std::uint64_t const landed = writeBuffer(n);
+        if (landed < n) {
+            // The records that reached the file are read under the head of onClose all the same.
+            for (std::uint64_t k = 0; k < landed; ++k)
+                writtenPeak = std::max(writtenPeak, std::bit_cast<float>(getPeakBits(getFacet(batch[done + k]))));
+            return false;
+        }
+        writtenPeak = std::max(writtenPeak, std::bit_cast<float>(peak));
         done += n;
     }
     numberOfFacets += count;
@@ -198,9 +224,17 @@ bool BinarySTLWriter::onClose() {
     bool ok = true;
     OutputStream* const stream = output.getStream();
     if (stream != nullptr && stream->isSeekable()) {
-        ok = stream->seek(0, OutputStream::START) == 0 && writeHead(numberOfFacets);
+        // The head is built again from the unit and description as they stand now. Where they
+        // were changed after records were written, the reader may scale those beyond its limit:
+        // the head is written all the same, so that the file is refused as a whole rather than
+        // read at a unit its records were not checked for, and the run is not reported as written.
+        ok = stream->seek(0, OutputStream::START) == 0 && writeHead(numberOfFacets) &&
+             writtenPeak <= getCoordinateLimit(headScale);
+    } else if (stream != nullptr) {
+        // A run without records still leaves the head, so that the file reads back.
+        ok = ensureHead();
     }
-    ok = output.close() && ok;
+    ok = output.close() && ok && !fellShort;
     open = false;
     return ok;
 }

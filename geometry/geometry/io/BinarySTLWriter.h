@@ -3,9 +3,10 @@
 // with spaces, then the facet count) and one 50-byte record per facet. Normals are recomputed from
 // the corners; a coloured facet keeps the low 16 bits of its colour word as the attribute.
 //
-// The head is written before the first record with the count announced (or 0) and again at
-// `onClose` with the final count when the stream can seek. A write that falls short makes the event
-// return false, and one that takes no byte at all throws IOException "Would block.".
+// The head is written before the first record with the count announced (or 0), or at `onClose` in
+// a run without records, and again at `onClose` with the final count when the stream can seek. A
+// write that falls short makes the event return false, and one that takes no byte at all throws
+// IOException "Would block.".
 
 #include <geometry/ColorFacetStream.h>
 #include <geometry/Export.h>
@@ -65,8 +66,12 @@ public:
     using FacetStream::onHighPrecisionFacets;
     bool onFacetProgress(double fraction) override;
     bool onBoundingBox(BoundingBox3D const& box) override;
-    /// Rewrites the head with the final count on a seekable stream and releases a file the writer
-    /// created; false when the run was not open or a write fell short.
+    /// Rewrites the head with the final count, and the unit and description as they stand, on a
+    /// seekable stream; writes the head with the count 0 to a stream that cannot seek when no
+    /// record or count came. Releases a file the writer created. False when the run was not open,
+    /// a write of the run cut the head or a record short (even one whose event answered false
+    /// already), or a unit set after records were written makes the reader scale them beyond its
+    /// limit (the head is rewritten all the same, and the file is refused as a whole).
     bool onClose() override;
 
 private:
@@ -76,7 +81,8 @@ private:
     bool ensureHead();
     template <class Record>
     bool writeRecords(Record const* batch, std::uint64_t count);
-    bool writeBuffer(std::uint64_t n);
+    /// Writes the first `n` records of the buffer; how many of them reached the stream whole.
+    std::uint64_t writeBuffer(std::uint64_t n);
 
     bool aborting = false;
     bool strict = false;
@@ -88,6 +94,10 @@ private:
     bool headerWritten = false;
     /// The scale its reader applies to the records under the head written, by the head's words.
     double headScale = 1.0;
+    /// The largest coordinate magnitude of the records written in this run.
+    float writtenPeak = 0.0f;
+    /// A write of this run cut the head or a record short: its reader refuses the file.
+    bool fellShort = false;
     Buffer<unsigned char> records;
 };
 

@@ -97,11 +97,11 @@ bool pushSurface(detail::ByteView const& view, std::uint64_t at, Surface const& 
     // A surface's triangles and the vertices they name lie within the surface, which ends where
     // the next begins: surfaces cannot share one array, and the facets stay bounded by the bytes.
     // Only the records the triangles use must have been read: a surface whose later frames lie
-    // beyond the buffer is still read whole from its first.
-    if (surface.triangles > 0 && !view.has(at, 0)) return false;
-    detail::ByteView const own =
-        surface.triangles > 0 ? detail::ByteView(view.at(at), std::min<std::uint64_t>(surface.end, view.getSize() - at))
-                              : detail::ByteView(nullptr, 0);
+    // beyond the buffer is still read whole from its first. A surface without triangles uses no
+    // record, wherever its offsets point.
+    if (surface.triangles == 0) return true;
+    if (!view.has(at, 0)) return false;
+    detail::ByteView const own(view.at(at), std::min<std::uint64_t>(surface.end, view.getSize() - at));
     if (!own.has(surface.triangleOffset, 12 * std::uint64_t(surface.triangles))) return false;
     for (std::uint64_t t = 0; t < surface.triangles; ++t) {
         if (!pushTriangle(own, surface, t, out)) return false;

@@ -41,7 +41,8 @@ public:
     /// with no further event, for a short header, a wrong mark, any offset, count or index that
     /// reaches beyond the bytes read, a triangle or vertex record outside its own surface (from the
     /// surface's start to its end offset), a surface whose end does not advance, and a refusal.
-    /// A surface that ends beyond the bytes read is read when the records it uses were read.
+    /// A surface that ends beyond the bytes read is read when the records it uses were read; one
+    /// without triangles adds nothing, wherever its offsets point.
     bool import(InputStream* input);
     /// Whether the file at `path` holds a whole header that starts with the format's mark.
     bool isValid(std::wstring const& path);

@@ -12,9 +12,10 @@
 
 // Each line is handled in place in the line reader's buffer. A face is read corner by corner into
 // a small list, which is then turned into its fan of facets. Faces of more than four corners are
-// tested first: every fan triangle must face along the polygon's own normal (Newell's sum), except
-// those no larger than rounding, so that a concave or twisted polygon is refused instead of
-// delivered as a surface it does not have.
+// tested first: every fan triangle must face along the polygon's own normal (Newell's sum, taken
+// about the first corner so that it holds far from the origin), except those no larger than
+// rounding, so that a polygon whose fan folds over is refused instead of delivered as a surface it
+// does not have.
 
 namespace Velk {
 namespace {
@@ -162,20 +163,26 @@ private:
 
     Vector3D const& position(Corner const& corner) const { return vertices[corner.vertex - 1]; }
 
+    /// Twice the area vector of the fan triangle over the first corner and corners k and k + 1.
+    Vector3D getFanTriangle(std::size_t k) const {
+        Vector3D const& origin = position(corners[0]);
+        return Vector3D::cross(position(corners[k]) - origin, position(corners[k + 1]) - origin);
+    }
+
     void checkFan() const {
+        // The polygon's normal is Newell's sum taken about the first corner, which is the sum of
+        // the fan triangles: about the origin its terms would be products of the far coordinates
+        // themselves, which cancel to noise for a small polygon far out, while the differences
+        // to a near corner keep every digit.
         Vector3D sum;
         BoundingBox3D extent;
-        for (std::size_t i = 0; i < corners.size(); ++i) {
-            Vector3D const& p = position(corners[i]);
-            Vector3D const& q = position(corners[(i + 1) % corners.size()]);
-            sum += Vector3D(p.getY() * q.getZ() - p.getZ() * q.getY(), p.getZ() * q.getX() - p.getX() * q.getZ(),
-                            p.getX() * q.getY() - p.getY() * q.getX());
-            extent.add(p);
-        }
+        for (Corner const& corner : corners)
+            extent.add(position(corner));
+        for (std::size_t k = 1; k + 1 < corners.size(); ++k)
+            sum += getFanTriangle(k);
         double const size = extent.getDimension().getSquareModulus();
-        Vector3D const& origin = position(corners[0]);
         for (std::size_t k = 1; k + 1 < corners.size(); ++k) {
-            Vector3D const twice = Vector3D::cross(position(corners[k]) - origin, position(corners[k + 1]) - origin);
+            Vector3D const twice = getFanTriangle(k);
             if (twice.getModulus() <= ROUNDING_AREA * size) continue;
             if (!(Vector3D::dot(twice, sum) > 0)) {
                 fail("a face of " + std::to_string(corners.size()) +

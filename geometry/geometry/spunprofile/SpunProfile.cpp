@@ -211,6 +211,14 @@ bool findTipOnAxis(Vector3D const& origin, Vector3D const& axis, double reach, V
     return true;
 }
 
+/// Whether every point of the triangle lies within `reach` of one of its edges: whether its inradius,
+/// twice its area over its perimeter, is no larger; `n` is the cross product of two of its sides.
+bool isNarrow(Vector3D const (&corners)[3], Vector3D const& n, double reach) {
+    double const perimeter = (corners[1] - corners[0]).getModulus() + (corners[2] - corners[1]).getModulus() +
+                             (corners[0] - corners[2]).getModulus();
+    return !(n.getModulus() > reach * perimeter);
+}
+
 }  // namespace
 
 struct SpunProfile::ImagePoint {
@@ -361,7 +369,11 @@ void SpunProfile::addTriangle(Vector3D const& p0, Vector3D const& p1, Vector3D c
     }
     Vector3D const n = Vector3D::cross(p1 - p0, p2 - p0);
     Vector3D const corners[3] = {p0, p1, p2};
-    if (!n.isProper()) {
+    // Taken as degenerate, a triangle adds only its edges. That loses only what lies within the snap
+    // to the axis of them when the triangle is that narrow; a small triangle that is not, which the
+    // absolute test for area also takes, may hold the axis further inside, and the section would not
+    // close along it. Such a triangle is wide enough against its size for its own plane.
+    if (!n.isProper() && isNarrow(corners, n, m_snaps->onAxis)) {
         for (int k = 0; k < 3; ++k)
             linearizeAndRotateSegment(corners[k], corners[(k + 1) % 3]);
         return;

@@ -1,3 +1,4 @@
+#include <geometry/io/BinarySTLReader.h>
 #include <geometry/io/BinarySTLWriter.h>
 #include <platform/io/FileInputStream.h>
 #include <platform/io/FileOutputStream.h>
@@ -5,6 +6,7 @@
 #include <support/Checks.h>
 #include <support/MemoryStreams.h>
 #include <support/Meshes.h>
+#include <support/RecordingStream.h>
 #include <support/TemporaryFiles.h>
 
 #include <gtest/gtest.h>
@@ -73,12 +75,39 @@ TEST(BinarySTLWriter, RewritesTheCountOnlyOnASeekableStream) {
         EXPECT_EQ(out.bytes.size(), 84u + 50 * 12);
         EXPECT_EQ(countField(out.bytes), seekable ? 12u : 10u);
     }
-    MemoryOutputStream silent;
-    silent.seekable = false;
-    BinarySTLWriter empty(&silent);
-    ASSERT_TRUE(empty.onOpen());
-    ASSERT_TRUE(empty.onClose());
-    EXPECT_TRUE(silent.bytes.empty()) << "nothing to say on a stream that cannot seek";
+}
+
+// A run without facets still leaves a file: its head, with the count 0, on either kind of stream,
+// however the run announced (or did not announce) that it has nothing.
+TEST(BinarySTLWriter, WritesAHeadItsReaderTakesForARunWithoutFacets) {
+    enum Announce { NOTHING, COUNT, EMPTY_BATCH };
+    for (bool seekable : {false, true}) {
+        for (Announce announce : {NOTHING, COUNT, EMPTY_BATCH}) {
+            MemoryOutputStream out;
+            out.seekable = seekable;
+            BinarySTLWriter writer(&out);
+            writer.setUnit(BinarySTLWriter::UNIT_INCHES);
+            ASSERT_TRUE(writer.onOpen());
+            if (announce == COUNT) {
+                ASSERT_TRUE(writer.onNumberOfFacets(0));
+            }
+            if (announce == EMPTY_BATCH) {
+                ASSERT_TRUE(writer.onFacets(static_cast<Facet const*>(nullptr), 0));
+            }
+            ASSERT_TRUE(writer.onClose());
+            std::string const why =
+                std::string(seekable ? "seekable, " : "cannot seek, ") + "announced " + std::to_string(int(announce));
+            ASSERT_EQ(out.bytes.size(), 84u) << why;
+            EXPECT_EQ(out.bytes.substr(0, 18), "application/sla;IN") << why;
+            EXPECT_EQ(countField(out.bytes), 0u) << why;
+            BinarySTLReader reader;
+            test::RecordingStream sink;
+            reader.setStream(&sink);
+            test::MemoryInputStream input(out.bytes);
+            EXPECT_TRUE(reader.import(&input)) << why;
+            EXPECT_TRUE(sink.facets.empty()) << why;
+        }
+    }
 }
 
 TEST(BinarySTLWriter, WritesRecordsWithRecomputedNormalsAndColourAttributes) {
@@ -165,6 +194,53 @@ TEST(BinarySTLWriter, NeverEndsAsSuccessWhenTheOutputFallsShort) {
                 EXPECT_STREQ(e.getTypeName(), "Velk::IOException");
             }
             EXPECT_FALSE(success) << capacity;
+        }
+    }
+}
+
+// A host may go on after a batch was refused and close the run all the same: `onClose` then answers
+// true exactly when the file left reads back, whichever write fell short or took nothing, and the
+// file holds at least the facets counted (a batch cut short is not counted, though some of its
+// records may have reached the file whole). Facets at 1e29 and inches set after them put any record
+// written beyond what the reader takes.
+TEST(BinarySTLWriter, AnswersAtCloseWhetherItsReaderTakesWhatIsLeftOfAShortOutput) {
+    std::vector<Facet> facets = test::makeStrip(3);
+    facets[1].b.vertex.x = 1e29f;
+    std::uint64_t const total = 84 + 50 * 3;
+    for (bool seekable : {false, true}) {
+        for (bool inchesLate : {false, true}) {
+            for (std::uint64_t capacity = 0; capacity <= total; ++capacity) {
+                MemoryOutputStream out;
+                out.seekable = seekable;
+                out.capacity = capacity;
+                BinarySTLWriter writer(&out);
+                ASSERT_TRUE(writer.onOpen());
+                for (auto const& [first, count] : {std::pair<std::size_t, std::size_t>{0, 2}, {2, 1}}) {
+                    try {
+                        writer.onFacets(facets.data() + first, count);
+                    } catch (IOException const&) {
+                        // Would block: nothing of that buffer was written.
+                    }
+                }
+                if (inchesLate) writer.setUnit(BinarySTLWriter::UNIT_INCHES);
+                bool const closed = writer.onClose();
+                BinarySTLReader reader;
+                reader.setAutoScale(true);
+                test::RecordingStream sink;
+                reader.setStream(&sink);
+                test::MemoryInputStream input(out.bytes);
+                bool taken = false;
+                try {
+                    taken = reader.import(&input);
+                } catch (Exception const&) {
+                }
+                std::string const why = std::string(seekable ? "seekable" : "cannot seek") +
+                                        (inchesLate ? ", inches late" : "") + ", room " + std::to_string(capacity);
+                EXPECT_EQ(closed, taken) << why;
+                if (taken) {
+                    EXPECT_GE(sink.facets.size(), writer.getNumberOfFacets()) << why;
+                }
+            }
         }
     }
 }

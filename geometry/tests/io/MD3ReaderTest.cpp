@@ -87,6 +87,34 @@ TEST(MD3Reader, DeliversEachTriangleOfEachSurfaceInOrder) {
     EXPECT_TRUE(reader.getBoundingBox().isEmpty());
 }
 
+// A surface without triangles, whose triangle, vertex and end offsets may all coincide, adds nothing
+// and the surfaces after it are read.
+TEST(MD3Reader, PassesOverSurfacesWithoutTriangles) {
+    Surface const none;
+    Surface const unused{triangle().vertices, {}};
+    struct Case {
+        char const* why;
+        std::vector<Surface> surfaces;
+        std::size_t facets;
+        float lastZ;  // of the last facet delivered
+    };
+    for (auto const& [why, surfaces, facets, lastZ] : {
+             Case{"empty first", {none, triangle(), triangle(2)}, 2, 2.0f / 64},
+             Case{"empty between", {triangle(), none, triangle(2)}, 2, 2.0f / 64},
+             Case{"empty last", {triangle(2), none}, 1, 2.0f / 64},
+             Case{"vertices without triangles", {unused, triangle(2)}, 1, 2.0f / 64},
+             Case{"empty only", {none, none}, 0, 0},
+         }) {
+        Import const run = import(make(surfaces));
+        EXPECT_TRUE(run.result) << why;
+        ASSERT_EQ(run.sink.facets.size(), facets) << why;
+        if (facets > 0) {
+            EXPECT_EQ(run.sink.facets.back().a.vertex.z, lastZ) << why;
+        }
+        EXPECT_EQ(run.sink.events.back(), "close") << why;
+    }
+}
+
 TEST(MD3Reader, DecodesPackedNormalsWithTheAngleFromTheAxisInByte6) {
     struct Case {
         std::uint8_t byte6, byte7;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -39,6 +40,29 @@ void expectEveryFloatAsStandard(std::uint64_t stride) {
         }
     }
     EXPECT_EQ(mismatches, 0u);
+}
+
+/// The parser against `strtod` on `text`: where the conversion stops, the value bit for bit (any NaN
+/// for a NaN) and, for a zero or an infinity, the range error.
+void expectAsTheCLibrary(char const* text) {
+    char* end = nullptr;
+    errno = 0;
+    double const expected = std::strtod(text, &end);
+    bool const rangeError = errno == ERANGE;
+    NumberParser::Result const r = NumberParser::parse(text);
+    EXPECT_EQ(r.end - text, end - text) << text;
+    // The readers ask for a range error only of a zero or an infinity; whether an exact subnormal
+    // raises one differs between C libraries.
+    if (expected == 0.0 || std::isinf(expected)) {
+        EXPECT_EQ(r.rangeError, rangeError) << text;
+    }
+    if (end == text) {
+        EXPECT_EQ(r.value, 0.0) << text;  // No conversion: a zero whose sign the C libraries choose apart.
+    } else if (std::isnan(expected)) {
+        EXPECT_TRUE(std::isnan(r.value)) << text;
+    } else {
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(r.value), std::bit_cast<std::uint64_t>(expected)) << text;
+    }
 }
 
 }  // namespace
@@ -123,21 +147,76 @@ TEST(NumberParser, ReadsWhatTheCLibraryReads) {
                              "1234567890123456",
                              "0.000000000000001",
                              "-0.123456 1"}) {
-        char* end = nullptr;
-        double const expected = std::strtod(text, &end);
-        NumberParser::Result const r = NumberParser::parse(text);
-        EXPECT_EQ(r.end - text, end - text) << text;
-        if (end == text) {
-            EXPECT_EQ(r.value, 0.0) << text;  // No conversion: a zero whose sign the C libraries choose apart.
-        } else if (std::isnan(expected)) {
-            EXPECT_TRUE(std::isnan(r.value)) << text;
-        } else {
-            EXPECT_EQ(std::bit_cast<std::uint64_t>(r.value), std::bit_cast<std::uint64_t>(expected)) << text;
-        }
+        expectAsTheCLibrary(text);
     }
     EXPECT_TRUE(NumberParser::parse("1e-400").rangeError);
     EXPECT_TRUE(NumberParser::parse("1e400").rangeError);
     EXPECT_FALSE(NumberParser::parse("1e-300").rangeError);
+}
+
+// After "0x" only hex digits, perhaps behind a point, make a hex number; "inf" and "nan" there are
+// letters after the zero, as is an exponent without a mantissa. An exponent takes one sign at most.
+TEST(NumberParser, ReadsAHexPrefixAsTheCLibraryDoes) {
+    for (char const* text : {"0xinf",
+                             "0xnan",
+                             "0xinfinity",
+                             "0xnan(1)",
+                             "0XINF",
+                             "-0xinf",
+                             "+0XNaN",
+                             "0xINFINITY",
+                             "0xnan()",
+                             "0x",
+                             "0X",
+                             "0x.",
+                             "0x.p1",
+                             "0xp3",
+                             "0xP-3",
+                             "0x.8",
+                             "0x8.",
+                             "0x.8p1",
+                             "0x1p",
+                             "0x1p+",
+                             "0x1p-",
+                             "0x1P+3x",
+                             "0x1.8p1 2",
+                             "0x1p3.5",
+                             "0xe",
+                             "0x1e5",
+                             "0x.e",
+                             "0xg1",
+                             "0x 1",
+                             "0x+1",
+                             "0x-1",
+                             "0x0x1",
+                             "0x_1",
+                             "0xA.BCp-7",
+                             "0xffffffffffffffffff",
+                             "0x1p-1074",
+                             "0x1p-1075",
+                             "0x1p-1022",
+                             "0x0.8p-1022",
+                             "0x1p1023",
+                             "0x1p1024",
+                             "0x1p-2000",
+                             "-0x1p99999",
+                             "0x0p99999",
+                             "0x0.0p-1",
+                             "0x1.fffffffffffff8p1023",
+                             "0x1.00000000000008p0",
+                             "0x00000000000000000000001p0",
+                             "0x1p+-9",
+                             "0xfeP+-1",
+                             "0x8p-+7",
+                             "0x1p--1",
+                             "0x1p++1"}) {
+        expectAsTheCLibrary(text);
+    }
+    // A hex number's size lies in its digits as well as in its exponent.
+    for (std::string const& text : {"0x" + std::string(300, 'f') + "p-4", "0x0." + std::string(300, '0') + "1p+4",
+                                    "-0x" + std::string(260, '1') + ".8p-1"}) {
+        expectAsTheCLibrary(text.c_str());
+    }
 }
 
 TEST(TextCursor, ReadsUnsignedValuesWithin32Bits) {

@@ -8,6 +8,7 @@
 #include <geometry/io/VRMLWriter.h>
 #include <geometry/io/WavefrontObjectReader.h>
 #include <geometry/io/WavefrontObjectWriter.h>
+#include <platform/system/Exception.h>
 #include <support/Checks.h>
 #include <support/MemoryStreams.h>
 #include <support/Meshes.h>
@@ -260,4 +261,59 @@ TEST(TextFormats, EveryReaderRunsInTheReaderFrame) {
     checkFrame<ProEngineerSLPReader>(SAMPLES[1]);
     checkFrame<WavefrontObjectReader>(SAMPLES[2]);
     checkFrame<StanfordReader>(SAMPLES[3]);
+}
+
+namespace {
+
+/// What a reader makes of `text`: "read" or the exception's type and text.
+template <class Reader>
+std::string outcomeOf(std::string const& text) {
+    try {
+        test::importText<Reader>(text);
+        return "read";
+    } catch (ParseException const& e) {
+        return std::string("ParseException: ") + e.what();
+    } catch (IOException const& e) {
+        return std::string("IOException: ") + e.what();
+    }
+}
+
+}  // namespace
+
+// The C library reads the 0 of a "0x" that no hex digit follows and stops at the "x", so "0xinf"
+// and "0xnan" are a number run into letters, in a normal as in a position.
+TEST(TextFormats, EveryReaderStopsAtAHexPrefixWithoutDigits) {
+    std::string const ply =
+        "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\n"
+        "property float z\nproperty float nx\nproperty float ny\nproperty float nz\n"
+        "element face 1\nproperty list uchar int vertex_indices\nend_header\n";
+    auto const stl = [](char const* normal, char const* x) {
+        return std::string("solid\nfacet normal ") + normal + "\nouter loop\nvertex " + x +
+               " 0 0\nvertex 1 0 0\nvertex 0 1 0\nendloop\nendfacet\n";
+    };
+    auto const plyVertex = [&ply](char const* x, char const* nx) {
+        return ply + x + " 0 0 " + nx + " 0 1\n1 0 0 0 0 1\n0 1 0 0 0 1\n3 0 1 2\n";
+    };
+    std::string const triangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+    struct Case {
+        std::string outcome;
+        std::string expected;
+    };
+    for (auto const& [outcome, expected] : {
+             Case{outcomeOf<WavefrontObjectReader>("vn 0xinf 0 0\n"), "IOException: Invalid value"},
+             Case{outcomeOf<WavefrontObjectReader>("vn 0XNAN(7) 0 1\n"), "IOException: Invalid value"},
+             Case{outcomeOf<WavefrontObjectReader>("v 0 0xinfinity 0\n"), "IOException: Invalid value"},
+             Case{outcomeOf<WavefrontObjectReader>("v 0 0 0x\n"), "IOException: Invalid value"},
+             Case{outcomeOf<WavefrontObjectReader>(triangle + "vn 0x1p-1 0x.8 0X0\nf 1//1 2//1 3//1\n"), "read"},
+             Case{outcomeOf<ASCIISTLReader>(stl("0xnan 0 1", "0")),
+                  "ParseException: Parse error: expected a number, found \"0xnan\""},
+             Case{outcomeOf<ASCIISTLReader>(stl("0 0 1", "-0xinf")),
+                  "ParseException: Parse error: expected a number, found \"-0xinf\""},
+             Case{outcomeOf<ASCIISTLReader>(stl("0x0p0 0 0x1", "0x.8")), "read"},
+             Case{outcomeOf<StanfordReader>(plyVertex("0xinf", "0")), "IOException: Invalid value."},
+             Case{outcomeOf<StanfordReader>(plyVertex("0", "0xnan")), "IOException: Invalid value."},
+             Case{outcomeOf<StanfordReader>(plyVertex("0x0", "0x.0")), "read"},
+         }) {
+        EXPECT_EQ(outcome, expected);
+    }
 }

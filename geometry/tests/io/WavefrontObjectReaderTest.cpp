@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <random>
 
 using namespace Velk;
 using test::importText;
@@ -258,4 +259,102 @@ TEST(WavefrontObjectReader, GivesEveryDeliveredFacetItsNormalAndTheBoxItsCorners
         auto const [facets, box] = expectedFacets(k.keepNormals, k.badFace ? BAD_FACE : FACES);
         test::expectFacetsAndBox(reader, fileWith(k.badFace), k.refuseAt, k.badFace, facets, box, why);
     }
+}
+
+namespace {
+
+/// The facets the reader delivers for `text`, or -1 when it refuses a line as malformed.
+int facetsOf(std::string const& text) {
+    try {
+        return static_cast<int>(importText<WavefrontObjectReader>(text).sink.facets.size());
+    } catch (ParseException const&) {
+        return -1;
+    }
+}
+
+/// Facets of one face whose corners are given in the plane (x, y): an OBJ file that places that
+/// plane at `offset` on every axis, tilted about (1, 2, 3) by `tilt`, corners to six decimals as a
+/// CAD export writes them. The facet count, or -1 when the reader refuses the face as malformed.
+int facetsOfPlacedFace(std::vector<std::array<double, 2>> const& corners, double offset, double tilt) {
+    Vector3D const axis = Vector3D(1, 2, 3).getNormalized();
+    // Rodrigues' rotation of the plane's two axes.
+    auto const rotate = [&](Vector3D const& v) {
+        return v * std::cos(tilt) + Vector3D::cross(axis, v) * std::sin(tilt) +
+               axis * (Vector3D::dot(axis, v) * (1 - std::cos(tilt)));
+    };
+    Vector3D const u = rotate(Vector3D(1, 0, 0)), w = rotate(Vector3D(0, 1, 0));
+    std::string text;
+    char line[160];
+    for (auto const& [x, y] : corners) {
+        Vector3D const p = Vector3D(offset, offset, offset) + u * x + w * y;
+        std::snprintf(line, sizeof line, "v %.6f %.6f %.6f\n", p.getX(), p.getY(), p.getZ());
+        text += line;
+    }
+    text += "f";
+    for (std::size_t i = 1; i <= corners.size(); ++i) {
+        text += ' ';
+        text += std::to_string(i);
+    }
+    return facetsOf(text + "\n");
+}
+
+}  // namespace
+
+// A polygon is refused only where its fan truly folds: a convex one is taken however far from the
+// origin it lies, and one whose fan covers ground twice is refused as far out. Polygons of 1 mm
+// and 1 cm, convex by construction (corners on a circle at least 0.35 radians apart) or with one
+// corner moved across the diagonal from corner 1, so that its fan triangle turns over.
+TEST(WavefrontObjectReader, RefusesAFanOnlyWhereItFoldsWhereverThePolygonLies) {
+    std::string const pentagon =
+        "v 9999999.999286 10000000.005747 9999999.991848\n"
+        "v 9999999.998893 10000000.009479 10000000.002989\n"
+        "v 10000000.000030 10000000.000111 10000000.009999\n"
+        "v 10000000.001126 9999999.990590 10000000.003191\n"
+        "v 10000000.000666 9999999.994073 9999999.991973\n"
+        "f 1 2 3 4 5\n";
+    std::string const atOrigin =
+        "v -0.000714 0.005747 -0.008152\nv -0.001107 0.009479 0.002989\n"
+        "v 0.000030 0.000111 0.009999\nv 0.001126 -0.009410 0.003191\n"
+        "v 0.000666 -0.005927 -0.008027\nf 1 2 3 4 5\n";
+    for (std::string const& text : {pentagon, atOrigin})
+        EXPECT_EQ(facetsOf(text), 3) << text;
+
+    std::mt19937 random(23);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    int refusedConvex = 0, takenFolding = 0, tried = 0;
+    for (double const offset : {0.0, 1e3, 1e5, 1e6, 1e7}) {
+        for (int i = 0; i < 24; ++i, ++tried) {
+            int const n = 5 + i % 4;
+            double const radius = (i % 2 == 0 ? 0.5e-3 : 0.5e-2) * (1 + unit(random));
+            double const tilt = 6.283185307179586 * unit(random);
+            // Angles spaced at least 0.35 radians apart: the rest of the turn spread at random.
+            std::vector<double> gaps(n);
+            double total = 0;
+            for (double& gap : gaps)
+                total += gap = unit(random);
+            std::vector<std::array<double, 2>> corners;
+            double angle = 6.283185307179586 * unit(random);
+            for (double const gap : gaps) {
+                corners.push_back({radius * std::cos(angle), radius * std::sin(angle)});
+                angle += 0.35 + (6.283185307179586 - 0.35 * n) * gap / total;
+            }
+            if (facetsOfPlacedFace(corners, offset, tilt) != n - 2) {
+                ++refusedConvex;
+                ADD_FAILURE() << "convex, " << n << " corners, radius " << radius << " at " << offset;
+            }
+            // Corner k moves to the right of the diagonal from the first corner to corner k - 1,
+            // half-way along it: the fan triangle over the first corner, k - 1 and k turns over.
+            std::size_t const k = 3 + static_cast<std::size_t>(i) % static_cast<std::size_t>(n - 4);
+            auto const& [x0, y0] = corners[0];
+            auto const& [x1, y1] = corners[k - 1];
+            double const dx = x1 - x0, dy = y1 - y0;
+            corners[k] = {x0 + 0.5 * dx + 0.2 * dy, y0 + 0.5 * dy - 0.2 * dx};
+            if (facetsOfPlacedFace(corners, offset, tilt) != -1) {
+                ++takenFolding;
+                ADD_FAILURE() << "folding, " << n << " corners, radius " << radius << " at " << offset;
+            }
+        }
+    }
+    EXPECT_EQ(refusedConvex, 0) << "of " << tried;
+    EXPECT_EQ(takenFolding, 0) << "of " << tried;
 }

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -256,6 +257,51 @@ TEST(BinarySTLWriter, JudgesCoordinatesByTheUnitItsHeaderTextGives) {
         test::TextImport const run = test::importText(out.bytes, scaling);
         EXPECT_TRUE(run.result) << c.description;
         EXPECT_EQ(run.sink.facets.size(), c.accepted ? 1u : 0u) << c.description;
+    }
+}
+
+// On a seekable stream the head is written again at `onClose` from the unit and description as they
+// stand then, and a unit set after the facets were written may put them beyond what the reader
+// takes. Whatever `onClose` answers, the file reads back exactly when it answers true.
+TEST(BinarySTLWriter, ClosesAsWrittenOnlyWhatItsReaderTakesUnderTheFinalHead) {
+    using Unit = BinarySTLWriter::Unit;
+    struct Case {
+        char const* why;
+        Unit first;
+        float x;
+        bool seekable;
+        std::function<void(BinarySTLWriter&)> change;
+        bool closed;
+        char const* header;
+    };
+    auto const inches = [](BinarySTLWriter& w) { w.setUnit(BinarySTLWriter::UNIT_INCHES); };
+    auto const none = [](BinarySTLWriter& w) { w.setUnit(BinarySTLWriter::UNIT_NONE); };
+    Unit const mm = BinarySTLWriter::UNIT_NONE, in = BinarySTLWriter::UNIT_INCHES;
+    for (auto const& [why, first, x, seekable, change, closed, header] : {
+             Case{"inches after a facet beyond their limit", mm, 1e29f, true, inches, false, "application/sla;IN"},
+             Case{"a description that says inches", mm, 1e29f, true,
+                  [](BinarySTLWriter& w) { w.setDescription(";IN"); }, false, "application/sla;;IN"},
+             Case{"inches after facets within their limit", mm, 3.9e28f, true, inches, true, "application/sla;IN"},
+             Case{"a description after the facets", mm, 1e29f, true,
+                  [](BinarySTLWriter& w) { w.setDescription("part"); }, true, "application/sla;part"},
+             Case{"inches dropped after facets", in, 3.9e28f, true, none, true, "application/sla "},
+             Case{"inches on a stream that cannot seek", mm, 1e29f, false, inches, true, "application/sla "},
+         }) {
+        Facet const f = test::makeFacet({0, 0, 0}, {x, 0, 0}, {0, 1, 0});
+        test::MemoryOutputStream out;
+        out.seekable = seekable;
+        BinarySTLWriter writer(&out);
+        writer.setUnit(first);
+        ASSERT_TRUE(writer.onOpen());
+        ASSERT_TRUE(writer.onFacets(&f, 1)) << why;
+        change(writer);
+        EXPECT_EQ(writer.onClose(), closed) << why;
+        EXPECT_EQ(out.bytes.substr(0, std::strlen(header)), header) << why;
+        BinarySTLReader scaling;
+        scaling.setAutoScale(true);
+        test::TextImport const run = test::importText(out.bytes, scaling);
+        EXPECT_EQ(run.result, closed) << why;
+        EXPECT_EQ(run.sink.facets.size(), closed ? 1u : 0u) << why;
     }
 }
 

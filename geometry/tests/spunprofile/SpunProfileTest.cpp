@@ -515,6 +515,39 @@ std::vector<Facet> fanCappedCylinder(double radius, double length, int steps, Ve
     return facets;
 }
 
+/// A cylinder about z whose ends are meshed round a small triangle at the centre, of circumradius
+/// `inner`: a triangle so small that its area lies below the absolute test for degenerate ones, while
+/// the axis runs through it further from its edges than the snap to the axis reaches.
+std::vector<Facet> smallCentredCylinder(double radius, double length, double inner) {
+    constexpr int STEPS = 36;  // rim corners at 30, 150 and 270 degrees part the end among the inner corners
+    auto at = [](double r, double degrees, double z) {
+        double const a = degrees * PI / 180;
+        return Vector3D(r * std::cos(a), r * std::sin(a), z);
+    };
+    std::vector<Facet> facets;
+    auto add = [&facets](Vector3D const& a, Vector3D const& b, Vector3D const& c, bool top) {
+        facets.push_back(top ? test::makeFacet(a, b, c) : test::makeFacet(a, c, b));
+    };
+    for (double z : {0.0, length}) {
+        bool const top = z > 0;
+        auto centre = [&](int k) { return at(inner, 90 + 120 * k, z); };
+        add(centre(0), centre(1), centre(2), top);
+        for (int s = 0; s < STEPS; ++s) {
+            double const from = 360.0 * s / STEPS, to = 360.0 * (s + 1) / STEPS;
+            int const k = static_cast<int>(std::fmod((from + to) / 2 + 330, 360) / 120);  // nearest inner corner
+            add(centre(k), at(radius, from, z), at(radius, to, z), top);
+            if (std::fmod(from + 330, 120) == 0) add(centre((k + 2) % 3), at(radius, from, z), centre(k), top);
+        }
+    }
+    for (int s = 0; s < STEPS; ++s) {
+        Vector3D const a = at(radius, 360.0 * s / STEPS, 0), b = at(radius, 360.0 * (s + 1) / STEPS, 0);
+        Vector3D const c = b + Vector3D(0, 0, length), d = a + Vector3D(0, 0, length);
+        facets.push_back(test::makeFacet(a, b, c));
+        facets.push_back(test::makeFacet(a, c, d));
+    }
+    return facets;
+}
+
 TEST(SpunProfile, WhereTheAxisCrossesAnEdgeTheMaterialRoundItStays) {
     // The axis runs through the inside of each part, and crosses an edge of an end where nothing cuts
     // that edge: a spoke of the end's fan when the axis is tilted in a plane of symmetry, a spoke when
@@ -539,6 +572,7 @@ TEST(SpunProfile, WhereTheAxisCrossesAnEdgeTheMaterialRoundItStays) {
         {"pin 0.0002 off the axis", rounded(revolve(pin(30), 36), 6, {0.0002, 0, 0}), {}, z, 1e-3, 0.5, 29.5},
         {"pin 0.0015 off, coarse tolerance", rounded(revolve(pin(30), 36), 6, {0.0015, 0, 0}), {}, z, 1e-2, 0.5, 29.5},
         {"fan-capped far out, 3 decimals", rounded(fanCappedCylinder(50, 150, 36, far), 3), far, z, 1e-3, 1, 149},
+        {"ends round a triangle too small for its area", smallCentredCylinder(10, 30, 1.5e-5), {}, z, 1e-5, 0.5, 29.5},
     };
     for (Case const& c : cases) {
         for (bool complete : {false, true}) {

@@ -11,7 +11,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 
 namespace Velk::detail {
@@ -37,6 +36,8 @@ public:
 private:
     static bool parseShortDecimal(char const* text, Result& result) noexcept;
     static Result parseGeneral(char const* text) noexcept;
+    /// The hex number whose digits follow a "0x" at `digits`, without its sign; where it ends.
+    static char const* parseHex(char const* digits, double& value, bool& rangeError) noexcept;
 };
 
 inline constexpr double EXACT_POWERS_OF_TEN[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
@@ -46,24 +47,60 @@ inline constexpr std::uint64_t EXACT_MANTISSA_LIMIT = std::uint64_t(1) << 53;
 inline bool isDecimalDigit(char c) noexcept { return c >= '0' && c <= '9'; }
 inline bool isCSpace(char c) noexcept { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-/// Whether the decimal text from `digits` (a mantissa, perhaps with a point and an exponent) lies
-/// above 1: from_chars reports both overflow and underflow alike, and they must be told apart.
-inline bool isLarge(char const* digits) noexcept {
-    long magnitude = 0;  // digits before the point, less the zeros after it before the first digit
+inline bool isHexDigit(char c) noexcept {
+    return isDecimalDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+/// The end of the hex number whose digits start at `digits`, after its "0x", as the C library reads
+/// it: hex digits with at most one point among them, at least one digit, then perhaps a binary
+/// exponent; `digits` itself when there is none. from_chars is handed no more than this, as it
+/// would also take "inf", "nan", a sign in front or two signs in the exponent.
+inline char const* getHexEnd(char const* digits) noexcept {
+    char const* p = digits;
+    while (isHexDigit(*p))
+        ++p;
+    bool const integer = p != digits;
+    if (*p == '.') {
+        char const* const fraction = ++p;
+        while (isHexDigit(*p))
+            ++p;
+        if (!integer && p == fraction) return digits;
+    } else if (!integer) {
+        return digits;
+    }
+    if (*p == 'p' || *p == 'P') {
+        char const* q = p + 1;
+        if (*q == '+' || *q == '-') ++q;
+        if (isDecimalDigit(*q)) {
+            while (isDecimalDigit(*q))
+                ++q;
+            p = q;
+        }
+    }
+    return p;
+}
+
+/// Whether the text from `digits` (a mantissa, perhaps with a point and an exponent; decimal, or
+/// hex after its "0x" with a binary exponent) lies above 1: from_chars reports both overflow and
+/// underflow alike, and they must be told apart.
+inline bool isLarge(char const* digits, bool hex) noexcept {
+    // Digits before the point, less the zeros after it before the first digit; in bits for hex.
+    long magnitude = 0;
+    long const step = hex ? 4 : 1;
     bool seenPoint = false, seenDigit = false;
     char const* p = digits;
-    for (; isDecimalDigit(*p) || (*p == '.' && !seenPoint); ++p) {
+    for (; (hex ? isHexDigit(*p) : isDecimalDigit(*p)) || (*p == '.' && !seenPoint); ++p) {
         if (*p == '.') {
             seenPoint = true;
         } else if (*p != '0' || seenDigit) {
             seenDigit = true;
-            if (!seenPoint) ++magnitude;
+            if (!seenPoint) magnitude += step;
         } else if (seenPoint) {
-            --magnitude;
+            magnitude -= step;
         }
     }
     long exponent = 0;
-    if (*p == 'e' || *p == 'E') {
+    if (hex ? *p == 'p' || *p == 'P' : *p == 'e' || *p == 'E') {
         char const* q = p + 1;
         bool const negative = *q == '-';
         if (*q == '+' || *q == '-') ++q;
@@ -133,6 +170,18 @@ inline bool isNumberCharacter(char c) noexcept {
            c == '-' || c == '(' || c == ')' || c == '_';
 }
 
+inline char const* NumberParser::parseHex(char const* digits, double& value, bool& rangeError) noexcept {
+    char const* const hexEnd = getHexEnd(digits);
+    if (hexEnd == digits) return digits - 1;  // "0x" without hex digits reads as the 0 before it
+    std::from_chars_result const r = std::from_chars(digits, hexEnd, value, std::chars_format::hex);
+    if (r.ec == std::errc::invalid_argument) return digits - 1;
+    if (r.ec == std::errc::result_out_of_range) {
+        rangeError = true;
+        value = isLarge(digits, true) ? std::numeric_limits<double>::infinity() : 0.0;
+    }
+    return r.ptr;
+}
+
 inline NumberParser::Result NumberParser::parseGeneral(char const* text) noexcept {
     char const* p = text;
     while (isCSpace(*p))
@@ -150,19 +199,7 @@ inline NumberParser::Result NumberParser::parseGeneral(char const* text) noexcep
     while (isNumberCharacter(body[length]))
         ++length;
     if (body[0] == '0' && (body[1] == 'x' || body[1] == 'X')) {
-        end = body + 1;  // "0x" without hex digits reads as the 0 before it
-        if (body[2] != '-' && body[2] != '+') {
-            std::from_chars_result const r = std::from_chars(body + 2, body + length, value, std::chars_format::hex);
-            if (r.ec == std::errc()) {
-                end = r.ptr;
-            } else if (r.ec == std::errc::result_out_of_range) {
-                // A hex number's size lies in its binary exponent.
-                char const* const e = std::strpbrk(body + 2, "pP");
-                end = r.ptr;
-                rangeError = true;
-                value = e != nullptr && e < r.ptr && e[1] != '-' ? std::numeric_limits<double>::infinity() : 0.0;
-            }
-        }
+        end = parseHex(body + 2, value, rangeError);
     } else {
         std::from_chars_result const r = std::from_chars(body, body + length, value, std::chars_format::general);
         if (r.ec == std::errc()) {
@@ -170,7 +207,7 @@ inline NumberParser::Result NumberParser::parseGeneral(char const* text) noexcep
         } else if (r.ec == std::errc::result_out_of_range) {
             end = r.ptr;
             rangeError = true;
-            value = isLarge(body) ? std::numeric_limits<double>::infinity() : 0.0;
+            value = isLarge(body, false) ? std::numeric_limits<double>::infinity() : 0.0;
         }
     }
     if (end == text) return {text, 0.0, false};
