@@ -357,9 +357,9 @@ std::vector<int> BitmapFilter::order(std::vector<Vector2D const*> const& ends, s
         }
         reach += std::max(std::fabs(b.getX() - a.getX()), std::fabs(b.getY() - a.getY()));
     }
-    // The filter pays only for a batch large enough to be settled in more than one round, so that what
-    // it puts first can shut the rest out; and only where its cells are small against the batch: a
-    // batch crowded into few cells is cut once per end inside them, and long segments cross many cells.
+    // The filter pays only for a batch large enough that what it puts first can shut the rest out, and
+    // only where its cells are small against the batch: a batch crowded into few cells is cut once per
+    // end inside them, and long segments cross many cells.
     double const cells = ((xMax - xMin) / CELL_SIZE + 3) * ((yMax - yMin) / CELL_SIZE + 3);
     double const n = static_cast<double>(count);
     bool const worthIt = count >= LEAST_BATCH && n <= 4 * cells && reach / CELL_SIZE <= 16 * n;
