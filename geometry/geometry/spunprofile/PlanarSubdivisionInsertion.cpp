@@ -831,6 +831,10 @@ bool PlanarSubdivision::Walk::chooseMeeting(PlanarSubdivision const& ps, InputCu
         nearest = distSq;
         chosen = &c;
     }
+    if (!chosen) {
+        // Crossings beyond where the arc leaves the box are met again when it comes back.
+        std::erase_if(ps.crossingSegments, [&](auto const& c) { return (a - c.second).getSquareModulus() > reachSq; });
+    }
     VELK_CHECK_TEXT(ps.crossingSegments.empty() || chosen || aVertex || !ps.followingSegments.empty(),
                     "crossingSegments.empty() || crossingSegment.first || aVertex || !followingSegments.empty()");
     if (!chosen) return false;
