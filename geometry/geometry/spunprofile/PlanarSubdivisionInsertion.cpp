@@ -159,7 +159,7 @@ struct PlanarSubdivision::Walk {
     static void gatherMeetings(PlanarSubdivision const& ps, R<Box> const& box, InputCurve const& ic,
                                R<Vertex> const& aVertex, const void* base);
     static bool chooseMeeting(PlanarSubdivision const& ps, InputCurve const& ic, R<Vertex> const& aVertex, Vector2D& x,
-                              R<Segment>& intersectingSeg, bool& following);
+                              R<Segment>& intersectingSeg, bool& following, double reachSq = INF);
     static bool isShadowed(PlanarSubdivision const& ps, InputCurve const& ic, std::size_t k);
     static void addBoxAcross(PlanarSubdivision const& ps, R<Box> const& box, Vector2D const& from,
                              Vector2D const& toward, BoxSet& boxes);
@@ -797,7 +797,7 @@ void PlanarSubdivision::Walk::gatherMeetings(PlanarSubdivision const& ps, R<Box>
 // A segment that the curve runs along wins over crossings: the farthest point it is followed to.
 // Otherwise the nearest crossing that no other meeting casts a shadow on.
 bool PlanarSubdivision::Walk::chooseMeeting(PlanarSubdivision const& ps, InputCurve const& ic, R<Vertex> const& aVertex,
-                                            Vector2D& x, R<Segment>& intersectingSeg, bool& following) {
+                                            Vector2D& x, R<Segment>& intersectingSeg, bool& following, double reachSq) {
     Vector2D const a = ic.getA(), b = ic.getB(), w = b - a;
     auto ahead = [&](Vector2D const& m) {
         return !aVertex ||
@@ -827,9 +827,13 @@ bool PlanarSubdivision::Walk::chooseMeeting(PlanarSubdivision const& ps, InputCu
     for (std::size_t k = 0; k < ps.crossingSegments.size(); ++k) {
         auto const& c = ps.crossingSegments[k];
         double const distSq = (a - c.second).getSquareModulus();
-        if (!ahead(c.second) || distSq >= nearest || isShadowed(ps, ic, k)) continue;
+        if (!ahead(c.second) || distSq >= nearest || distSq > reachSq || isShadowed(ps, ic, k)) continue;
         nearest = distSq;
         chosen = &c;
+    }
+    if (!chosen) {
+        // Crossings beyond where the arc leaves the box are met again when it comes back.
+        std::erase_if(ps.crossingSegments, [&](auto const& c) { return (a - c.second).getSquareModulus() > reachSq; });
     }
     VELK_CHECK_TEXT(ps.crossingSegments.empty() || chosen || aVertex || !ps.followingSegments.empty(),
                     "crossingSegments.empty() || crossingSegment.first || aVertex || !followingSegments.empty()");
@@ -971,8 +975,17 @@ void PlanarSubdivision::findFirstIntersectingSegment(InputCurve const& ic, R<Ver
         VELK_CHECK_TEXT(walker.getB() == b, "orgIC.getB() == ic.getB()");
         VELK_CHECK_TEXT(box->children.empty(), "box->children.empty()");
         boxes.insert(box);
+        // An arc may leave the box and come back into it: a crossing in the box beyond the point where
+        // the arc first leaves it waits until the walk comes back, as the boxes between may hold nearer ones.
+        Vector2D nextBoxStart;
+        R<Box> const newBox = reachedB ? R<Box>() : getNeighbour(box, walker, nextBoxStart);
+        double reachSq = INF;
+        if (ic.arc && newBox) {
+            double const reach = (nextBoxStart - a).getModulus() + minDist;
+            reachSq = reach * reach;
+        }
         Walk::gatherMeetings(*this, box, ic, aVertex, base);
-        if (Walk::chooseMeeting(*this, ic, aVertex, x, intersectingSeg, following)) {
+        if (Walk::chooseMeeting(*this, ic, aVertex, x, intersectingSeg, following, reachSq)) {
             xBox = following && root->containsPoint(x) ? locateBox(x, R<Box>()) : box;
             if (xBox->boundaryContainsPoint(x)) {
                 Vector2D const ahead = ic.arc ? x + (x - ic.center).getPerpendicular() : x == b ? x + (b - a) : b;
@@ -983,8 +996,6 @@ void PlanarSubdivision::findFirstIntersectingSegment(InputCurve const& ic, R<Ver
         VELK_CHECK_TEXT(intersectingSeg || aVertex || (followingSegments.empty() && crossingSegments.empty()),
                         "intersectingSegment || aVertex || (followingSegments.empty() && crossingSegments.empty())");
         if (reachedB) return;
-        Vector2D nextBoxStart;
-        R<Box> const newBox = getNeighbour(box, walker, nextBoxStart);
         VELK_CHECK_TEXT(!newBox || newBox->containsPoint(nextBoxStart) || nextBoxStart.getX() == newBox->maxX ||
                             nextBoxStart.getY() == newBox->maxY,
                         "!newBox || newBox->containsPoint(nextBoxStart) || nextBoxStart.getX() == newBox->maxX || "
