@@ -27,6 +27,7 @@
 #include <memory>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -498,6 +499,9 @@ private:
     /// The first segment that the curve meets from its start (of tag `base` unless that is null), and
     /// where; a start outside the region, or on its upper or right edge, throws NullPointerException.
     R<Segment> findFirstMeeting(InputCurve const& ic, const void* const& base, Vector2D& x, bool& following) const;
+    /// Whether the closed rectangle from low to high lies in a bounded face with no segment near it, so
+    /// that anything inserted there is dropped. Outlines only; false where that is not cheap to tell.
+    bool isEnclosed(Vector2D const& low, Vector2D const& high) const;
 
     std::map<R<Vertex>, ComponentEntry, LeftOfVertex> components;
     bool removeInnerSegments;
@@ -541,6 +545,19 @@ private:
     /// decided at once, not by walking its cycles anew.
     mutable std::vector<bool> facesFoundGood;
     mutable std::vector<bool> facesSpreadInto;
+    /// Leaves without segments found to lie in a bounded face. With removeInnerSegments nothing is ever
+    /// linked inside a bounded face, and what the outline encloses only grows, so they stay so. A copy
+    /// starts without them.
+    struct EnclosedLeaves {
+        EnclosedLeaves() = default;
+        EnclosedLeaves(EnclosedLeaves const&) {}
+        EnclosedLeaves& operator=(EnclosedLeaves const&) {
+            leaves.clear();
+            return *this;
+        }
+        std::unordered_set<Box const*> leaves;
+    };
+    mutable EnclosedLeaves enclosedLeaves;
 };
 
 }  // namespace Velk

@@ -199,7 +199,7 @@ struct SpunProfile::Snaps {
     /// Near-twin coordinates within a tenth of the tolerance are one, however far the part lies from
     /// the origin: that moves nothing by more than a tenth of the tolerance. Radius 0 is in use from
     /// the start, so that a corner meant to lie on the axis goes onto it.
-    explicit Snaps(double tolerance) : x(0.1 * tolerance), y(0.1 * tolerance) { y.snap(0.0); }
+    explicit Snaps(double tolerance) : reach(0.1 * tolerance), x(reach), y(reach) { y.snap(0.0); }
     /// Whether a point folded to (x, |y|) lies where the subdivision keeps it, and keeps its mirror
     /// image too when `mirrored`. Any finite point before there is a subdivision.
     bool holds(Vector2D const& p, bool mirrored) const noexcept {
@@ -228,6 +228,8 @@ struct SpunProfile::Snaps {
     double resolution = 0;
     /// Some input reached beyond the region: the outline would be wrong, so there is none.
     bool refused = false;
+    /// How far snapping may move a coordinate.
+    double reach;
     detail::CoordinateSnap x;
     detail::CoordinateSnap y;
     PieceSet inserted;
@@ -332,6 +334,7 @@ void SpunProfile::addTriangle(Vector3D const& p0, Vector3D const& p1, Vector3D c
         refuse();
         return;
     }
+    if (isEnclosed(p0, p1, p2)) return;
     Vector3D const n = Vector3D::cross(p1 - p0, p2 - p0);
     Vector3D const corners[3] = {p0, p1, p2};
     if (!n.isProper()) {
@@ -394,6 +397,25 @@ bool SpunProfile::holdsTriangle(Vector3D const& p0, Vector3D const& p1, Vector3D
     s.checkPieces = !(sameFrame && s.inBox(p0) && s.inBox(p1) && s.inBox(p2));
     auto holds = [&](Vector3D const& p) { return s.holds(getProjectedPoint(p), m_completeProfile); };
     return !s.checkPieces || (holds(p0) && holds(p1) && holds(p2));
+}
+
+bool SpunProfile::isEnclosed(Vector3D const& p0, Vector3D const& p1, Vector3D const& p2) {
+    if (!ps || m_snaps->checkPieces) return false;
+    // The axial coordinate is linear, so its extremes lie at corners, and so does the largest radius;
+    // no point of the triangle lies nearer the axis than a corner less the longest edge. Every piece
+    // of the image joins two points of it, and snapping moves their coordinates by the reach at most.
+    Vector2D const r0 = getProjectedPoint(p0), r1 = getProjectedPoint(p1), r2 = getProjectedPoint(p2);
+    double const edge =
+        std::sqrt(std::max({(p1 - p0).getSquareModulus(), (p2 - p1).getSquareModulus(), (p0 - p2).getSquareModulus()}));
+    double const reach = m_snaps->reach;
+    double const highY = std::max({r0.getY(), r1.getY(), r2.getY()});
+    Vector2D const low(std::min({r0.getX(), r1.getX(), r2.getX()}) - reach,
+                       std::min({r0.getY(), r1.getY(), r2.getY()}) - edge - reach);
+    Vector2D const high(std::max({r0.getX(), r1.getX(), r2.getX()}) + reach, highY + reach);
+    if (!(low.getY() > 0) || !ps->isEnclosed(low, high)) return false;
+    // The corners are ends of the pieces that are not made.
+    m_snaps->highest = std::max(m_snaps->highest, highY);
+    return true;
 }
 
 void SpunProfile::linearizeAndRotateSegment(Vector3D const& P, Vector3D const& Q) {
