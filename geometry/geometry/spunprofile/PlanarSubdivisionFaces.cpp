@@ -138,6 +138,12 @@ private:
 /// element disagree, by looking at each.
 SegmentsAround::const_iterator findAround(R<Vertex> const& v, R<Segment> const& s) {
     SegmentsAround const& around = v->segments;
+    // A few elements are looked at sooner than the order is asked.
+    if (around.size() <= 8) {
+        for (auto it = around.begin(); it != around.end(); ++it)
+            if (*it == s) return it;
+        return around.end();
+    }
     SegmentsAround::const_iterator found = around.end();
     {
         Considered const lookingUp(s, v);

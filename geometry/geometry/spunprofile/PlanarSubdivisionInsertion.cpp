@@ -86,6 +86,46 @@ bool boxMeetsExtent(PlanarSubdivision::Box const& box, std::pair<Vector2D, Vecto
            box.minY - grow <= extent.second.getY() && extent.first.getY() <= box.maxY + grow;
 }
 
+/// How far apart, in units of minDist, two curves may lie and still be found to meet: every meeting
+/// that the intersections report lies within twice minDist of both curves.
+constexpr double MEETING_REACH = 8;
+
+/// The corners of a box that holds a curve from a to b: an arc is taken as its whole circle.
+std::pair<Vector2D, Vector2D> roughExtentOf(Vector2D const& a, Vector2D const& b, Vector2D const& center,
+                                            bool arc) noexcept {
+    if (!arc) return {Vector2D::getMinimum(a, b), Vector2D::getMaximum(a, b)};
+    double const r = std::max((a - center).getModulus(), (b - center).getModulus());
+    return {center - Vector2D(r, r), center + Vector2D(r, r)};
+}
+
+/// Whether the straight segment from p to q reaches the closed box from lo to hi.
+bool lineReaches(Vector2D const& p, Vector2D const& q, Vector2D const& lo, Vector2D const& hi) noexcept {
+    double t0 = 0, t1 = 1;
+    auto clip = [&](double from, double delta, double low, double high) {
+        if (delta == 0) return low <= from && from <= high;
+        double u = (low - from) / delta, v = (high - from) / delta;
+        if (u > v) std::swap(u, v);
+        t0 = std::max(t0, u);
+        t1 = std::min(t1, v);
+        return t0 <= t1;
+    };
+    return clip(p.getX(), q.getX() - p.getX(), lo.getX(), hi.getX()) &&
+           clip(p.getY(), q.getY() - p.getY(), lo.getY(), hi.getY());
+}
+
+/// Whether segment s lies too far from the curve to meet it: a test of boxes, cheaper than the
+/// intersections it spares.
+bool tooFarToMeet(PlanarSubdivision::Segment const& s, PlanarSubdivision::InputCurve const& ic,
+                  std::pair<Vector2D, Vector2D> const& curveExtent) noexcept {
+    Vector2D const reach(MEETING_REACH * PlanarSubdivision::minDist, MEETING_REACH * PlanarSubdivision::minDist);
+    auto const [low, high] = roughExtentOf(s.start->p, s.end->p, s.center, s.arc);
+    Vector2D const lo = low - reach, hi = high + reach;
+    if (hi.getX() < curveExtent.first.getX() || curveExtent.second.getX() < lo.getX() ||
+        hi.getY() < curveExtent.first.getY() || curveExtent.second.getY() < lo.getY())
+        return true;
+    return !ic.arc && !lineReaches(ic.a, ic.b, lo, hi);
+}
+
 }  // namespace
 
 /// The walk of one curve of at most a half turn, and the helpers that insertion shares.
@@ -699,8 +739,10 @@ void PlanarSubdivision::Walk::gatherMeetings(PlanarSubdivision const& ps, R<Box>
     ps.followingSegments.clear();
     ps.crossingSegments.clear();
     bool const skipStart = aVertex.isValid();
+    auto const extent = roughExtentOf(ic.a, ic.b, ic.center, ic.arc);
     for (R<Segment> const& s : box->segments) {
         if (base && s->bases.first != base) continue;
+        if (tooFarToMeet(*s, ic, extent)) continue;
         Vector2D m;
         bool overlap = false;
         if (!meet(s, ic, skipStart, m, overlap)) continue;
