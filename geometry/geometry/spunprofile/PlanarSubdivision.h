@@ -524,6 +524,9 @@ private:
     /// order, rather than from within it, so that no insertion nests in another.
     std::vector<InputCurve> pendingBridges;
     bool inserting = false;
+    /// The vertices that the curve being inserted has made or reached, which checkRedundantVertex leaves
+    /// alone until the curve is done.
+    std::unordered_set<Vertex const*> heldVertices;
     /// The segment that stands for each component among the islands of its face, by the component's
     /// representative: a hint, checked on every use. A copy starts without hints and gathers them
     /// again when first asked.

@@ -164,6 +164,7 @@ struct PlanarSubdivision::Walk {
     Next linkPiece();
     Next advance();
     void finish();
+    void change(R<Vertex> const& v);
     R<Vertex> splitAndCut(R<Segment>& s, Vector2D const& p);
     void dropIfIsolated(R<Vertex> const& v) const;
 
@@ -340,6 +341,14 @@ void PlanarSubdivision::Walk::walkHalfTurns(PlanarSubdivision& ps, InputCurve co
 // One walk.
 
 void PlanarSubdivision::Walk::run() {
+    // However the walk ends, the vertices it held are free again.
+    struct Release {
+        explicit Release(PlanarSubdivision& subdivision) noexcept : sub(&subdivision) {}
+        Release(Release const&) = delete;
+        Release& operator=(Release const&) = delete;
+        ~Release() { sub->heldVertices.clear(); }
+        PlanarSubdivision* sub;
+    } const release(*ps);
     radiusSq = ic.arc ? (ic.getA() - ic.getCenter()).getSquareModulus() : 0.0;
     aBox = ps->locateBox(ic.getA(), R<Box>());
     VELK_CHECK_TEXT(aBox->children.empty(), "aBox->children.empty()");
@@ -496,8 +505,8 @@ PlanarSubdivision::Walk::Next PlanarSubdivision::Walk::linkPiece() {
         }
     }
     bool const crossIsNew = ps->ownedVertices.size() > verticesBefore;
-    changedVertices.insert(aVertex);
-    changedVertices.insert(newCrossVertex);
+    change(aVertex);
+    change(newCrossVertex);
     R<Segment> const newS = ps->createSegment(aVertex, newCrossVertex, ic, boxes, face, true, ps->snapToArcs);
     if (newS) {
         newS->bases = bases;
@@ -525,7 +534,7 @@ PlanarSubdivision::Walk::Next PlanarSubdivision::Walk::advance() {
     if (!(aVertex && aVertex->p == x) && !aVertexWasRemoved) {
         aVertex = splitAndCut(intersectingSeg, x);
         if (!aVertex) throw Exception(std::string(FOREIGN_VERTEX));
-        changedVertices.insert(aVertex);
+        change(aVertex);
         VELK_CHECK_TEXT((aVertex->p - x).getSquareModulus() < minDistSq,
                         "(aVertex->p - x).getSquareModulus() < minDistSq");
         x = aVertex->p;
@@ -551,15 +560,26 @@ PlanarSubdivision::Walk::Next PlanarSubdivision::Walk::advance() {
 }
 
 void PlanarSubdivision::Walk::finish() {
+    ps->heldVertices.clear();
     if (!ps->removeInnerSegments) return;
     for (R<Vertex> const& v : changedVertices)
         ps->checkRedundantVertex(v, 0.01 * minDistSq);
 }
 
+// A vertex that the walk made or stands on is looked at when the curve is done: joined away while the
+// walk goes on, as the cuts around a vertex just made may join it, the walk would lose its footing and
+// cut the same segment at the same place again.
+void PlanarSubdivision::Walk::change(R<Vertex> const& v) {
+    changedVertices.insert(v);
+    ps->heldVertices.insert(v.getPointer());
+}
+
 PlanarSubdivision::R<PlanarSubdivision::Vertex> PlanarSubdivision::Walk::splitAndCut(R<Segment>& s, Vector2D const& p) {
     std::size_t const before = ps->ownedVertices.size();
     R<Vertex> const v = ps->splitSegment(s, p);
-    if (v && ps->ownedVertices.size() > before) cutSegmentsNear(v);
+    if (!v || ps->ownedVertices.size() <= before) return v;
+    change(v);
+    cutSegmentsNear(v);
     return v;
 }
 
@@ -606,9 +626,9 @@ void PlanarSubdivision::Walk::cutAt(R<Segment> const& t, R<Vertex> v) {
     if (!t1 || !isLinked(t)) return;
     R<Segment> t2 = edgeAlong(v, B, second);
     if (!t2) t2 = linkCut(v, B, second, left ? t->leftFace : t->rightFace, t);
-    changedVertices.insert(A);
-    changedVertices.insert(B);
-    changedVertices.insert(v);
+    change(A);
+    change(B);
+    change(v);
     if (!t2 || !isLinked(t)) return;
     R<Segment> const notErase = isLinked(t1) ? t1 : t2;
     if (isLinked(notErase)) ps->removeSegmentAndHandleFaces(t, notErase);
