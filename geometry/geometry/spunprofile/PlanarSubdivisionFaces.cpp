@@ -949,6 +949,8 @@ void PlanarSubdivision::removeSegment(R<Segment> s, R<Vertex> newRep) {
     if (s->arc) arcs.erase(s);
     for (R<Box> const& box : s->boxes)
         box->segments.erase(s);
+    // Nothing asks a removed segment where it passed, and removed segments stay until the end.
+    s->boxes.clear();
     eraseAt(s->start, s);
     eraseAt(s->end, s);
     for (R<Vertex> const& end : {s->start, s->end}) {
