@@ -124,31 +124,27 @@ TrianglePlane makePlane(Vector3D const& p0, Vector3D const& p1, Vector3D const& 
     return t;
 }
 
-/// The pieces inserted so far, exactly as given. One inserted again adds nothing, as what the outline
-/// encloses only grows; skipping it saves its walk through the subdivision. Past `LIMIT` pieces all are
-/// forgotten, which bounds the memory.
+/// The pieces inserted lately, exactly as given. One inserted again adds nothing, as what the outline
+/// encloses only grows; skipping it saves its walk through the subdivision. A piece comes again mostly
+/// with the neighbour of its facet, soon after, so two tables of `LIMIT` pieces each are kept, the older
+/// forgotten when the newer fills up: that bounds the memory.
 class PieceSet {
 public:
     /// Whether the piece from a to b is new; it is remembered then.
     bool insert(Vector2D const& a, Vector2D const& b) {
-        if (count >= LIMIT) {
-            slots.clear();
-            count = 0;
-        }
-        if (2 * (count + 1) > slots.size()) grow();
         Key const key{{a.getX(), a.getY(), b.getX(), b.getY()}};
-        for (std::size_t i = hashOf(key) & (slots.size() - 1);; i = (i + 1) & (slots.size() - 1)) {
-            if (!slots[i].used) {
-                slots[i] = {key, true};
-                ++count;
-                return true;
-            }
-            if (slots[i].key == key) return false;
+        std::size_t const hash = hashOf(key);
+        if (older.holds(key, hash) || newer.holds(key, hash)) return false;
+        if (newer.count >= LIMIT) {
+            std::swap(newer, older);
+            newer.clear();
         }
+        newer.add(key, hash);
+        return true;
     }
 
 private:
-    static constexpr std::size_t LIMIT = std::size_t(1) << 17;
+    static constexpr std::size_t LIMIT = std::size_t(1) << 15;
     struct Key {
         double v[4];
         bool operator==(Key const& o) const noexcept {
@@ -158,6 +154,36 @@ private:
     struct Slot {
         Key key;
         bool used = false;
+    };
+    /// Open addressing, at most half full.
+    struct Table {
+        bool holds(Key const& key, std::size_t hash) const noexcept {
+            if (slots.empty()) return false;
+            for (std::size_t i = hash & (slots.size() - 1); slots[i].used; i = (i + 1) & (slots.size() - 1))
+                if (slots[i].key == key) return true;
+            return false;
+        }
+        void add(Key const& key, std::size_t hash) {
+            if (2 * (count + 1) > slots.size()) grow();
+            std::size_t i = hash & (slots.size() - 1);
+            while (slots[i].used)
+                i = (i + 1) & (slots.size() - 1);
+            slots[i] = {key, true};
+            ++count;
+        }
+        void clear() noexcept {
+            std::fill(slots.begin(), slots.end(), Slot{});
+            count = 0;
+        }
+        void grow() {
+            std::vector<Slot> old = std::move(slots);
+            slots.assign(old.empty() ? 1024 : 2 * old.size(), Slot{});
+            count = 0;
+            for (Slot const& s : old)
+                if (s.used) add(s.key, hashOf(s.key));
+        }
+        std::vector<Slot> slots;
+        std::size_t count = 0;
     };
 
     static std::size_t hashOf(Key const& key) noexcept {
@@ -170,20 +196,9 @@ private:
         }
         return static_cast<std::size_t>(h);
     }
-    void grow() {
-        std::vector<Slot> old = std::move(slots);
-        slots.assign(old.empty() ? 1024 : 2 * old.size(), Slot{});
-        for (Slot const& s : old) {
-            if (!s.used) continue;
-            std::size_t i = hashOf(s.key) & (slots.size() - 1);
-            while (slots[i].used)
-                i = (i + 1) & (slots.size() - 1);
-            slots[i] = s;
-        }
-    }
 
-    std::vector<Slot> slots;
-    std::size_t count = 0;
+    Table newer;
+    Table older;
 };
 
 }  // namespace
