@@ -160,6 +160,8 @@ struct PlanarSubdivision::Walk {
     Next startAtVertex();
     Next startComponent();
     R<Face> faceAroundNewComponent() const;
+    bool startsInEnclosedLeaf() const;
+    void noteEnclosedLeaves(BoxSet const& passed, Vector2D const& met) const;
     bool faceAllowed() const;
     Next linkPiece();
     Next advance();
@@ -438,6 +440,9 @@ PlanarSubdivision::Walk::Next PlanarSubdivision::Walk::startComponent() {
             face = R<Face>();
             if (following) return Next::advance;
         }
+    } else if (startsInEnclosedLeaf()) {
+        // In a bounded face, as the ray would tell: with outlines only, nothing goes in there.
+        return Next::advance;
     } else {
         face = faceAroundNewComponent();
     }
@@ -476,7 +481,32 @@ PlanarSubdivision::R<PlanarSubdivision::Face> PlanarSubdivision::Walk::faceAroun
     VELK_CHECK_TEXT(fakeIC.containsPoint(xx, 4 * minDistSq),
                     "!intersectingSegx || fakeIC.containsPoint(xx, 4 * minDistSq)");
     VELK_CHECK_TEXT(xxBox->containsPoint(xx, minDist), "!intersectingSegx || xxBox->containsPoint(xx, minDist)");
-    return ps->decideFaceAtCross(fakeIC, xx, intersectingSegx, true);
+    R<Face> const found = ps->decideFaceAtCross(fakeIC, xx, intersectingSegx, true);
+    if (ps->removeInnerSegments && found && found != ps->outerFace) {
+        noteEnclosedLeaves(boxes, xx);
+        noteEnclosedLeaves(scratch, xx);
+    }
+    return found;
+}
+
+// Outlines only: a leaf without segments that the curve starts or ends in lies wholly in the curve's
+// face, and one found before to lie in a bounded face stays there, as nothing is linked inside one.
+bool PlanarSubdivision::Walk::startsInEnclosedLeaf() const {
+    if (!ps->removeInnerSegments) return false;
+    for (R<Box> const& box : boxes) {
+        if (!box->segments.empty() || !box->children.empty()) continue;
+        if (!box->containsPoint(ic.getA()) && !box->containsPoint(ic.getB())) continue;
+        if (ps->enclosedLeaves.leaves.count(box.getPointer()) > 0) return true;
+    }
+    return false;
+}
+
+/// The leaves without segments that the curve or its ray passed before the ray met a segment at `met`
+/// lie in the face the ray found; a leaf by the meeting may lie beyond it.
+void PlanarSubdivision::Walk::noteEnclosedLeaves(BoxSet const& passed, Vector2D const& met) const {
+    for (R<Box> const& box : passed)
+        if (box->segments.empty() && box->children.empty() && !box->containsPoint(met, 16 * minDist))
+            ps->enclosedLeaves.leaves.insert(box.getPointer());
 }
 
 /// Outlines only: a piece may go in only where it faces the unbounded face.
