@@ -840,10 +840,25 @@ std::vector<R<PlanarSubdivision::Segment>> PlanarSubdivision::FaceKeeping::islan
     PositionProbe low(Vector2D(extent.minX - margin, -INF), Vector2D(-INF, -INF));
     PositionProbe high(Vector2D(extent.maxX + margin, INF), Vector2D(INF, INF));
     auto const last = members.lower_bound(R<Segment>(&high.segment));
-    for (auto it = members.lower_bound(R<Segment>(&low.segment)); it != last; ++it) {
+    // Islands that start at one x come in the order of their y: past a few of them outside the cycle's
+    // range of y, the rest of that x is jumped over, or the range of y jumped to.
+    constexpr int FEW = 8;
+    int outsideAtOneX = 0;
+    double previousX = INF;
+    for (auto it = members.lower_bound(R<Segment>(&low.segment)); it != last;) {
         R<Segment> const& cs = *it;
-        double const y = cs->start->p.getY();
-        if (y < extent.minY - margin || y > extent.maxY + margin) continue;
+        double const x = cs->start->p.getX(), y = cs->start->p.getY();
+        bool const below = y<extent.minY - margin, above = y> extent.maxY + margin;
+        outsideAtOneX = (below || above) && x == previousX ? outsideAtOneX + 1 : 0;
+        previousX = x;
+        if (outsideAtOneX >= FEW) {
+            outsideAtOneX = 0;
+            PositionProbe next(Vector2D(x, below ? extent.minY - margin : INF), Vector2D(-INF, -INF));
+            it = members.lower_bound(R<Segment>(&next.segment));
+            continue;
+        }
+        ++it;
+        if (below || above) continue;
         if (sub.findComponent(cs->start) == rV) continue;
         if (encloses(cycle, cs->start)) inside.push_back(cs);
     }

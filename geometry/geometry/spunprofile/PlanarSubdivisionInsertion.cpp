@@ -86,6 +86,29 @@ bool boxMeetsExtent(PlanarSubdivision::Box const& box, std::pair<Vector2D, Vecto
            box.minY - grow <= extent.second.getY() && extent.first.getY() <= box.maxY + grow;
 }
 
+/// How near, in units of minDist, the nearest segment may lie to a new component's start and still
+/// be aimed at to find its face.
+constexpr double NEAREST_LEAST = 16;
+
+/// The point of segment s nearest to p.
+Vector2D nearestPointOf(PlanarSubdivision::Segment const& s, Vector2D const& p) noexcept {
+    Vector2D const& a = s.start->p;
+    Vector2D const& b = s.end->p;
+    auto nearerEnd = [&] { return (a - p).getSquareModulus() <= (b - p).getSquareModulus() ? a : b; };
+    if (!s.arc) {
+        Vector2D const d = b - a;
+        double const lengthSq = d.getSquareModulus();
+        if (lengthSq == 0) return a;
+        double const t = Vector2D::dot(p - a, d) / lengthSq;
+        return t <= 0 ? a : t >= 1 ? b : a + d * t;
+    }
+    Vector2D const toP = p - s.center;
+    if (toP.getSquareModulus() == 0) return nearerEnd();
+    Vector2D const onCircle = s.center + toP.getNormalized() * (a - s.center).getModulus();
+    // The arc of at most a half turn lies on the right of its chord.
+    return Vector2D::cross(a - b, onCircle - a) >= 0 ? onCircle : nearerEnd();
+}
+
 /// How far apart, in units of minDist, two curves may lie and still be found to meet: every meeting
 /// that the intersections report lies within twice minDist of both curves.
 constexpr double MEETING_REACH = 8;
@@ -160,6 +183,8 @@ struct PlanarSubdivision::Walk {
     Next startAtVertex();
     Next startComponent();
     R<Face> faceAroundNewComponent() const;
+    R<Face> faceAlong(InputCurve const& probe, bool& met) const;
+    static bool findNearest(PlanarSubdivision const& ps, Vector2D const& p, R<Segment>& nearest, Vector2D& at);
     bool startsInEnclosedLeaf() const;
     void noteEnclosedLeaves(BoxSet const& passed, Vector2D const& met) const;
     bool faceAllowed() const;
@@ -463,11 +488,31 @@ PlanarSubdivision::Walk::Next PlanarSubdivision::Walk::startComponent() {
     return Next::link;
 }
 
-// A ray along the curve's chord, long enough to leave the region, finds the face around a curve that
-// meets nothing.
+// A curve that meets nothing lies in the face that a probe from its start finds at the first segment it
+// meets. Aimed at the nearest segment, the probe passes only the leaves around the curve; where that
+// segment is too near to aim at, or the probe does not meet it, a ray along the curve's chord, long
+// enough to leave the region, tells.
 PlanarSubdivision::R<PlanarSubdivision::Face> PlanarSubdivision::Walk::faceAroundNewComponent() const {
+    Vector2D const& a = ic.getA();
+    R<Segment> nearest;
+    Vector2D at;
+    if (!findNearest(*ps, a, nearest, at)) return ps->outerFace;
+    double const distance = (at - a).getModulus();
+    Vector2D const beyond = at + (at - a) * 0.5;
+    if (distance > NEAREST_LEAST * minDist && ps->root->containsPoint(beyond)) {
+        bool met = false;
+        R<Face> const found = faceAlong(InputCurve(a, beyond), met);
+        if (met) return found;
+    }
     double const diagonal = (ps->root->getCorner(true, true) - ps->root->getCorner(false, false)).getModulus();
-    InputCurve const fakeIC(ic.getA(), ic.getB() + (ic.getB() - ic.getA()).getNormalized() * diagonal);
+    bool met = false;
+    R<Face> const found = faceAlong(InputCurve(a, ic.getB() + (ic.getB() - a).getNormalized() * diagonal), met);
+    return met ? found : ps->outerFace;
+}
+
+/// The face in which the probe runs up to the first segment it meets; whether it meets one.
+PlanarSubdivision::R<PlanarSubdivision::Face> PlanarSubdivision::Walk::faceAlong(InputCurve const& fakeIC,
+                                                                                 bool& met) const {
     Vector2D xx;
     R<Box> xxBox;
     R<Segment> intersectingSegx;
@@ -476,7 +521,8 @@ PlanarSubdivision::R<PlanarSubdivision::Face> PlanarSubdivision::Walk::faceAroun
     ps->findFirstIntersectingSegment(fakeIC, R<Vertex>(), aBox, xx, xxBox, intersectingSegx, scratch, followingX,
                                      nullptr);
     VELK_CHECK_TEXT(!followingX, "!followingX");
-    if (!intersectingSegx) return ps->outerFace;
+    met = intersectingSegx.isValid();
+    if (!intersectingSegx) return {};
     VELK_CHECK_TEXT(intersectingSegx->containsPoint(xx), "!intersectingSegx || intersectingSegx->containsPoint(xx)");
     VELK_CHECK_TEXT(fakeIC.containsPoint(xx, 4 * minDistSq),
                     "!intersectingSegx || fakeIC.containsPoint(xx, 4 * minDistSq)");
@@ -487,6 +533,50 @@ PlanarSubdivision::R<PlanarSubdivision::Face> PlanarSubdivision::Walk::faceAroun
         noteEnclosedLeaves(scratch, xx);
     }
     return found;
+}
+
+/// The segment nearest to p, and its point nearest to p: the leaves are searched nearest first, until
+/// the next lies farther than the nearest segment found. False when there is no segment.
+bool PlanarSubdivision::Walk::findNearest(PlanarSubdivision const& ps, Vector2D const& p, R<Segment>& nearest,
+                                          Vector2D& at) {
+    struct Entry {
+        double distSq;
+        std::size_t order;
+        Box const* box;
+    };
+    auto farther = [](Entry const& l, Entry const& r) {
+        return l.distSq > r.distSq || (l.distSq == r.distSq && l.order > r.order);
+    };
+    auto cellDistSq = [&p](Box const& b) {
+        double const dx = std::max({b.minX - p.getX(), 0.0, p.getX() - b.maxX});
+        double const dy = std::max({b.minY - p.getY(), 0.0, p.getY() - b.maxY});
+        return dx * dx + dy * dy;
+    };
+    std::vector<Entry> heap{{0.0, 0, ps.root.getPointer()}};
+    std::size_t order = 1;
+    double best = INF;
+    while (!heap.empty()) {
+        std::pop_heap(heap.begin(), heap.end(), farther);
+        Entry const entry = heap.back();
+        heap.pop_back();
+        if (entry.distSq > best) break;
+        Box const& box = *entry.box;
+        for (auto const& column : box.children)
+            for (R<Box> const& child : column) {
+                heap.push_back({cellDistSq(*child), order++, child.getPointer()});
+                std::push_heap(heap.begin(), heap.end(), farther);
+            }
+        for (R<Segment> const& s : box.segments) {
+            Vector2D const q = nearestPointOf(*s, p);
+            double const d = (q - p).getSquareModulus();
+            if (d < best) {
+                best = d;
+                nearest = s;
+                at = q;
+            }
+        }
+    }
+    return nearest.isValid();
 }
 
 // Outlines only: a leaf without segments that the curve starts or ends in lies wholly in the curve's
