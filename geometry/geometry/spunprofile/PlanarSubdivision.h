@@ -527,6 +527,8 @@ private:
     /// The vertices that the curve being inserted has made or reached, which checkRedundantVertex leaves
     /// alone until the curve is done.
     std::unordered_set<Vertex const*> heldVertices;
+    /// The edge that a walk goes on from without a vertex: the walk does not meet it again.
+    mutable R<Segment> passedSegment;
     /// The segment that stands for each component among the islands of its face, by the component's
     /// representative: a hint, checked on every use. A copy starts without hints and gathers them
     /// again when first asked.

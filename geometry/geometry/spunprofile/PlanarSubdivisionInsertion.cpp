@@ -89,6 +89,9 @@ bool boxMeetsExtent(PlanarSubdivision::Box const& box, std::pair<Vector2D, Vecto
 /// How near, in units of minDist, the nearest segment may lie to a new component's start and still
 /// be aimed at to find its face.
 constexpr double NEAREST_LEAST = 16;
+/// How far, in units of minDist, a crossing that the walk passes without a vertex keeps from every
+/// other segment, from the crossed edge's ends and from the axis.
+constexpr double PASSING_CLEARANCE = 16;
 
 /// The point of segment s nearest to p.
 Vector2D nearestPointOf(PlanarSubdivision::Segment const& s, Vector2D const& p) noexcept {
@@ -190,6 +193,8 @@ struct PlanarSubdivision::Walk {
     bool faceAllowed() const;
     Next linkPiece();
     Next advance();
+    bool mayPassWithoutVertex(bool atEnd) const;
+    Next passOn();
     void finish();
     void change(R<Vertex> const& v);
     R<Vertex> splitAndCut(R<Segment>& s, Vector2D const& p);
@@ -239,6 +244,9 @@ struct PlanarSubdivision::Walk {
     bool aVertexWasRemoved = false;
     bool startIsNew = false;
     R<Face> face{};
+    /// The walk goes on from a point of `passedEdge`, into a bounded face, with no vertex made there.
+    bool passing = false;
+    R<Segment> passedEdge{};
 };
 
 // ---------------------------------------------------------------------------------------------------
@@ -398,6 +406,7 @@ void PlanarSubdivision::Walk::run() {
 PlanarSubdivision::Walk::Next PlanarSubdivision::Walk::takeTurn() {
     checkPiece();
     locateStart();
+    if (passing) return passOn();
     findMeeting();
     aVertexWasRemoved = false;
     startIsNew = false;
@@ -652,12 +661,20 @@ PlanarSubdivision::Walk::Next PlanarSubdivision::Walk::advance() {
     if (!intersectingSeg) return Next::finish;
     bool const reachedEnd = (x - ic.getB()).getSquareModulus() < minDistSq;
     if (!(aVertex && aVertex->p == x) && !aVertexWasRemoved) {
-        aVertex = splitAndCut(intersectingSeg, x);
-        if (!aVertex) throw Exception(std::string(FOREIGN_VERTEX));
-        change(aVertex);
-        VELK_CHECK_TEXT((aVertex->p - x).getSquareModulus() < minDistSq,
-                        "(aVertex->p - x).getSquareModulus() < minDistSq");
-        x = aVertex->p;
+        if (mayPassWithoutVertex(reachedEnd)) {
+            // Where the curve ends, the vertex would only be joined away again when it is done.
+            if (reachedEnd) return Next::finish;
+            passing = true;
+            passedEdge = intersectingSeg;
+            aVertex = R<Vertex>();
+        } else {
+            aVertex = splitAndCut(intersectingSeg, x);
+            if (!aVertex) throw Exception(std::string(FOREIGN_VERTEX));
+            change(aVertex);
+            VELK_CHECK_TEXT((aVertex->p - x).getSquareModulus() < minDistSq,
+                            "(aVertex->p - x).getSquareModulus() < minDistSq");
+            x = aVertex->p;
+        }
     }
     if (reachedEnd) return Next::finish;
     if (aVertex && aVertex->segments.empty()) {
@@ -666,7 +683,7 @@ PlanarSubdivision::Walk::Next PlanarSubdivision::Walk::advance() {
         aVertexWasRemoved = true;
     }
     VELK_CHECK_TEXT(!aVertex || aVertex->p == x, "!aVertex || aVertex->p == x");
-    VELK_CHECK_TEXT(aVertexWasRemoved || aVertex, "aVertexWasRemoved || aVertex");
+    if (!passing) VELK_CHECK_TEXT(aVertexWasRemoved || aVertex, "aVertexWasRemoved || aVertex");
     ic.setStart(x, false);
     if (ic.arc && !ic.hasConsistentRadii()) {
         ic.center = getAdjustedCenter(radiusSq, ic.getA(), ic.getB());
@@ -677,6 +694,58 @@ PlanarSubdivision::Walk::Next PlanarSubdivision::Walk::advance() {
                     "!aVertex || aBox->containsPoint(aVertex->p, minDist)");
     VELK_CHECK_TEXT(aBox->containsPoint(ic.getA(), minDist), "aBox->containsPoint(ic.getA(), minDist)");
     return Next::turn;
+}
+
+// Outlines only. A straight curve that meets a straight edge without linking a piece up to it, and
+// ends there or goes on into a bounded face, needs no vertex there: nothing is linked to it, and the
+// vertex only joins the edge's two pieces, to be joined away again when the curve is done. So the walk
+// ends there, or goes on as from a point of no vertex, where no other segment comes near.
+bool PlanarSubdivision::Walk::mayPassWithoutVertex(bool atEnd) const {
+    R<Segment> const& s = intersectingSeg;
+    if (!ps->removeInnerSegments || (following && !atEnd) || ic.arc || s->arc) return false;
+    double const nearSq = PASSING_CLEARANCE * PASSING_CLEARANCE * minDistSq;
+    if ((x - s->start->p).getSquareModulus() < nearSq || (x - s->end->p).getSquareModulus() < nearSq ||
+        std::fabs(x.getY()) < PASSING_CLEARANCE * minDist)
+        return false;
+    for (R<Box> const& leaf : leavesNear(ps->root, x))
+        for (R<Segment> const& t : leaf->segments)
+            if (t != s && t->containsPoint(x, nearSq)) return false;
+    if (atEnd) return true;
+    R<Face> const beyond = ps->decideFaceAtCross(ic, x, s, false);
+    return beyond && beyond != ps->outerFace;
+}
+
+/// A turn from a point of the passed edge: up to the next segment met, all in a bounded face. The
+/// passed edge is not met again, as a straight curve that has left a straight edge cannot meet it.
+PlanarSubdivision::Walk::Next PlanarSubdivision::Walk::passOn() {
+    passing = false;
+    aVertexWasRemoved = false;
+    startIsNew = false;
+    boxes.clear();
+    intersectingSeg = R<Segment>();
+    following = false;
+    Vertex tip(ic.getA());
+    {
+        struct Passing {
+            Passing(PlanarSubdivision& subdivision, R<Segment> const& s) noexcept : sub(&subdivision) {
+                sub->passedSegment = s;
+            }
+            Passing(Passing const&) = delete;
+            Passing& operator=(Passing const&) = delete;
+            ~Passing() { sub->passedSegment = R<Segment>(); }
+            PlanarSubdivision* sub;
+        } const guard(*ps, passedEdge);
+        ps->findFirstIntersectingSegment(ic, R<Vertex>(&tip), aBox, x, xBox, intersectingSeg, boxes, following,
+                                         nullptr);
+    }
+    passedEdge = R<Segment>();
+    if (!intersectingSeg) return Next::finish;
+    VELK_CHECK_TEXT(intersectingSeg->containsPoint(x, 4 * minDistSq),
+                    "!intersectingSeg || intersectingSeg->containsPoint(x, 4 * minDistSq)");
+    VELK_CHECK_TEXT(ic.containsPoint(x, 4 * minDistSq), "!intersectingSeg || ic.containsPoint(x, 4 * minDistSq)");
+    VELK_CHECK_TEXT(xBox->containsPoint(x, minDist), "!intersectingSeg || xBox->containsPoint(x, minDist)");
+    aBox = xBox;
+    return advance();
 }
 
 void PlanarSubdivision::Walk::finish() {
@@ -882,7 +951,7 @@ void PlanarSubdivision::Walk::gatherMeetings(PlanarSubdivision const& ps, R<Box>
     auto const extent = roughExtentOf(ic.a, ic.b, ic.center, ic.arc);
     for (R<Segment> const& s : box->segments) {
         if (base && s->bases.first != base) continue;
-        if (tooFarToMeet(*s, ic, extent)) continue;
+        if (s == ps.passedSegment || tooFarToMeet(*s, ic, extent)) continue;
         Vector2D m;
         bool overlap = false;
         if (!meet(s, ic, skipStart, m, overlap)) continue;
