@@ -1096,7 +1096,7 @@ bool PlanarSubdivision::FaceKeeping::wouldRepeat(R<Vertex> const& p, R<Vertex> c
 
 void PlanarSubdivision::checkRedundantVertex(R<Vertex> v, double tolSq) {
     VELK_CHECK_TEXT(removeInnerSegments, "removeInnerSegments");
-    if (v->segments.size() != 2 || heldVertices.count(v.getPointer()) > 0) return;
+    if (v->segments.size() != 2 || heldVertices.contains(v.getPointer())) return;
     R<Segment> const sA = *v->segments.begin();
     R<Segment> const sB = *std::next(v->segments.begin());
     R<Segment> const s1 = sA->end == sB->start ? sA : sB;

@@ -94,7 +94,7 @@ constexpr double NEAREST_LEAST = 16;
 constexpr double PASSING_CLEARANCE = 16;
 
 /// The point of segment s nearest to p.
-Vector2D nearestPointOf(PlanarSubdivision::Segment const& s, Vector2D const& p) noexcept {
+Vector2D nearestPointOf(PlanarSubdivision::Segment const& s, Vector2D const& p) {
     Vector2D const& a = s.start->p;
     Vector2D const& b = s.end->p;
     auto nearerEnd = [&] { return (a - p).getSquareModulus() <= (b - p).getSquareModulus() ? a : b; };
@@ -142,7 +142,7 @@ bool lineReaches(Vector2D const& p, Vector2D const& q, Vector2D const& lo, Vecto
 /// Whether segment s lies too far from the curve to meet it: a test of boxes, cheaper than the
 /// intersections it spares.
 bool tooFarToMeet(PlanarSubdivision::Segment const& s, PlanarSubdivision::InputCurve const& ic,
-                  std::pair<Vector2D, Vector2D> const& curveExtent) noexcept {
+                  std::pair<Vector2D, Vector2D> const& curveExtent) {
     Vector2D const reach(MEETING_REACH * PlanarSubdivision::minDist, MEETING_REACH * PlanarSubdivision::minDist);
     auto const [low, high] = roughExtentOf(s.start->p, s.end->p, s.center, s.arc);
     Vector2D const lo = low - reach, hi = high + reach;
@@ -520,8 +520,9 @@ PlanarSubdivision::R<PlanarSubdivision::Face> PlanarSubdivision::Walk::faceAroun
 }
 
 /// The face in which the probe runs up to the first segment it meets; whether it meets one.
-PlanarSubdivision::R<PlanarSubdivision::Face> PlanarSubdivision::Walk::faceAlong(InputCurve const& fakeIC,
+PlanarSubdivision::R<PlanarSubdivision::Face> PlanarSubdivision::Walk::faceAlong(InputCurve const& probe,
                                                                                  bool& met) const {
+    InputCurve const& fakeIC = probe;
     Vector2D xx;
     R<Box> xxBox;
     R<Segment> intersectingSegx;
@@ -595,7 +596,7 @@ bool PlanarSubdivision::Walk::startsInEnclosedLeaf() const {
     for (R<Box> const& box : boxes) {
         if (!box->segments.empty() || !box->children.empty()) continue;
         if (!box->containsPoint(ic.getA()) && !box->containsPoint(ic.getB())) continue;
-        if (ps->enclosedLeaves.leaves.count(box.getPointer()) > 0) return true;
+        if (ps->enclosedLeaves.leaves.contains(box.getPointer())) return true;
     }
     return false;
 }

@@ -68,6 +68,42 @@ bool segmentMayMeet(PS::Segment const& s, Vector2D const& lo, Vector2D const& hi
     return low.getX() <= hi.getX() && lo.getX() <= high.getX() && low.getY() <= hi.getY() && lo.getY() <= high.getY();
 }
 
+/// The leaves that reach a rectangle, when there are few and no segment in them comes near it.
+struct ClearLeaves {
+    /// False where a segment may reach the rectangle from lo to hi, or it reaches too many leaves.
+    bool gather(PS::Box const& root, Vector2D const& lo, Vector2D const& hi) {
+        // The depth of the tree is bounded by the narrowest box, so the stack never holds more than a
+        // few boxes per level.
+        std::array<PS::Box const*, 256> stack{};
+        std::size_t depth = 0;
+        stack[depth++] = &root;
+        while (depth > 0) {
+            PS::Box const& box = *stack[--depth];
+            if (!cellMeets(box, lo, hi)) continue;
+            if (box.children.empty()) {
+                if (!take(box, lo, hi)) return false;
+                continue;
+            }
+            for (auto const& column : box.children) {
+                for (PS::R<PS::Box> const& child : column) {
+                    if (depth == stack.size()) return false;
+                    stack[depth++] = child.getPointer();
+                }
+            }
+        }
+        return true;
+    }
+    bool take(PS::Box const& leaf, Vector2D const& lo, Vector2D const& hi) {
+        if (count == at.size()) return false;
+        at[count++] = &leaf;
+        for (PS::R<PS::Segment> const& s : leaf.segments)
+            if (segmentMayMeet(*s, lo, hi)) return false;
+        return true;
+    }
+    std::array<PS::Box const*, ENCLOSURE_LEAVES> at{};
+    std::size_t count = 0;
+};
+
 }  // namespace
 
 std::list<std::shared_ptr<Boundary2D>> PlanarSubdivision::getProfiles() const {
@@ -163,31 +199,11 @@ bool PlanarSubdivision::isEnclosed(Vector2D const& low, Vector2D const& high) co
     Vector2D const lo = low - margin, hi = high + margin;
     if (!(lo.getX() <= hi.getX() && lo.getY() <= hi.getY()) || !root->containsPoint(lo) || !root->containsPoint(hi))
         return false;
-    // The depth of the tree is bounded by the narrowest box, so the stack never holds more than a few
-    // boxes per level.
-    std::array<Box const*, 256> stack{};
-    std::array<Box const*, ENCLOSURE_LEAVES> leaves{};
-    std::size_t depth = 0, reached = 0;
-    stack[depth++] = root.getPointer();
+    ClearLeaves leaves;
+    if (!leaves.gather(*root, lo, hi)) return false;
     bool known = false;
-    while (depth > 0) {
-        Box const& box = *stack[--depth];
-        if (!cellMeets(box, lo, hi)) continue;
-        if (box.children.empty()) {
-            if (reached == leaves.size()) return false;
-            leaves[reached++] = &box;
-            for (R<Segment> const& s : box.segments)
-                if (segmentMayMeet(*s, lo, hi)) return false;
-            known = known || (box.segments.empty() && enclosedLeaves.leaves.count(&box) > 0);
-            continue;
-        }
-        for (auto const& column : box.children) {
-            for (R<Box> const& child : column) {
-                if (depth == stack.size()) return false;
-                stack[depth++] = child.getPointer();
-            }
-        }
-    }
+    for (std::size_t k = 0; k < leaves.count && !known; ++k)
+        known = leaves.at[k]->segments.empty() && enclosedLeaves.leaves.contains(leaves.at[k]);
     if (!known) {
         Vector2D const middle = (low + high) * 0.5;
         InputCurve const ray(middle, Vector2D(middle.getX() + diagonalOf(*root), middle.getY()));
@@ -198,8 +214,8 @@ bool PlanarSubdivision::isEnclosed(Vector2D const& low, Vector2D const& high) co
         R<Face> const face = decideFaceAtCross(ray, x, met, true);
         if (!face || face == outerFace) return false;
     }
-    for (std::size_t k = 0; k < reached; ++k)
-        if (leaves[k]->segments.empty()) enclosedLeaves.leaves.insert(leaves[k]);
+    for (std::size_t k = 0; k < leaves.count; ++k)
+        if (leaves.at[k]->segments.empty()) enclosedLeaves.leaves.insert(leaves.at[k]);
     return true;
 }
 
