@@ -144,7 +144,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t LIMIT = std::size_t(1) << 15;
+    static constexpr std::size_t LIMIT = std::size_t(1) << 13;
     struct Key {
         double v[4];
         bool operator==(Key const& o) const noexcept {
