@@ -552,15 +552,18 @@ private:
     mutable std::vector<bool> facesSpreadInto;
     /// Leaves without segments found to lie in a bounded face. With removeInnerSegments nothing is ever
     /// linked inside a bounded face, and what the outline encloses only grows, so they stay so. A copy
-    /// starts without them.
+    /// starts without them, and without the segment last found near.
     struct EnclosedLeaves {
         EnclosedLeaves() = default;
         EnclosedLeaves(EnclosedLeaves const&) {}
         EnclosedLeaves& operator=(EnclosedLeaves const&) {
             leaves.clear();
+            lastNear = R<Segment>();
             return *this;
         }
         std::unordered_set<Box const*> leaves;
+        /// The segment that the last enclosure test found near its rectangle.
+        R<Segment> lastNear;
     };
     mutable EnclosedLeaves enclosedLeaves;
 };

@@ -96,12 +96,18 @@ struct ClearLeaves {
     bool take(PS::Box const& leaf, Vector2D const& lo, Vector2D const& hi) {
         if (count == at.size()) return false;
         at[count++] = &leaf;
-        for (PS::R<PS::Segment> const& s : leaf.segments)
-            if (segmentMayMeet(*s, lo, hi)) return false;
+        for (PS::R<PS::Segment> const& s : leaf.segments) {
+            if (segmentMayMeet(*s, lo, hi)) {
+                near = s;
+                return false;
+            }
+        }
         return true;
     }
     std::array<PS::Box const*, ENCLOSURE_LEAVES> at{};
     std::size_t count = 0;
+    /// The segment found near the rectangle, if any.
+    PS::R<PS::Segment> near;
 };
 
 }  // namespace
@@ -199,8 +205,15 @@ bool PlanarSubdivision::isEnclosed(Vector2D const& low, Vector2D const& high) co
     Vector2D const lo = low - margin, hi = high + margin;
     if (!(lo.getX() <= hi.getX() && lo.getY() <= hi.getY()) || !root->containsPoint(lo) || !root->containsPoint(hi))
         return false;
+    // Triangles come side by side, so the segment that was near the last rectangle is most often near
+    // this one too; one no longer linked has let go of its boxes.
+    if (R<Segment> const& last = enclosedLeaves.lastNear; last && !last->boxes.empty() && segmentMayMeet(*last, lo, hi))
+        return false;
     ClearLeaves leaves;
-    if (!leaves.gather(*root, lo, hi)) return false;
+    if (!leaves.gather(*root, lo, hi)) {
+        if (leaves.near) enclosedLeaves.lastNear = leaves.near;
+        return false;
+    }
     bool known = false;
     for (std::size_t k = 0; k < leaves.count && !known; ++k)
         known = leaves.at[k]->segments.empty() && enclosedLeaves.leaves.contains(leaves.at[k]);
