@@ -22,9 +22,13 @@ public:
     constexpr bool isValid() const noexcept { return object != nullptr; }
 
 private:
+    // A held object passes the check, so only an empty pointer asks whether testing is on: every
+    // member access goes through here.
     T* checked() const {
-        VELK_CHECK(object);
-        if (object == nullptr) throw withTypeName(NullPointerException());
+        if (object == nullptr) [[unlikely]] {
+            VELK_CHECK(object);
+            throw withTypeName(NullPointerException());
+        }
         return object;
     }
 

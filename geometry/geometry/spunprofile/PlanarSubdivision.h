@@ -27,6 +27,7 @@
 #include <memory>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -498,6 +499,9 @@ private:
     /// The first segment that the curve meets from its start (of tag `base` unless that is null), and
     /// where; a start outside the region, or on its upper or right edge, throws NullPointerException.
     R<Segment> findFirstMeeting(InputCurve const& ic, const void* const& base, Vector2D& x, bool& following) const;
+    /// Whether the closed rectangle from low to high lies in a bounded face with no segment near it, so
+    /// that anything inserted there is dropped. Outlines only; false where that is not cheap to tell.
+    bool isEnclosed(Vector2D const& low, Vector2D const& high) const;
 
     std::map<R<Vertex>, ComponentEntry, LeftOfVertex> components;
     bool removeInnerSegments;
@@ -520,6 +524,11 @@ private:
     /// order, rather than from within it, so that no insertion nests in another.
     std::vector<InputCurve> pendingBridges;
     bool inserting = false;
+    /// The vertices that the curve being inserted has made or reached, which checkRedundantVertex leaves
+    /// alone until the curve is done.
+    std::unordered_set<Vertex const*> heldVertices;
+    /// The edge that a walk goes on from without a vertex: the walk does not meet it again.
+    mutable R<Segment> passedSegment;
     /// The segment that stands for each component among the islands of its face, by the component's
     /// representative: a hint, checked on every use. A copy starts without hints and gathers them
     /// again when first asked.
@@ -541,6 +550,22 @@ private:
     /// decided at once, not by walking its cycles anew.
     mutable std::vector<bool> facesFoundGood;
     mutable std::vector<bool> facesSpreadInto;
+    /// Leaves without segments found to lie in a bounded face. With removeInnerSegments nothing is ever
+    /// linked inside a bounded face, and what the outline encloses only grows, so they stay so. A copy
+    /// starts without them, and without the segment last found near.
+    struct EnclosedLeaves {
+        EnclosedLeaves() = default;
+        EnclosedLeaves(EnclosedLeaves const&) {}
+        EnclosedLeaves& operator=(EnclosedLeaves const&) {
+            leaves.clear();
+            lastNear = R<Segment>();
+            return *this;
+        }
+        std::unordered_set<Box const*> leaves;
+        /// The segment that the last enclosure test found near its rectangle.
+        R<Segment> lastNear;
+    };
+    mutable EnclosedLeaves enclosedLeaves;
 };
 
 }  // namespace Velk

@@ -144,6 +144,12 @@ private:
 /// element disagree, by looking at each.
 SegmentsAround::const_iterator findAround(R<Vertex> const& v, R<Segment> const& s) {
     SegmentsAround const& around = v->segments;
+    // A few elements are looked at sooner than the order is asked.
+    if (around.size() <= 8) {
+        for (auto it = around.begin(); it != around.end(); ++it)
+            if (*it == s) return it;
+        return around.end();
+    }
     SegmentsAround::const_iterator found = around.end();
     {
         Considered const lookingUp(s, v);
@@ -963,6 +969,8 @@ void PlanarSubdivision::removeSegment(R<Segment> s, R<Vertex> newRep) {
     if (s->arc) arcs.erase(s);
     for (R<Box> const& box : s->boxes)
         box->segments.erase(s);
+    // Nothing asks a removed segment where it passed, and removed segments stay until the end.
+    s->boxes.clear();
     eraseAt(s->start, s);
     eraseAt(s->end, s);
     for (R<Vertex> const& end : {s->start, s->end}) {
@@ -1123,7 +1131,7 @@ bool PlanarSubdivision::FaceKeeping::wouldPassAVertex(Segment const& s1, Segment
 
 void PlanarSubdivision::checkRedundantVertex(R<Vertex> v, double tolSq) {
     VELK_CHECK_TEXT(removeInnerSegments, "removeInnerSegments");
-    if (v->segments.size() != 2) return;
+    if (v->segments.size() != 2 || heldVertices.contains(v.getPointer())) return;
     R<Segment> const sA = *v->segments.begin();
     R<Segment> const sB = *std::next(v->segments.begin());
     R<Segment> const s1 = sA->end == sB->start ? sA : sB;

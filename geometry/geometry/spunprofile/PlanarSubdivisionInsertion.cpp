@@ -89,6 +89,72 @@ bool boxMeetsExtent(PlanarSubdivision::Box const& box, std::pair<Vector2D, Vecto
            box.minY - grow <= extent.second.getY() && extent.first.getY() <= box.maxY + grow;
 }
 
+/// How near, in units of minDist, the nearest segment may lie to a new component's start and still
+/// be aimed at to find its face.
+constexpr double NEAREST_LEAST = 16;
+/// How far, in units of minDist, a crossing that the walk passes without a vertex keeps from every
+/// other segment, from the crossed edge's ends and from the axis.
+constexpr double PASSING_CLEARANCE = 16;
+
+/// The point of segment s nearest to p.
+Vector2D nearestPointOf(PlanarSubdivision::Segment const& s, Vector2D const& p) {
+    Vector2D const& a = s.start->p;
+    Vector2D const& b = s.end->p;
+    auto nearerEnd = [&] { return (a - p).getSquareModulus() <= (b - p).getSquareModulus() ? a : b; };
+    if (!s.arc) {
+        Vector2D const d = b - a;
+        double const lengthSq = d.getSquareModulus();
+        if (lengthSq == 0) return a;
+        double const t = Vector2D::dot(p - a, d) / lengthSq;
+        return t <= 0 ? a : t >= 1 ? b : a + d * t;
+    }
+    Vector2D const toP = p - s.center;
+    if (toP.getSquareModulus() == 0) return nearerEnd();
+    Vector2D const onCircle = s.center + toP.getNormalized() * (a - s.center).getModulus();
+    // The arc of at most a half turn lies on the right of its chord.
+    return Vector2D::cross(a - b, onCircle - a) >= 0 ? onCircle : nearerEnd();
+}
+
+/// How far apart, in units of minDist, two curves may lie and still be found to meet: every meeting
+/// that the intersections report lies within twice minDist of both curves.
+constexpr double MEETING_REACH = 8;
+
+/// The corners of a box that holds a curve from a to b: an arc is taken as its whole circle.
+std::pair<Vector2D, Vector2D> roughExtentOf(Vector2D const& a, Vector2D const& b, Vector2D const& center,
+                                            bool arc) noexcept {
+    if (!arc) return {Vector2D::getMinimum(a, b), Vector2D::getMaximum(a, b)};
+    double const r = std::max((a - center).getModulus(), (b - center).getModulus());
+    return {center - Vector2D(r, r), center + Vector2D(r, r)};
+}
+
+/// Whether the straight segment from p to q reaches the closed box from lo to hi.
+bool lineReaches(Vector2D const& p, Vector2D const& q, Vector2D const& lo, Vector2D const& hi) noexcept {
+    double t0 = 0, t1 = 1;
+    auto clip = [&](double from, double delta, double low, double high) {
+        if (delta == 0) return low <= from && from <= high;
+        double u = (low - from) / delta, v = (high - from) / delta;
+        if (u > v) std::swap(u, v);
+        t0 = std::max(t0, u);
+        t1 = std::min(t1, v);
+        return t0 <= t1;
+    };
+    return clip(p.getX(), q.getX() - p.getX(), lo.getX(), hi.getX()) &&
+           clip(p.getY(), q.getY() - p.getY(), lo.getY(), hi.getY());
+}
+
+/// Whether segment s lies too far from the curve to meet it: a test of boxes, cheaper than the
+/// intersections it spares.
+bool tooFarToMeet(PlanarSubdivision::Segment const& s, PlanarSubdivision::InputCurve const& ic,
+                  std::pair<Vector2D, Vector2D> const& curveExtent) {
+    Vector2D const reach(MEETING_REACH * PlanarSubdivision::minDist, MEETING_REACH * PlanarSubdivision::minDist);
+    auto const [low, high] = roughExtentOf(s.start->p, s.end->p, s.center, s.arc);
+    Vector2D const lo = low - reach, hi = high + reach;
+    if (hi.getX() < curveExtent.first.getX() || curveExtent.second.getX() < lo.getX() ||
+        hi.getY() < curveExtent.first.getY() || curveExtent.second.getY() < lo.getY())
+        return true;
+    return !ic.arc && !lineReaches(ic.a, ic.b, lo, hi);
+}
+
 }  // namespace
 
 /// The walk of one curve of at most a half turn, and the helpers that insertion shares.
@@ -123,10 +189,17 @@ struct PlanarSubdivision::Walk {
     Next startAtVertex();
     Next startComponent();
     R<Face> faceAroundNewComponent() const;
+    R<Face> faceAlong(InputCurve const& probe, bool& met) const;
+    static bool findNearest(PlanarSubdivision const& ps, Vector2D const& p, R<Segment>& nearest, Vector2D& at);
+    bool startsInEnclosedLeaf() const;
+    void noteEnclosedLeaves(BoxSet const& passed, Vector2D const& met) const;
     bool faceAllowed() const;
     Next linkPiece();
     Next advance();
+    bool mayPassWithoutVertex(bool atEnd) const;
+    Next passOn();
     void finish();
+    void change(R<Vertex> const& v);
     R<Vertex> splitAndCut(R<Segment>& s, Vector2D const& p);
     void dropIfIsolated(R<Vertex> const& v) const;
 
@@ -189,6 +262,9 @@ struct PlanarSubdivision::Walk {
     bool aVertexWasRemoved = false;
     bool startIsNew = false;
     R<Face> face{};
+    /// The walk goes on from a point of `passedEdge`, into a bounded face, with no vertex made there.
+    bool passing = false;
+    R<Segment> passedEdge{};
 };
 
 // ---------------------------------------------------------------------------------------------------
@@ -318,6 +394,14 @@ void PlanarSubdivision::Walk::walkHalfTurns(PlanarSubdivision& ps, InputCurve co
 // One walk.
 
 void PlanarSubdivision::Walk::run() {
+    // However the walk ends, the vertices it held are free again.
+    struct Release {
+        explicit Release(PlanarSubdivision& subdivision) noexcept : sub(&subdivision) {}
+        Release(Release const&) = delete;
+        Release& operator=(Release const&) = delete;
+        ~Release() { sub->heldVertices.clear(); }
+        PlanarSubdivision* sub;
+    } const release(*ps);
     radiusSq = ic.arc ? (ic.getA() - ic.getCenter()).getSquareModulus() : 0.0;
     aBox = ps->locateBox(ic.getA(), R<Box>());
     VELK_CHECK_TEXT(aBox->children.empty(), "aBox->children.empty()");
@@ -340,6 +424,7 @@ void PlanarSubdivision::Walk::run() {
 PlanarSubdivision::Walk::Next PlanarSubdivision::Walk::takeTurn() {
     checkPiece();
     locateStart();
+    if (passing) return passOn();
     findMeeting();
     aVertexWasRemoved = false;
     startIsNew = false;
@@ -407,6 +492,9 @@ PlanarSubdivision::Walk::Next PlanarSubdivision::Walk::startComponent() {
             face = R<Face>();
             if (following) return Next::advance;
         }
+    } else if (startsInEnclosedLeaf()) {
+        // In a bounded face, as the ray would tell: with outlines only, nothing goes in there.
+        return Next::advance;
     } else {
         face = faceAroundNewComponent();
     }
@@ -427,11 +515,32 @@ PlanarSubdivision::Walk::Next PlanarSubdivision::Walk::startComponent() {
     return Next::link;
 }
 
-// A ray along the curve's chord, long enough to leave the region, finds the face around a curve that
-// meets nothing.
+// A curve that meets nothing lies in the face that a probe from its start finds at the first segment it
+// meets. Aimed at the nearest segment, the probe passes only the leaves around the curve; where that
+// segment is too near to aim at, or the probe does not meet it, a ray along the curve's chord, long
+// enough to leave the region, tells.
 PlanarSubdivision::R<PlanarSubdivision::Face> PlanarSubdivision::Walk::faceAroundNewComponent() const {
+    Vector2D const& a = ic.getA();
+    R<Segment> nearest;
+    Vector2D at;
+    if (!findNearest(*ps, a, nearest, at)) return ps->outerFace;
+    double const distance = (at - a).getModulus();
+    Vector2D const beyond = at + (at - a) * 0.5;
+    if (distance > NEAREST_LEAST * minDist && ps->root->containsPoint(beyond)) {
+        bool met = false;
+        R<Face> const found = faceAlong(InputCurve(a, beyond), met);
+        if (met) return found;
+    }
     double const diagonal = (ps->root->getCorner(true, true) - ps->root->getCorner(false, false)).getModulus();
-    InputCurve const fakeIC(ic.getA(), ic.getB() + (ic.getB() - ic.getA()).getNormalized() * diagonal);
+    bool met = false;
+    R<Face> const found = faceAlong(InputCurve(a, ic.getB() + (ic.getB() - a).getNormalized() * diagonal), met);
+    return met ? found : ps->outerFace;
+}
+
+/// The face in which the probe runs up to the first segment it meets; whether it meets one.
+PlanarSubdivision::R<PlanarSubdivision::Face> PlanarSubdivision::Walk::faceAlong(InputCurve const& probe,
+                                                                                 bool& met) const {
+    InputCurve const& fakeIC = probe;
     Vector2D xx;
     R<Box> xxBox;
     R<Segment> intersectingSegx;
@@ -440,12 +549,82 @@ PlanarSubdivision::R<PlanarSubdivision::Face> PlanarSubdivision::Walk::faceAroun
     ps->findFirstIntersectingSegment(fakeIC, R<Vertex>(), aBox, xx, xxBox, intersectingSegx, scratch, followingX,
                                      nullptr);
     VELK_CHECK_TEXT(!followingX, "!followingX");
-    if (!intersectingSegx) return ps->outerFace;
+    met = intersectingSegx.isValid();
+    if (!intersectingSegx) return {};
     VELK_CHECK_TEXT(intersectingSegx->containsPoint(xx), "!intersectingSegx || intersectingSegx->containsPoint(xx)");
     VELK_CHECK_TEXT(fakeIC.containsPoint(xx, 4 * minDistSq),
                     "!intersectingSegx || fakeIC.containsPoint(xx, 4 * minDistSq)");
     VELK_CHECK_TEXT(xxBox->containsPoint(xx, minDist), "!intersectingSegx || xxBox->containsPoint(xx, minDist)");
-    return ps->decideFaceAtCross(fakeIC, xx, intersectingSegx, true);
+    R<Face> const found = ps->decideFaceAtCross(fakeIC, xx, intersectingSegx, true);
+    if (ps->removeInnerSegments && found && found != ps->outerFace) {
+        noteEnclosedLeaves(boxes, xx);
+        noteEnclosedLeaves(scratch, xx);
+    }
+    return found;
+}
+
+/// The segment nearest to p, and its point nearest to p: the leaves are searched nearest first, until
+/// the next lies farther than the nearest segment found. False when there is no segment.
+bool PlanarSubdivision::Walk::findNearest(PlanarSubdivision const& ps, Vector2D const& p, R<Segment>& nearest,
+                                          Vector2D& at) {
+    struct Entry {
+        double distSq;
+        std::size_t order;
+        Box const* box;
+    };
+    auto farther = [](Entry const& l, Entry const& r) {
+        return l.distSq > r.distSq || (l.distSq == r.distSq && l.order > r.order);
+    };
+    auto cellDistSq = [&p](Box const& b) {
+        double const dx = std::max({b.minX - p.getX(), 0.0, p.getX() - b.maxX});
+        double const dy = std::max({b.minY - p.getY(), 0.0, p.getY() - b.maxY});
+        return dx * dx + dy * dy;
+    };
+    std::vector<Entry> heap{{0.0, 0, ps.root.getPointer()}};
+    std::size_t order = 1;
+    double best = INF;
+    while (!heap.empty()) {
+        std::pop_heap(heap.begin(), heap.end(), farther);
+        Entry const entry = heap.back();
+        heap.pop_back();
+        if (entry.distSq > best) break;
+        Box const& box = *entry.box;
+        for (auto const& column : box.children)
+            for (R<Box> const& child : column) {
+                heap.push_back({cellDistSq(*child), order++, child.getPointer()});
+                std::push_heap(heap.begin(), heap.end(), farther);
+            }
+        for (R<Segment> const& s : box.segments) {
+            Vector2D const q = nearestPointOf(*s, p);
+            double const d = (q - p).getSquareModulus();
+            if (d < best) {
+                best = d;
+                nearest = s;
+                at = q;
+            }
+        }
+    }
+    return nearest.isValid();
+}
+
+// Outlines only: a leaf without segments that the curve starts or ends in lies wholly in the curve's
+// face, and one found before to lie in a bounded face stays there, as nothing is linked inside one.
+bool PlanarSubdivision::Walk::startsInEnclosedLeaf() const {
+    if (!ps->removeInnerSegments) return false;
+    for (R<Box> const& box : boxes) {
+        if (!box->segments.empty() || !box->children.empty()) continue;
+        if (!box->containsPoint(ic.getA()) && !box->containsPoint(ic.getB())) continue;
+        if (ps->enclosedLeaves.leaves.contains(box.getPointer())) return true;
+    }
+    return false;
+}
+
+/// The leaves without segments that the curve or its ray passed before the ray met a segment at `met`
+/// lie in the face the ray found; a leaf by the meeting may lie beyond it.
+void PlanarSubdivision::Walk::noteEnclosedLeaves(BoxSet const& passed, Vector2D const& met) const {
+    for (R<Box> const& box : passed)
+        if (box->segments.empty() && box->children.empty() && !box->containsPoint(met, 16 * minDist))
+            ps->enclosedLeaves.leaves.insert(box.getPointer());
 }
 
 /// Outlines only: a piece may go in only where it faces the unbounded face.
@@ -474,8 +653,8 @@ PlanarSubdivision::Walk::Next PlanarSubdivision::Walk::linkPiece() {
         }
     }
     bool const crossIsNew = ps->ownedVertices.size() > verticesBefore;
-    changedVertices.insert(aVertex);
-    changedVertices.insert(newCrossVertex);
+    change(aVertex);
+    change(newCrossVertex);
     R<Segment> const newS = ps->createSegment(aVertex, newCrossVertex, ic, boxes, face, true, ps->snapToArcs);
     if (newS) {
         newS->bases = bases;
@@ -501,12 +680,20 @@ PlanarSubdivision::Walk::Next PlanarSubdivision::Walk::advance() {
     if (!intersectingSeg) return Next::finish;
     bool const reachedEnd = (x - ic.getB()).getSquareModulus() < minDistSq;
     if (!(aVertex && aVertex->p == x) && !aVertexWasRemoved) {
-        aVertex = splitAndCut(intersectingSeg, x);
-        if (!aVertex) throw Exception(std::string(FOREIGN_VERTEX));
-        changedVertices.insert(aVertex);
-        VELK_CHECK_TEXT((aVertex->p - x).getSquareModulus() < minDistSq,
-                        "(aVertex->p - x).getSquareModulus() < minDistSq");
-        x = aVertex->p;
+        if (mayPassWithoutVertex(reachedEnd)) {
+            // Where the curve ends, the vertex would only be joined away again when it is done.
+            if (reachedEnd) return Next::finish;
+            passing = true;
+            passedEdge = intersectingSeg;
+            aVertex = R<Vertex>();
+        } else {
+            aVertex = splitAndCut(intersectingSeg, x);
+            if (!aVertex) throw Exception(std::string(FOREIGN_VERTEX));
+            change(aVertex);
+            VELK_CHECK_TEXT((aVertex->p - x).getSquareModulus() < minDistSq,
+                            "(aVertex->p - x).getSquareModulus() < minDistSq");
+            x = aVertex->p;
+        }
     }
     if (reachedEnd) return Next::finish;
     if (aVertex && aVertex->segments.empty()) {
@@ -515,7 +702,7 @@ PlanarSubdivision::Walk::Next PlanarSubdivision::Walk::advance() {
         aVertexWasRemoved = true;
     }
     VELK_CHECK_TEXT(!aVertex || aVertex->p == x, "!aVertex || aVertex->p == x");
-    VELK_CHECK_TEXT(aVertexWasRemoved || aVertex, "aVertexWasRemoved || aVertex");
+    if (!passing) VELK_CHECK_TEXT(aVertexWasRemoved || aVertex, "aVertexWasRemoved || aVertex");
     ic.setStart(x, false);
     if (ic.arc && !ic.hasConsistentRadii()) {
         // A start moved onto a curve beside a half turn may leave the chord a hair longer than the
@@ -535,16 +722,79 @@ PlanarSubdivision::Walk::Next PlanarSubdivision::Walk::advance() {
     return Next::turn;
 }
 
+// Outlines only. A straight curve that meets a straight edge without linking a piece up to it, and
+// ends there or goes on into a bounded face, needs no vertex there: nothing is linked to it, and the
+// vertex only joins the edge's two pieces, to be joined away again when the curve is done. So the walk
+// ends there, or goes on as from a point of no vertex, where no other segment comes near.
+bool PlanarSubdivision::Walk::mayPassWithoutVertex(bool atEnd) const {
+    R<Segment> const& s = intersectingSeg;
+    if (!ps->removeInnerSegments || (following && !atEnd) || ic.arc || s->arc) return false;
+    double const nearSq = PASSING_CLEARANCE * PASSING_CLEARANCE * minDistSq;
+    if ((x - s->start->p).getSquareModulus() < nearSq || (x - s->end->p).getSquareModulus() < nearSq ||
+        std::fabs(x.getY()) < PASSING_CLEARANCE * minDist)
+        return false;
+    for (R<Box> const& leaf : leavesNear(ps->root, x))
+        for (R<Segment> const& t : leaf->segments)
+            if (t != s && t->containsPoint(x, nearSq)) return false;
+    if (atEnd) return true;
+    R<Face> const beyond = ps->decideFaceAtCross(ic, x, s, false);
+    return beyond && beyond != ps->outerFace;
+}
+
+/// A turn from a point of the passed edge: up to the next segment met, all in a bounded face. The
+/// passed edge is not met again, as a straight curve that has left a straight edge cannot meet it.
+PlanarSubdivision::Walk::Next PlanarSubdivision::Walk::passOn() {
+    passing = false;
+    aVertexWasRemoved = false;
+    startIsNew = false;
+    boxes.clear();
+    intersectingSeg = R<Segment>();
+    following = false;
+    Vertex tip(ic.getA());
+    {
+        struct Passing {
+            Passing(PlanarSubdivision& subdivision, R<Segment> const& s) noexcept : sub(&subdivision) {
+                sub->passedSegment = s;
+            }
+            Passing(Passing const&) = delete;
+            Passing& operator=(Passing const&) = delete;
+            ~Passing() { sub->passedSegment = R<Segment>(); }
+            PlanarSubdivision* sub;
+        } const guard(*ps, passedEdge);
+        ps->findFirstIntersectingSegment(ic, R<Vertex>(&tip), aBox, x, xBox, intersectingSeg, boxes, following,
+                                         nullptr);
+    }
+    passedEdge = R<Segment>();
+    if (!intersectingSeg) return Next::finish;
+    VELK_CHECK_TEXT(intersectingSeg->containsPoint(x, 4 * minDistSq),
+                    "!intersectingSeg || intersectingSeg->containsPoint(x, 4 * minDistSq)");
+    VELK_CHECK_TEXT(ic.containsPoint(x, 4 * minDistSq), "!intersectingSeg || ic.containsPoint(x, 4 * minDistSq)");
+    VELK_CHECK_TEXT(xBox->containsPoint(x, minDist), "!intersectingSeg || xBox->containsPoint(x, minDist)");
+    aBox = xBox;
+    return advance();
+}
+
 void PlanarSubdivision::Walk::finish() {
+    ps->heldVertices.clear();
     if (!ps->removeInnerSegments) return;
     for (R<Vertex> const& v : changedVertices)
         ps->checkRedundantVertex(v, 0.01 * minDistSq);
 }
 
+// A vertex that the walk made or stands on is looked at when the curve is done: joined away while the
+// walk goes on, as the cuts around a vertex just made may join it, the walk would lose its footing and
+// cut the same segment at the same place again.
+void PlanarSubdivision::Walk::change(R<Vertex> const& v) {
+    changedVertices.insert(v);
+    ps->heldVertices.insert(v.getPointer());
+}
+
 PlanarSubdivision::R<PlanarSubdivision::Vertex> PlanarSubdivision::Walk::splitAndCut(R<Segment>& s, Vector2D const& p) {
     std::size_t const before = ps->ownedVertices.size();
     R<Vertex> const v = ps->splitSegment(s, p);
-    if (v && ps->ownedVertices.size() > before) cutSegmentsNear(v);
+    if (!v || ps->ownedVertices.size() <= before) return v;
+    change(v);
+    cutSegmentsNear(v);
     return v;
 }
 
@@ -609,9 +859,9 @@ void PlanarSubdivision::Walk::cutAt(R<Segment> const& t, R<Vertex> v) {
         if (!openBoundedSide(t, left, {{v, B, &second}}, tGone)) return;
         t2 = linkCut(v, B, second, faceBeside(t, left, tGone), t);
     }
-    changedVertices.insert(A);
-    changedVertices.insert(B);
-    changedVertices.insert(v);
+    change(A);
+    change(B);
+    change(v);
     if (tGone || !t2 || !isLinked(t)) return;
     R<Segment> const notErase = isLinked(t1) ? t1 : t2;
     if (isLinked(notErase)) ps->removeSegmentAndHandleFaces(t, notErase);
@@ -782,8 +1032,10 @@ void PlanarSubdivision::Walk::gatherMeetings(PlanarSubdivision const& ps, R<Box>
     ps.followingSegments.clear();
     ps.crossingSegments.clear();
     bool const skipStart = aVertex.isValid();
+    auto const extent = roughExtentOf(ic.a, ic.b, ic.center, ic.arc);
     for (R<Segment> const& s : box->segments) {
         if (base && s->bases.first != base) continue;
+        if (s == ps.passedSegment || tooFarToMeet(*s, ic, extent)) continue;
         Vector2D m;
         bool overlap = false;
         if (!meet(s, ic, skipStart, m, overlap)) continue;

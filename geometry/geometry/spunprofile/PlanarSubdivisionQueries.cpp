@@ -10,6 +10,8 @@
 #include <platform/math/Math.h>
 #include <platform/system/Debug.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <unordered_set>
@@ -30,6 +32,83 @@ Boundary2D::Entity entityOf(PS::R<PS::Segment> const& s, PS::R<PS::Vertex> const
 
 /// The length of the region's diagonal, longer than any probe within it.
 double diagonalOf(PS::Box const& root) { return std::hypot(root.maxX - root.minX, root.maxY - root.minY); }
+
+/// How far from a rectangle, in units of minDist, a segment counts as near it: beyond the snapping of
+/// a vertex onto a segment or of a segment onto a vertex.
+constexpr double ENCLOSURE_MARGIN = 16;
+/// The most leaves an enclosure test looks at; a larger rectangle is not worth telling.
+constexpr std::size_t ENCLOSURE_LEAVES = 64;
+
+/// Whether the closed cell of `box` reaches the rectangle from lo to hi.
+bool cellMeets(PS::Box const& box, Vector2D const& lo, Vector2D const& hi) {
+    return box.minX <= hi.getX() && lo.getX() <= box.maxX && box.minY <= hi.getY() && lo.getY() <= box.maxY;
+}
+
+/// Whether the straight segment from p to q reaches the closed rectangle from lo to hi: what is left of
+/// it after clipping to each slab in turn.
+bool lineMeets(Vector2D const& p, Vector2D const& q, Vector2D const& lo, Vector2D const& hi) {
+    double t0 = 0, t1 = 1;
+    auto clip = [&](double from, double delta, double low, double high) {
+        if (delta == 0) return low <= from && from <= high;
+        double a = (low - from) / delta, b = (high - from) / delta;
+        if (a > b) std::swap(a, b);
+        t0 = std::max(t0, a);
+        t1 = std::min(t1, b);
+        return t0 <= t1;
+    };
+    return clip(p.getX(), q.getX() - p.getX(), lo.getX(), hi.getX()) &&
+           clip(p.getY(), q.getY() - p.getY(), lo.getY(), hi.getY());
+}
+
+/// Whether segment s may reach the closed rectangle from lo to hi: an arc is taken as its circle's box.
+bool segmentMayMeet(PS::Segment const& s, Vector2D const& lo, Vector2D const& hi) {
+    if (!s.arc) return lineMeets(s.start->p, s.end->p, lo, hi);
+    double const r = (s.start->p - s.center).getModulus();
+    Vector2D const low = s.center - Vector2D(r, r), high = s.center + Vector2D(r, r);
+    return low.getX() <= hi.getX() && lo.getX() <= high.getX() && low.getY() <= hi.getY() && lo.getY() <= high.getY();
+}
+
+/// The leaves that reach a rectangle, when there are few and no segment in them comes near it.
+struct ClearLeaves {
+    /// False where a segment may reach the rectangle from lo to hi, or it reaches too many leaves.
+    bool gather(PS::Box const& root, Vector2D const& lo, Vector2D const& hi) {
+        // The depth of the tree is bounded by the narrowest box, so the stack never holds more than a
+        // few boxes per level.
+        std::array<PS::Box const*, 256> stack{};
+        std::size_t depth = 0;
+        stack[depth++] = &root;
+        while (depth > 0) {
+            PS::Box const& box = *stack[--depth];
+            if (!cellMeets(box, lo, hi)) continue;
+            if (box.children.empty()) {
+                if (!take(box, lo, hi)) return false;
+                continue;
+            }
+            for (auto const& column : box.children) {
+                for (PS::R<PS::Box> const& child : column) {
+                    if (depth == stack.size()) return false;
+                    stack[depth++] = child.getPointer();
+                }
+            }
+        }
+        return true;
+    }
+    bool take(PS::Box const& leaf, Vector2D const& lo, Vector2D const& hi) {
+        if (count == at.size()) return false;
+        at[count++] = &leaf;
+        for (PS::R<PS::Segment> const& s : leaf.segments) {
+            if (segmentMayMeet(*s, lo, hi)) {
+                near = s;
+                return false;
+            }
+        }
+        return true;
+    }
+    std::array<PS::Box const*, ENCLOSURE_LEAVES> at{};
+    std::size_t count = 0;
+    /// The segment found near the rectangle, if any.
+    PS::R<PS::Segment> near;
+};
 
 }  // namespace
 
@@ -115,6 +194,42 @@ bool PlanarSubdivision::findFirstIntersectionWithArc(Vector2D const& p, Vector2D
     VELK_CHECK((q - p).isProper());
     bool following = false;
     return findFirstMeeting(InputCurve(p, q, center, false), base, x, following).isValid();
+}
+
+// No segment near the rectangle means that it lies in one face together with every leaf it reaches
+// that holds no segment; whether that face is bounded, a leaf found so before tells at once, else a
+// ray from the rectangle's middle.
+bool PlanarSubdivision::isEnclosed(Vector2D const& low, Vector2D const& high) const {
+    if (!removeInnerSegments || outerFace->containedComponents.empty()) return false;
+    Vector2D const margin(ENCLOSURE_MARGIN * minDist, ENCLOSURE_MARGIN * minDist);
+    Vector2D const lo = low - margin, hi = high + margin;
+    if (!(lo.getX() <= hi.getX() && lo.getY() <= hi.getY()) || !root->containsPoint(lo) || !root->containsPoint(hi))
+        return false;
+    // Triangles come side by side, so the segment that was near the last rectangle is most often near
+    // this one too; one no longer linked has let go of its boxes.
+    if (R<Segment> const& last = enclosedLeaves.lastNear; last && !last->boxes.empty() && segmentMayMeet(*last, lo, hi))
+        return false;
+    ClearLeaves leaves;
+    if (!leaves.gather(*root, lo, hi)) {
+        if (leaves.near) enclosedLeaves.lastNear = leaves.near;
+        return false;
+    }
+    bool known = false;
+    for (std::size_t k = 0; k < leaves.count && !known; ++k)
+        known = leaves.at[k]->segments.empty() && enclosedLeaves.leaves.contains(leaves.at[k]);
+    if (!known) {
+        Vector2D const middle = (low + high) * 0.5;
+        InputCurve const ray(middle, Vector2D(middle.getX() + diagonalOf(*root), middle.getY()));
+        Vector2D x;
+        bool following = false;
+        R<Segment> const met = findFirstMeeting(ray, nullptr, x, following);
+        if (!met || following) return false;
+        R<Face> const face = decideFaceAtCross(ray, x, met, true);
+        if (!face || face == outerFace) return false;
+    }
+    for (std::size_t k = 0; k < leaves.count; ++k)
+        if (leaves.at[k]->segments.empty()) enclosedLeaves.leaves.insert(leaves.at[k]);
+    return true;
 }
 
 std::list<std::shared_ptr<Boundary2D>> PlanarSubdivision::findIntersection(

@@ -126,31 +126,27 @@ TrianglePlane makePlane(Vector3D const& p0, Vector3D const& p1, Vector3D const& 
     return t;
 }
 
-/// The pieces inserted so far, exactly as given. One inserted again adds nothing, as what the outline
-/// encloses only grows; skipping it saves its walk through the subdivision. Past `LIMIT` pieces all are
-/// forgotten, which bounds the memory.
+/// The pieces inserted lately, exactly as given. One inserted again adds nothing, as what the outline
+/// encloses only grows; skipping it saves its walk through the subdivision. A piece comes again mostly
+/// with the neighbour of its facet, soon after, so two tables of `LIMIT` pieces each are kept, the older
+/// forgotten when the newer fills up: that bounds the memory.
 class PieceSet {
 public:
     /// Whether the piece from a to b is new; it is remembered then.
     bool insert(Vector2D const& a, Vector2D const& b) {
-        if (count >= LIMIT) {
-            slots.clear();
-            count = 0;
-        }
-        if (2 * (count + 1) > slots.size()) grow();
         Key const key{{a.getX(), a.getY(), b.getX(), b.getY()}};
-        for (std::size_t i = hashOf(key) & (slots.size() - 1);; i = (i + 1) & (slots.size() - 1)) {
-            if (!slots[i].used) {
-                slots[i] = {key, true};
-                ++count;
-                return true;
-            }
-            if (slots[i].key == key) return false;
+        std::size_t const hash = hashOf(key);
+        if (older.holds(key, hash) || newer.holds(key, hash)) return false;
+        if (newer.count >= LIMIT) {
+            std::swap(newer, older);
+            newer.clear();
         }
+        newer.add(key, hash);
+        return true;
     }
 
 private:
-    static constexpr std::size_t LIMIT = std::size_t(1) << 17;
+    static constexpr std::size_t LIMIT = std::size_t(1) << 13;
     struct Key {
         double v[4];
         bool operator==(Key const& o) const noexcept {
@@ -160,6 +156,36 @@ private:
     struct Slot {
         Key key;
         bool used = false;
+    };
+    /// Open addressing, at most half full.
+    struct Table {
+        bool holds(Key const& key, std::size_t hash) const noexcept {
+            if (slots.empty()) return false;
+            for (std::size_t i = hash & (slots.size() - 1); slots[i].used; i = (i + 1) & (slots.size() - 1))
+                if (slots[i].key == key) return true;
+            return false;
+        }
+        void add(Key const& key, std::size_t hash) {
+            if (2 * (count + 1) > slots.size()) grow();
+            std::size_t i = hash & (slots.size() - 1);
+            while (slots[i].used)
+                i = (i + 1) & (slots.size() - 1);
+            slots[i] = {key, true};
+            ++count;
+        }
+        void clear() noexcept {
+            std::fill(slots.begin(), slots.end(), Slot{});
+            count = 0;
+        }
+        void grow() {
+            std::vector<Slot> old = std::move(slots);
+            slots.assign(old.empty() ? 1024 : 2 * old.size(), Slot{});
+            count = 0;
+            for (Slot const& s : old)
+                if (s.used) add(s.key, hashOf(s.key));
+        }
+        std::vector<Slot> slots;
+        std::size_t count = 0;
     };
 
     static std::size_t hashOf(Key const& key) noexcept {
@@ -172,20 +198,9 @@ private:
         }
         return static_cast<std::size_t>(h);
     }
-    void grow() {
-        std::vector<Slot> old = std::move(slots);
-        slots.assign(old.empty() ? 1024 : 2 * old.size(), Slot{});
-        for (Slot const& s : old) {
-            if (!s.used) continue;
-            std::size_t i = hashOf(s.key) & (slots.size() - 1);
-            while (slots[i].used)
-                i = (i + 1) & (slots.size() - 1);
-            slots[i] = s;
-        }
-    }
 
-    std::vector<Slot> slots;
-    std::size_t count = 0;
+    Table newer;
+    Table older;
 };
 
 /// Where the edge from p to q comes nearest the axis through `origin` along the unit `axis`, when that
@@ -232,7 +247,7 @@ struct SpunProfile::Snaps {
     /// Near-twin coordinates within a tenth of the tolerance are one, however far the part lies from
     /// the origin: that moves nothing by more than a tenth of the tolerance. Radius 0 is in use from
     /// the start, so that a corner meant to lie on the axis goes onto it.
-    explicit Snaps(double tolerance) : x(0.1 * tolerance), y(0.1 * tolerance), onAxis(0.1 * tolerance) { y.snap(0.0); }
+    explicit Snaps(double tolerance) : reach(0.1 * tolerance), x(reach), y(reach), onAxis(reach) { y.snap(0.0); }
     /// Whether a point folded to (x, |y|) lies where the subdivision keeps it, and keeps its mirror
     /// image too when `mirrored`. Any finite point before there is a subdivision.
     bool holds(Vector2D const& p, bool mirrored) const noexcept {
@@ -261,6 +276,8 @@ struct SpunProfile::Snaps {
     double resolution = 0;
     /// Some input reached beyond the region: the outline would be wrong, so there is none.
     bool refused = false;
+    /// How far snapping may move a coordinate.
+    double reach;
     detail::CoordinateSnap x;
     detail::CoordinateSnap y;
     PieceSet inserted;
@@ -367,6 +384,7 @@ void SpunProfile::addTriangle(Vector3D const& p0, Vector3D const& p1, Vector3D c
         refuse();
         return;
     }
+    if (isEnclosed(p0, p1, p2)) return;
     Vector3D const n = Vector3D::cross(p1 - p0, p2 - p0);
     Vector3D const corners[3] = {p0, p1, p2};
     // Taken as degenerate, a triangle adds only its edges. That loses only what lies within the snap
@@ -433,6 +451,25 @@ bool SpunProfile::holdsTriangle(Vector3D const& p0, Vector3D const& p1, Vector3D
     s.checkPieces = !(sameFrame && s.inBox(p0) && s.inBox(p1) && s.inBox(p2));
     auto holds = [&](Vector3D const& p) { return s.holds(getProjectedPoint(p), m_completeProfile); };
     return !s.checkPieces || (holds(p0) && holds(p1) && holds(p2));
+}
+
+bool SpunProfile::isEnclosed(Vector3D const& p0, Vector3D const& p1, Vector3D const& p2) {
+    if (!ps || m_snaps->checkPieces) return false;
+    // The axial coordinate is linear, so its extremes lie at corners, and so does the largest radius;
+    // no point of the triangle lies nearer the axis than a corner less the longest edge. Every piece
+    // of the image joins two points of it, and snapping moves their coordinates by the reach at most.
+    Vector2D const r0 = getProjectedPoint(p0), r1 = getProjectedPoint(p1), r2 = getProjectedPoint(p2);
+    double const edge =
+        std::sqrt(std::max({(p1 - p0).getSquareModulus(), (p2 - p1).getSquareModulus(), (p0 - p2).getSquareModulus()}));
+    double const reach = m_snaps->reach;
+    double const highY = std::max({r0.getY(), r1.getY(), r2.getY()});
+    Vector2D const low(std::min({r0.getX(), r1.getX(), r2.getX()}) - reach,
+                       std::min({r0.getY(), r1.getY(), r2.getY()}) - edge - reach);
+    Vector2D const high(std::max({r0.getX(), r1.getX(), r2.getX()}) + reach, highY + reach);
+    if (!(low.getY() > 0) || !ps->isEnclosed(low, high)) return false;
+    // The corners are ends of the pieces that are not made.
+    m_snaps->highest = std::max(m_snaps->highest, highY);
+    return true;
 }
 
 void SpunProfile::linearizeAndRotateSegment(Vector3D const& P, Vector3D const& Q) {

@@ -128,6 +128,9 @@ private:
     void addLineToPS(Vector2D const& S, Vector2D const& E);
     /// Whether the triangle's image lies in the region; notes whether its pieces need checking too.
     bool holdsTriangle(Vector3D const& p0, Vector3D const& p1, Vector3D const& p2);
+    /// Whether the triangle's image lies where the outline already encloses it, so that its pieces would
+    /// all be dropped.
+    bool isEnclosed(Vector3D const& p0, Vector3D const& p1, Vector3D const& p2);
     /// Drops what is queued and fails the profile until the next setBoundingBox.
     void refuse();
     static bool leftOf(Vector2D const& a, Vector2D const& b) noexcept;

@@ -476,6 +476,43 @@ TEST(PlanarSubdivision, AnArcThatDipsOutOfABoxMeetsWhatLiesThereFirst) {
     }
 }
 
+TEST(PlanarSubdivision, AFanOfNearlyCoincidentEdgesGoesIn) {
+    // Chords from 32-bit corners, a hundredth of a millimetre apart: a curve starts on an edge and leaves
+    // it at a hair's angle beside another, and the cuts about the vertex made there would join it away
+    // again, so that the walk cut the same edge at the same place for ever.
+    std::vector<TestCurve> const fan = {
+        line(-49.951644897460938, 2.1983951336081349, -49.944739587641244, 2.3448157985110485),
+        line(-49.951644897460938, 2.1984059835295962, -49.944727686597822, 2.3452835730718986),
+        line(-49.944727686597822, 2.3452835730718986, -49.936847686767578, 2.5122158506625984),
+        line(-49.951644897460938, 2.1984059835295962, -49.944739587641244, 2.3446316243587524),
+        line(-49.944739587641244, 2.3446316243587524, -49.936847686767578, 2.5122158506625984),
+        line(-49.951644897460938, 2.1984059835295962, -49.944727686597822, 2.3450796639815081)};
+    PlanarSubdivision const ps = makeSubdivision(fan, true);
+    auto const profiles = ps.getProfiles();
+    ASSERT_EQ(profiles.size(), 1u);
+    // The outline runs along the fan and the fan along the outline, within the snapping of its vertices.
+    auto nearOutline = [&](Vector2D const& p) {
+        double nearest = INFINITY;
+        for (Boundary2D::Entity const& e : profiles.front()->entities)
+            nearest =
+                std::min(nearest, distanceTo(line(e.start.getX(), e.start.getY(), e.end.getX(), e.end.getY()), p));
+        return nearest;
+    };
+    auto nearFan = [&](Vector2D const& p) {
+        double nearest = INFINITY;
+        for (TestCurve const& k : fan)
+            nearest = std::min(nearest, distanceTo(k, p));
+        return nearest;
+    };
+    for (int k = 0; k <= 10; ++k) {
+        double const t = k / 10.0;
+        for (TestCurve const& c : fan)
+            EXPECT_LT(nearOutline(c.a + (c.b - c.a) * t), 1e-5);
+        for (Boundary2D::Entity const& e : profiles.front()->entities)
+            EXPECT_LT(nearFan(e.start + (e.end - e.start) * t), 1e-5);
+    }
+}
+
 /// Euler's formula for the whole arrangement; area and point location of both settings against the
 /// raster.
 void expectAgreesWithARaster(std::vector<TestCurve> const& curves, std::string const& why) {
