@@ -206,6 +206,8 @@ struct PlanarSubdivision::Walk {
     // --- cutting the segments that pass a new vertex
 
     void cutSegmentsNear(R<Vertex> const& v);
+    bool cutSegmentsNearOne(R<Vertex> const& v);
+    void addVerticesPassed(R<Vertex> const& v, std::vector<R<Vertex>>& pending) const;
     void cutAt(R<Segment> const& t, R<Vertex> v);
     /// A piece of a cut: the edge along `curve` from `from` to `to`.
     struct CutPiece {
@@ -807,7 +809,41 @@ void PlanarSubdivision::Walk::dropIfIsolated(R<Vertex> const& v) const {
 // ---------------------------------------------------------------------------------------------------
 // Cutting the segments that pass within minDist of a new vertex.
 
+// The pieces of a cut lie up to minDist beside the segment they replace, so they may come within minDist
+// of a vertex that the segment kept clear of, or pass it; each such vertex then cuts them in turn, as a
+// new vertex does, until no piece passes one.
 void PlanarSubdivision::Walk::cutSegmentsNear(R<Vertex> const& v) {
+    std::vector<R<Vertex>> pending{v};
+    // Each cut adds an edge end at a vertex; the bound only keeps rounding from cycling.
+    std::size_t budget = 4 * ps->ownedVertices.size() + 64;
+    while (!pending.empty() && budget-- > 0) {
+        R<Vertex> const u = pending.back();
+        pending.pop_back();
+        if (u->segments.empty()) continue;
+        if (cutSegmentsNearOne(u)) addVerticesPassed(u, pending);
+    }
+}
+
+void PlanarSubdivision::Walk::addVerticesPassed(R<Vertex> const& v, std::vector<R<Vertex>>& pending) const {
+    for (R<Segment> const& s : v->segments) {
+        for (R<Box> const& box : s->boxes) {
+            for (R<Segment> const& t : box->segments) {
+                for (R<Vertex> const& w : {t->start, t->end}) {
+                    if (w == s->start || w == s->end || w->segments.empty() ||
+                        std::find(pending.begin(), pending.end(), w) != pending.end())
+                        continue;
+                    if ((s->start->p - w->p).getSquareModulus() <= minDistSq ||
+                        (s->end->p - w->p).getSquareModulus() <= minDistSq || !s->containsPoint(w->p))
+                        continue;
+                    pending.push_back(w);
+                }
+            }
+        }
+    }
+}
+
+/// Cuts the segments that pass within minDist of v; whether any was cut.
+bool PlanarSubdivision::Walk::cutSegmentsNearOne(R<Vertex> const& v) {
     std::vector<R<Segment>> near;
     for (R<Box> const& leaf : leavesNear(ps->root, v->p)) {
         for (R<Segment> const& s : leaf->segments) {
@@ -827,8 +863,13 @@ void PlanarSubdivision::Walk::cutSegmentsNear(R<Vertex> const& v) {
     };
     std::stable_sort(near.begin(), near.end(),
                      [&](R<Segment> const& a, R<Segment> const& b) { return distance(a) < distance(b); });
-    for (R<Segment> const& s : near)
-        if (isLinked(s) && !v->segments.empty()) cutAt(s, v);
+    bool cut = false;
+    for (R<Segment> const& s : near) {
+        if (!isLinked(s) || v->segments.empty()) continue;
+        cutAt(s, v);
+        cut = true;
+    }
+    return cut;
 }
 
 // The pieces from t's start to v and from v to t's end go in as edges of the face on v's side of t;

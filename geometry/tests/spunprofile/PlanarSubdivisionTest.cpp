@@ -259,6 +259,10 @@ TEST(PlanarSubdivision, EdgesWithinMinDistOfOneAnotherKeepOneClosedOutline) {
         std::vector<TestCurve> curves;
         /// The true area where it is known, else negative.
         double area = -1;
+        /// Half the side of the square region.
+        double half = 50;
+        /// Whether the curves enclose nothing wider than minDist, so that the outline may fold flat.
+        bool flat = false;
     };
     for (Case const& c : {
              // Near the tip a vertex on one side lies within minDist of the other, on the face's side,
@@ -324,8 +328,23 @@ TEST(PlanarSubdivision, EdgesWithinMinDistOfOneAnotherKeepOneClosedOutline) {
                    line(10.277479626783823, 10.973516027627673, 10.277479626783823, 10.974189383548708),
                    line(10.277477184736641, 10.989146375519452, 10.277479626783823, 9.629630632121371),
                    line(10.277477184736641, 10.989146375519452, 10.277478405783313, 10.987865157232948)}},
+             // A cut moves its segment by up to minDist: a piece came within minDist of a vertex that the
+             // segment kept clear of, and the next cut moved it across that vertex.
+             Case{"long noisy copies of a face ending on a bundle of short ones",
+                  {line(103.20347105491595, 8.0125324052946691, 103.20347105491595, 8.0144901624764415),
+                   line(103.20347105491595, 8.0144901624764415, 103.20347105491595, 8.0169086726740062),
+                   line(103.20297994411612, 9.6402027619589141, 103.20347105491595, 8.0104236219694389),
+                   line(103.20255011052274, 11.093962352452644, 103.20347105491595, 8.0169086726740062),
+                   line(103.20347105491595, 8.0125324052946691, 103.20347105491595, 8.0145960585425708),
+                   line(103.20347105491595, 8.0108237442874373, 103.20347105491595, 8.0170188067652841),
+                   line(103.20192490457701, 13.261423970454146, 103.20347105491595, 8.0108237442874373),
+                   line(103.20347105491595, 8.0113185073149662, 103.20347105491595, 8.0127316729704852),
+                   line(103.20347105491595, 8.0127316729704852, 103.20347105491595, 8.0145960585425708)},
+                  -1,
+                  150,
+                  true},
          }) {
-        PlanarSubdivision ps = makeSubdivision(c.curves, true);
+        PlanarSubdivision ps = makeSubdivision(c.curves, true, c.half);
         auto const profiles = ps.getProfiles();
         ASSERT_EQ(profiles.size(), 1u) << c.why;
         expectClosedCounterclockwise(profiles);
@@ -339,7 +358,10 @@ TEST(PlanarSubdivision, EdgesWithinMinDistOfOneAnotherKeepOneClosedOutline) {
         }
         // The outline moves by less than minDist where edges lie closer than that.
         double const area = profiles.front()->getSignedArea();
-        EXPECT_GT(area, 0) << c.why;
+        if (c.flat)
+            EXPECT_GE(area, 0) << c.why;
+        else
+            EXPECT_GT(area, 0) << c.why;
         EXPECT_LE(area, hullArea(c.curves) + perimeter * PlanarSubdivision::minDist) << c.why;
         if (c.area >= 0) {
             EXPECT_NEAR(area, c.area, perimeter * PlanarSubdivision::minDist) << c.why;
