@@ -704,7 +704,7 @@ FixedBoxedFacetContainer::Facet const* FixedBoxedFacetContainer::findHighest(Vec
 
 Validified<float> FixedBoxedFacetContainer::getMaximumZ(Vector2D const& p) const {
     float z = 0;
-    if (findHighest(p, static_cast<float>(p.getX()), static_cast<float>(p.getY()), z) == nullptr)
+    if (findHighest(p, Math::toFloat(p.getX()), Math::toFloat(p.getY()), z) == nullptr)
         return Validified<float>(0.0f, false);
     return Validified<float>(z);
 }
@@ -712,7 +712,7 @@ Validified<float> FixedBoxedFacetContainer::getMaximumZ(Vector2D const& p) const
 Range<float> FixedBoxedFacetContainer::getZRange(Vector2D const& p) const {
     Box const* const cell = findBox(p);
     if (cell == nullptr) return Range<float>::getNone();
-    return cell->getZRange(static_cast<float>(p.getX()), static_cast<float>(p.getY()));
+    return cell->getZRange(Math::toFloat(p.getX()), Math::toFloat(p.getY()));
 }
 
 Validified<double> FixedBoxedFacetContainer::getBoxMaximumZ(Vector2D const& p) const {

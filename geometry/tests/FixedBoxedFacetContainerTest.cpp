@@ -1,4 +1,5 @@
 #include <geometry/FixedBoxedFacetContainer.h>
+#include <platform/math/Math.h>
 #include <support/Checks.h>
 #include <support/Meshes.h>
 #include <support/RecordingStream.h>
@@ -380,7 +381,7 @@ TEST_P(GridQueries, HeightsAndSamplesAgreeWithBruteForce) {
     for (int i = 1; i < grid.getGridSize().x - 1; ++i) {
         for (int j = 1; j < grid.getGridSize().y - 1; ++j) {
             Vector2D const corner = grid.getBoxRegion(Grid::DP(i, j)).getBegin();
-            exact.emplace_back(float(corner.getX()), float(corner.getY()));
+            exact.emplace_back(Math::toFloat(corner.getX()), Math::toFloat(corner.getY()));
         }
     }
     std::mt19937 random(3);
@@ -390,7 +391,7 @@ TEST_P(GridQueries, HeightsAndSamplesAgreeWithBruteForce) {
         positions.emplace_back(terrain.x0 + across(random), terrain.y0 + across(random));
 
     for (Vector2D const& p : positions) {
-        float const x = float(p.getX()), y = float(p.getY());
+        float const x = Math::toFloat(p.getX()), y = Math::toFloat(p.getY());
         BruteHeights const brute = bruteHeights(terrain.facets, x, y);
         Validified<float> const height = grid.getMaximumZ(p);
         Vector3D normal(0, 0, 0);
@@ -431,8 +432,8 @@ TEST_P(GridQueries, NearestPointsAgreeWithBruteForce) {
     std::mt19937 random(11);
     std::uniform_real_distribution<double> around(-14, 14);
     for (int k = 0; k < 1000; ++k) {
-        Vector3D const p(float(offset + around(random)), float(offset / 2 + around(random)),
-                         float(10 + around(random)));
+        Vector3D const p(Math::toFloat(offset + around(random)), Math::toFloat(offset / 2 + around(random)),
+                         Math::toFloat(10 + around(random)));
         std::pair<Vector3D, bool> const found = grid.getClosest(p);
         ASSERT_TRUE(found.first.isFinite());
         double const expected = bruteDistance(ball, p);
@@ -469,7 +470,7 @@ TEST(FixedBoxedFacetContainer, NearestPointIsThatOfTheNearestFacetExactly) {
         // Every fourth point lies on a border between columns of cells.
         if (k % 4 == 0)
             p = Vector3D(box.getMinimum().getX() + width * std::round(p.getX() / width), p.getY(), p.getZ());
-        points.emplace_back(float(p.getX()), float(p.getY()), float(p.getZ()));
+        points.emplace_back(Math::toFloat(p.getX()), Math::toFloat(p.getY()), Math::toFloat(p.getZ()));
     }
     struct Case {
         char const* why;
@@ -548,7 +549,7 @@ TEST(FixedBoxedFacetContainer, NearestPointHoldsForFacetsUpToTheLargestCoordinat
             fill(grid, facets, box, size / 100, duplicates);
             grid.sort(true);
             for (double height : {size / 10, -size / 10}) {
-                Vector3D const p(float(size / 4), float(size / 8), float(height));
+                Vector3D const p(Math::toFloat(size / 4), Math::toFloat(size / 8), Math::toFloat(height));
                 auto const [nearest, below] = grid.getClosest(p);
                 EXPECT_NEAR(nearest.getX(), p.getX(), size * 1e-6) << size << (duplicates ? ", duplicates" : "");
                 EXPECT_NEAR(nearest.getY(), p.getY(), size * 1e-6) << size;
@@ -634,8 +635,8 @@ TEST(FixedBoxedFacetContainer, QueriesStayRightInCellsUnsortedOrFilledAfterSorti
         std::mt19937 random(17);
         std::uniform_real_distribution<double> across(-1, 0.5 * terrain.n + 1);
         for (int k = 0; k < 500; ++k) {
-            float const x = float(terrain.x0 + across(random)), y = float(terrain.y0 + across(random));
-            float const z = float(across(random) * 2 - 2);
+            float const x = Math::toFloat(terrain.x0 + across(random)), y = Math::toFloat(terrain.y0 + across(random));
+            float const z = Math::toFloat(across(random) * 2 - 2);
             Vector3D const p(x, y, z);
             EXPECT_NEAR((grid.getClosest(p).first - p).getModulus(), bruteDistance(terrain.facets, p), 2e-3)
                 << why << " at " << x << ", " << y << ", " << z;
@@ -824,7 +825,7 @@ TEST(FixedBoxedFacetContainer, SortedCellsOfFlatOrSingleFacetsAnswer) {
         grid.sort(true);
         for (Vector3D const& p :
              {Vector3D(0.2, 0.2, 7), Vector3D(0.5, 0.5, 2), Vector3D(0.85, 0.8, -1), Vector3D(3, 3, 0)}) {
-            BruteHeights const brute = bruteHeights(facets, float(p.getX()), float(p.getY()));
+            BruteHeights const brute = bruteHeights(facets, Math::toFloat(p.getX()), Math::toFloat(p.getY()));
             Validified<float> const height = grid.getMaximumZ(Vector2D(p.getX(), p.getY()));
             if (brute.strict > -INFINITY) {
                 ASSERT_TRUE(height.isValid()) << why;
@@ -911,7 +912,7 @@ namespace {
 
 /// The facets rounded to floats, as the grid stores them, so that a brute force over them is exact.
 std::vector<Facet> roundedToFloats(std::vector<Facet> const& facets) {
-    auto const round = [](Vector3D const& v) { return Vector3D(float(v.getX()), float(v.getY()), float(v.getZ())); };
+    auto const round = [](Vector3D const& v) { return toDouble(toFloat(v)); };
     std::vector<Facet> rounded;
     for (Facet const& f : facets) {
         rounded.push_back(test::makeFacet(round(Stereolithography::getVertexA(f)),
@@ -983,7 +984,7 @@ TEST(FixedBoxedFacetContainer, NearestPointsOfHugeTinyAndBorderFacetsAgreeWithBr
         std::string const why = std::to_string(o) + (c.duplicates ? ", into every cell" : ", once each") + ", sort " +
                                 std::to_string(c.sort);
         for (Vector3D p : points) {
-            p = Vector3D(float(p.getX()), float(p.getY()), float(p.getZ()));
+            p = toDouble(toFloat(p));
             double best = INFINITY, second = INFINITY;
             Facet const* nearest = nullptr;
             for (Facet const& f : facets) {
@@ -1000,9 +1001,7 @@ TEST(FixedBoxedFacetContainer, NearestPointsOfHugeTinyAndBorderFacetsAgreeWithBr
             std::string const at = why + " at " + std::to_string(p.getX() - o) + ", " + std::to_string(p.getY() - o) +
                                    ", " + std::to_string(p.getZ());
             ASSERT_TRUE(point.isFinite()) << at;
-            // Within a float step of the stored coordinates, which far from the origin is what a query
-            // point narrowed to floats can tell apart.
-            EXPECT_NEAR((point - p).getModulus(), best, 1e-6 + 0x1p-24 * o + 1e-6 * best) << at;
+            EXPECT_NEAR((point - p).getModulus(), best, 1e-6 + 1e-9 * o + 1e-6 * best) << at;
             double const side = getSideBelow(*nearest, p);
             if (second > best + 1e-4 && std::fabs(side) > 1e-4) {
                 EXPECT_EQ(below, side > 0) << at;
@@ -1121,4 +1120,26 @@ TEST(FixedBoxedFacetContainer, NearestPointFollowsEveryRoadByWhichCellsChangeAft
         *kept = other;
         EXPECT_EQ(kept->getNumberOfFacets(), held + 2);
     }
+}
+
+TEST(FixedBoxedFacetContainer, QueriesNarrowTheirPositionToFloatsFirst) {
+    // A step of floats is 1/128 here: every query takes the position as the stored facets hold theirs,
+    // in every build. A flat facet at z = 5 and a ramp rising 100 a unit along x.
+    double const o = 1e5;
+    Grid grid;
+    fill(grid,
+         {test::makeFacet({o, o, 5}, {o + 10, o, 5}, {o, o + 10, 5}),
+          test::makeFacet({o, o + 20, 0}, {o + 10, o + 20, 1000}, {o, o + 30, 0})},
+         BoundingBox3D(Vector3D(o, o, 0), Vector3D(o + 10, o + 30, 1000)), 1, true);
+    grid.sort(true);
+    auto const [point, below] = grid.getClosest(Vector3D(100003.0037, 100004.0041, 6));
+    EXPECT_EQ(point, Vector3D(100003, 100004.0078125, 5));
+    EXPECT_FALSE(below);
+    // On the ramp, a height at the narrowed x is 300, at the given one 300.37.
+    Vector2D const onRamp(100003.0037, 100024.0041);
+    EXPECT_EQ(grid.getMaximumZ(onRamp).getValue(), 300.0f);
+    EXPECT_EQ(grid.getZRange(onRamp).maximum, 300.0f);
+    Vector3D normal;
+    EXPECT_EQ(grid.sample(Vector3D(onRamp.getX(), onRamp.getY(), 0), normal), 300.0f);
+    EXPECT_EQ(grid.sample(Vector3D(onRamp.getX(), onRamp.getY(), 0), Vector3D(0, 0, -1), normal), -300.0f);
 }

@@ -28,10 +28,11 @@ inline CellFrame getFrame(Vector3Df const& low, Vector3Df const& high) noexcept 
     for (int k = 0; k < 3; ++k) {
         double const extent = double(high[k]) - double(low[k]);
         // A scale rounded up a little still keeps the high end within a byte; the distance bound
-        // is shrunk enough to allow for the unit's rounding.
+        // is shrunk enough to allow for the unit's rounding. The facets' units are taken from the
+        // scale as a float, as the queries read it.
         frame.origin[k] = low[k];
-        frame.scale[k] = extent > 0 ? static_cast<float>(FRAME_UNITS / extent) : 0.0f;
-        frame.unit[k] = extent > 0 ? static_cast<float>(extent / FRAME_UNITS) : 0.0f;
+        frame.scale[k] = extent > 0 ? Math::toFloat(FRAME_UNITS / extent) : 0.0f;
+        frame.unit[k] = extent > 0 ? Math::toFloat(extent / FRAME_UNITS) : 0.0f;
     }
     return frame;
 }
