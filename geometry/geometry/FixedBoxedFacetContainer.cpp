@@ -207,7 +207,9 @@ FixedBoxedFacetContainer::Box::Box() { facets.reserve(16); }
 
 // The filing's own helpers are inline: the members of an exported class are called through the
 // library's symbol table otherwise, which keeps the compiler from inlining them.
-inline void FixedBoxedFacetContainer::Box::append(Facet const& facet) {
+inline void FixedBoxedFacetContainer::Box::append(Facet const& added) {
+    // A copy: growing the storage frees it, and the facet may be one of this Box's own.
+    Facet const facet = added;
     if (facets.size() == facets.capacity()) facets.reserve(2 * facets.size());
     if (facets.empty()) {
         minimum = detail::getFacetMinimum(facet);

@@ -91,6 +91,7 @@ public:
     public:
         Box();
 
+        /// Appends a copy of `facet`, which may be one of this Box's own.
         void addFacet(Facet const& facet);
         std::uint32_t getNumberOfFacets() const noexcept { return static_cast<std::uint32_t>(facets.size()); }
         bool hasFacets() const noexcept { return !facets.empty(); }
@@ -136,7 +137,7 @@ public:
     private:
         friend class FixedBoxedFacetContainer;
         /// `addFacet` as the container's filing calls it, inline; the filing marks the container itself.
-        void append(Facet const& facet);
+        void append(Facet const& added);
         /// Tells the container that laid this Box out that its summary no longer holds.
         void markChanged() const noexcept { link.mark(); }
         StampLink link;

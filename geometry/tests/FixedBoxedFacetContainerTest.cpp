@@ -1143,3 +1143,47 @@ TEST(FixedBoxedFacetContainer, QueriesNarrowTheirPositionToFloatsFirst) {
     EXPECT_EQ(grid.sample(Vector3D(onRamp.getX(), onRamp.getY(), 0), normal), 300.0f);
     EXPECT_EQ(grid.sample(Vector3D(onRamp.getX(), onRamp.getY(), 0), Vector3D(0, 0, -1), normal), -300.0f);
 }
+
+namespace {
+
+/// The facets that the grid's cells hold, as its walk sends them.
+std::vector<Facet> getStored(Grid const& grid) {
+    test::RecordingStream sink;
+    EXPECT_TRUE(grid.traverse(&sink, nullptr));
+    return sink.facets;
+}
+
+/// Whether the grid's nearest points agree with a brute force over what its cells hold.
+void expectNearestOfStored(Grid& grid, std::vector<Vector3D> const& points, std::string const& why) {
+    std::vector<Facet> const stored = getStored(grid);
+    for (Vector3D const& p : points) {
+        EXPECT_NEAR((grid.getClosest(p).first - p).getModulus(), bruteDistance(stored, p), 1e-6)
+            << why << " at " << p.getX() << ", " << p.getY() << ", " << p.getZ();
+    }
+}
+
+}  // namespace
+
+TEST(FixedBoxedFacetContainer, BoxTakesInOneOfItsOwnFacets) {
+    // After a sort a Box's storage has its exact size, so that adding a facet grows it: the facet
+    // added may be one that the Box holds.
+    Grid grid;
+    fill(grid,
+         {test::makeFacet({0.1, 0.1, 1}, {0.7, 0.1, 1}, {0.1, 0.7, 1}),
+          test::makeFacet({0.1, 0.1, 2}, {0.7, 0.1, 2}, {0.1, 0.7, 2})},
+         BoundingBox3D(Vector3D(0, 0, 0), Vector3D(4, 4, 3)), 1, false);
+    grid.sort(true);
+    Reference<Grid::Box> const box = grid.getBox(Grid::DP(0, 0));
+    ASSERT_TRUE(box);
+    ASSERT_EQ(box->facets.capacity(), 2u);
+    Grid::Facet const front = box->facets.front();
+    box->addFacet(box->facets.front());
+    ASSERT_EQ(box->getNumberOfFacets(), 3u);
+    EXPECT_EQ(box->facets.back().a, front.a);
+    EXPECT_EQ(box->facets.back().b, front.b);
+    EXPECT_EQ(box->facets.back().c, front.c);
+    EXPECT_EQ(box->getMaximumZ(0.3f, 0.3f).getValue(), 2.0f);
+    EXPECT_EQ(grid.getMaximumZ(Vector2D(0.3, 0.3)).getValue(), 2.0f);
+    expectNearestOfStored(grid, {Vector3D(0.3, 0.3, 3), Vector3D(2, 2, 2), Vector3D(0.3, 0.3, 1.4)},
+                          "a Box's own facet added");
+}
