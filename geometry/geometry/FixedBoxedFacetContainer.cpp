@@ -245,6 +245,9 @@ void FixedBoxedFacetContainer::Box::sort(bool highestFirst_, std::vector<SortPai
     auto const beats = [highestFirst_](float z, float best) { return highestFirst_ ? z > best : z < best; };
     auto const size = static_cast<std::uint32_t>(facets.size());
     order.resize(size);
+    // The box of the positions is taken afresh: a caller may have changed the facets in place.
+    constexpr float FAR = std::numeric_limits<float>::infinity();
+    Vector3Df lowest(FAR, FAR, FAR), highest = -lowest;
     for (std::uint32_t i = 0; i < size; ++i) {
         Facet& f = facets[i];
         Vector3Df const a = f.a, b = f.b, c = f.c;
@@ -255,7 +258,11 @@ void FixedBoxedFacetContainer::Box::sort(bool highestFirst_, std::vector<SortPai
         }
         float const z = f.a.getZ();
         order[i] = SortPair{highestFirst_ ? -z : z, i};
+        lowest = Vector3Df::getMinimum(lowest, Vector3Df::getMinimum(a, Vector3Df::getMinimum(b, c)));
+        highest = Vector3Df::getMaximum(highest, Vector3Df::getMaximum(a, Vector3Df::getMaximum(b, c)));
     }
+    minimum = lowest;
+    maximum = highest;
     // Order small keys, then move every facet once, to the shared scratch.
     FixedBoxedFacetContainer::sort(order);
     scratch.clear();

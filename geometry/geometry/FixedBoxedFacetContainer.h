@@ -98,8 +98,9 @@ public:
         /// Asks the vector to fit its count (which never releases memory).
         void optimize();
         /// Turns the corners of each facet so that `a` is a highest (lowest) corner, keeping the winding,
-        /// then orders the facets by `a.z`, descending for highest first. The facets are left in storage
-        /// of their exact size, so that a later `addFacet` doubles from there.
+        /// then orders the facets by `a.z`, descending for highest first, and takes the bounds that the
+        /// queries read from the facets as they now are. The facets are left in storage of their exact
+        /// size, so that a later `addFacet` doubles from there.
         void sort(bool highestFirst);
         /// Each stored facet, with its float facet normal, through `stream`; false when a flush is refused.
         bool traverse(BufferedFacetStream& stream) const;

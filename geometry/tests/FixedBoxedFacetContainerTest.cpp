@@ -1187,3 +1187,33 @@ TEST(FixedBoxedFacetContainer, BoxTakesInOneOfItsOwnFacets) {
     expectNearestOfStored(grid, {Vector3D(0.3, 0.3, 3), Vector3D(2, 2, 2), Vector3D(0.3, 0.3, 1.4)},
                           "a Box's own facet added");
 }
+
+TEST(FixedBoxedFacetContainer, NearestPointSeesFacetsEditedInABoxThenSorted) {
+    // Eight small facets at z = -1 to -8 in cell (1, 1), which spans [5.5, 11) on each axis, and one each
+    // in cells (0, 0) and (2, 1). Two of the eight are edited in place to lie at z = 0.005 and 0 off to
+    // one side and the Box is sorted, as its header allows; then the grid is sorted, and a facet is
+    // added to the Box. At each step the search answers from what the cells hold, whatever they held
+    // when filled: from (11.1, 9, 0) the edited facets are 1.2 away, the one in (2, 1) 1.8.
+    std::vector<Facet> facets = {test::makeFacet({1, 1, 0}, {2, 1, 0}, {1, 2, 0}),
+                                 test::makeFacet({12.9, 8, 0}, {13.9, 8, 0}, {12.9, 10, 0})};
+    for (double z = -1; z >= -8; --z)
+        facets.push_back(test::makeFacet({6, 6, z}, {7, 6, z}, {6, 7, z}));
+    Grid grid;
+    fill(grid, facets, BoundingBox3D(Vector3D(0, 0, -8), Vector3D(11, 11, 0)), 6, false);
+    ASSERT_EQ(grid.getBoxWidth(), 5.5);
+    grid.sort(true);
+    Reference<Grid::Box> const box = grid.getBox(Grid::DP(1, 1));
+    ASSERT_TRUE(box);
+    ASSERT_EQ(box->getNumberOfFacets(), 8u);
+    auto const raised = [](float z) { return Grid::Facet{{8, 8, z}, {9.9f, 8, z}, {9.9f, 9.9f, z}}; };
+    box->facets[2] = raised(0.005f);
+    box->facets[5] = raised(0);
+    std::vector<Vector3D> const points = {Vector3D(9.5, 9, 0.001), Vector3D(11.1, 9, 0), Vector3D(12, 12, 0.5),
+                                          Vector3D(6.5, 6.2, 0.5), Vector3D(3, 3, 1)};
+    box->sort(true);
+    expectNearestOfStored(grid, points, "edited, then the Box sorted");
+    grid.sort(true);
+    expectNearestOfStored(grid, points, "then the grid sorted");
+    box->addFacet({{6, 10, -3}, {7, 10, -3}, {6, 10.5f, -3}});
+    expectNearestOfStored(grid, points, "then a facet added");
+}
