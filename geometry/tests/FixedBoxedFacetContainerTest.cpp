@@ -1217,3 +1217,62 @@ TEST(FixedBoxedFacetContainer, NearestPointSeesFacetsEditedInABoxThenSorted) {
     box->addFacet({{6, 10, -3}, {7, 10, -3}, {6, 10.5f, -3}});
     expectNearestOfStored(grid, points, "then a facet added");
 }
+
+TEST(FixedBoxedFacetContainer, NearestPointComesFromAStoredFacetOnceCellsAreEmptied) {
+    // Two facets that reach beyond the grid, which spans [0, 21.8) in x and y: one to the right, and one
+    // from cell (0, 0) to the left, whose nearest point to (-3, 15) lies far from the cells that hold
+    // it, behind a small facet at (0.2, 15) that is farther. A small facet inside as well. The cells that
+    // hold the facet on the right are emptied in one of the ways a caller may, all of them or, where it
+    // was filed into every cell it overlaps, the first: the search answers from what is still stored,
+    // before, after, and once the grid is sorted again.
+    Facet const beyond = test::makeFacet({21, 11, 0}, {40, 11, 0}, {21, 14, 0});
+    Facet const left = test::makeFacet({0.5, 0.5, 0}, {-3, 15.2, 0}, {-3.5, 14.8, 0});
+    Facet const inside = test::makeFacet({2, 2, 0}, {3, 2, 0}, {2, 3, 0});
+    Facet const nearLeft = test::makeFacet({0.2, 15, 0}, {0.8, 15, 0}, {0.2, 15.5, 0});
+    auto const holdsBeyond = [](Reference<Grid::Box> const& box) {
+        return std::any_of(box->facets.begin(), box->facets.end(), [](Grid::Facet const& f) {
+            return f.b.getX() == 40 || f.c.getX() == 40 || f.a.getX() == 40;
+        });
+    };
+    struct Case {
+        char const* why;
+        std::function<void(Reference<Grid::Box> const&)> empty;
+        bool firstOnly;
+    };
+    std::vector<Case> const cases = {
+        {"assigned an empty Box, then released", [](Reference<Grid::Box> const& box) { *box = Grid::Box(); }, false},
+        {"emptied and sorted",
+         [](Reference<Grid::Box> const& box) {
+             box->facets.clear();
+             box->sort(true);
+         },
+         false},
+        {"the first cell emptied", [](Reference<Grid::Box> const& box) { *box = Grid::Box(); }, true},
+    };
+    std::vector<Vector3D> const points = {Vector3D(35, 12, 1), Vector3D(21.5, 12, 0.5), Vector3D(25, 30, 0),
+                                          Vector3D(20, 12, 0), Vector3D(0, 0, 0),       Vector3D(-3, 15, 0.5)};
+    for (bool duplicates : {false, true}) {
+        for (Case const& c : cases) {
+            Grid grid;
+            fill(grid, {beyond, left, inside, nearLeft}, BoundingBox3D(Vector3D(0, 0, 0), Vector3D(20, 20, 1)), 2,
+                 duplicates);
+            grid.sort(true);
+            std::string const why = std::string(c.why) + (duplicates ? ", into every cell" : ", once");
+            expectNearestOfStored(grid, points, why + ", before");
+            int emptied = 0;
+            for (int x = 0; x < grid.getGridSize().x; ++x) {
+                for (int y = 0; y < grid.getGridSize().y; ++y) {
+                    Reference<Grid::Box> const box = grid.getBox(Grid::DP(x, y));
+                    if (!box || !holdsBeyond(box) || (c.firstOnly && emptied > 0)) continue;
+                    c.empty(box);
+                    ++emptied;
+                }
+            }
+            ASSERT_GT(emptied, 0) << why;
+            grid.optimize(true);
+            expectNearestOfStored(grid, points, why);
+            grid.sort(true);
+            expectNearestOfStored(grid, points, why + ", then sorted");
+        }
+    }
+}
