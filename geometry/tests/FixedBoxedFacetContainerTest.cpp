@@ -809,7 +809,8 @@ TEST(FixedBoxedFacetContainer, HeightsFollowCellsChangedAfterTheContainerSorted)
 }
 
 TEST(FixedBoxedFacetContainer, SortedCellsOfFlatOrSingleFacetsAnswer) {
-    // A cell whose facets have no extent along an axis sorts into bounds without units along it.
+    // A cell whose facets have no extent along an axis, or too little to divide, sorts into bounds
+    // without units along it.
     struct Case {
         char const* why;
         std::vector<Facet> facets;
@@ -819,7 +820,14 @@ TEST(FixedBoxedFacetContainer, SortedCellsOfFlatOrSingleFacetsAnswer) {
           Case{"flat facets at one height",
                {test::makeFacet({0.1, 0.1, 5}, {0.9, 0.1, 5}, {0.1, 0.9, 5}),
                 test::makeFacet({0.9, 0.1, 5}, {0.9, 0.9, 5}, {0.1, 0.9, 5})}},
-          Case{"a wall", {test::makeFacet({0.5, 0.1, 0}, {0.5, 0.9, 0}, {0.5, 0.5, 4})}}}) {
+          Case{"a wall", {test::makeFacet({0.5, 0.1, 0}, {0.5, 0.9, 0}, {0.5, 0.5, 4})}},
+          // Extents too small for their inverse to be a float.
+          Case{"flat facets 1e-37 apart",
+               {test::makeFacet({0.1, 0.1, 0}, {0.9, 0.1, 0}, {0.1, 0.9, 0}),
+                test::makeFacet({0.9, 0.1, 1e-37}, {0.9, 0.9, 1e-37}, {0.1, 0.9, 1e-37})}},
+          Case{"walls 1e-40 apart",
+               {test::makeFacet({0, 0.1, 0}, {0, 0.9, 0}, {0, 0.5, 4}),
+                test::makeFacet({1e-40, 0.1, 0}, {1e-40, 0.9, 0}, {1e-40, 0.5, 4})}}}) {
         Grid grid;
         fill(grid, facets, BoundingBox3D(Vector3D(0, 0, 0), Vector3D(4, 4, 5)), 1, true);
         grid.sort(true);
