@@ -204,7 +204,11 @@ public:
         Vector2D const begin = origin + Vector2D(dp.x * boxWidth, dp.y * boxWidth);
         return Region(begin, begin + Vector2D(boxWidth, boxWidth));
     }
-    /// The cell's Box; empty outside the grid or where the cell holds no facets.
+    /// The cell's Box; empty outside the grid or where the cell holds no facets. The Box is the
+    /// cell's own, not a copy: a caller who changes its facets changes what the queries see. A facet
+    /// filed into several cells and emptied from one of them may then be missed near that cell by
+    /// the nearest-point search, which reads a cell for its own region, though the others still
+    /// hold it.
     Reference<Box> getBox(DP const& dp) const;
     bool hasFacets(int index) const noexcept;
     using FacetContainerInterface::hasFacets;
