@@ -4,6 +4,8 @@
 #include <platform/math/Line.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -207,7 +209,9 @@ FixedBoxedFacetContainer::Box::Box() { facets.reserve(16); }
 
 // The filing's own helpers are inline: the members of an exported class are called through the
 // library's symbol table otherwise, which keeps the compiler from inlining them.
-inline void FixedBoxedFacetContainer::Box::append(Facet const& facet) {
+inline void FixedBoxedFacetContainer::Box::append(Facet const& added) {
+    // A copy: growing the storage frees it, and the facet may be one of this Box's own.
+    Facet const facet = added;
     if (facets.size() == facets.capacity()) facets.reserve(2 * facets.size());
     if (facets.empty()) {
         minimum = detail::getFacetMinimum(facet);
@@ -243,6 +247,9 @@ void FixedBoxedFacetContainer::Box::sort(bool highestFirst_, std::vector<SortPai
     auto const beats = [highestFirst_](float z, float best) { return highestFirst_ ? z > best : z < best; };
     auto const size = static_cast<std::uint32_t>(facets.size());
     order.resize(size);
+    // The box of the positions is taken afresh: a caller may have changed the facets in place.
+    constexpr float FAR = std::numeric_limits<float>::infinity();
+    Vector3Df lowest(FAR, FAR, FAR), highest = -lowest;
     for (std::uint32_t i = 0; i < size; ++i) {
         Facet& f = facets[i];
         Vector3Df const a = f.a, b = f.b, c = f.c;
@@ -253,7 +260,11 @@ void FixedBoxedFacetContainer::Box::sort(bool highestFirst_, std::vector<SortPai
         }
         float const z = f.a.getZ();
         order[i] = SortPair{highestFirst_ ? -z : z, i};
+        lowest = Vector3Df::getMinimum(lowest, Vector3Df::getMinimum(a, Vector3Df::getMinimum(b, c)));
+        highest = Vector3Df::getMaximum(highest, Vector3Df::getMaximum(a, Vector3Df::getMaximum(b, c)));
     }
+    minimum = lowest;
+    maximum = highest;
     // Order small keys, then move every facet once, to the shared scratch.
     FixedBoxedFacetContainer::sort(order);
     scratch.clear();
@@ -365,6 +376,8 @@ FixedBoxedFacetContainer& FixedBoxedFacetContainer::operator=(FixedBoxedFacetCon
     sortMode = other.sortMode;
     reach = other.reach;
     filedIntoEveryCell = other.filedIntoEveryCell;
+    outsiderCells = other.outsiderCells;
+    isOutsiderCell = other.isOutsiderCell;
     outsiders = other.outsiders;
     // A copy owns its cells: later filing into either container leaves the other as it was.
     boxes.assign(other.boxes.size(), Reference<Box>());
@@ -393,6 +406,8 @@ bool FixedBoxedFacetContainer::isUsable() const noexcept { return gridSize.x > 0
 void FixedBoxedFacetContainer::prepare() {
     markChanged();
     boxes.clear();
+    outsiderCells.clear();
+    isOutsiderCell.clear();
     outsiders.clear();
     columnBorders.clear();
     rowBorders.clear();
@@ -415,6 +430,7 @@ void FixedBoxedFacetContainer::prepare() {
     gridSize = DP(static_cast<int>(std::trunc(inverseBoxWidth * dx + 1)),
                   static_cast<int>(std::trunc(inverseBoxWidth * dy + 1)));
     boxes.assign(static_cast<std::size_t>(gridSize.x) * static_cast<std::size_t>(gridSize.y), Reference<Box>());
+    isOutsiderCell.assign(boxes.size(), false);
     columnBorders = getBorders(origin.getX(), boxWidth, inverseBoxWidth, gridSize.x);
     rowBorders = getBorders(origin.getY(), boxWidth, inverseBoxWidth, gridSize.y);
     updateHints();
@@ -488,12 +504,20 @@ bool FixedBoxedFacetContainer::onFacets(Velk::Facet const* facets, std::uint64_t
     return true;
 }
 
-inline void FixedBoxedFacetContainer::store(int index, Facet const& facet) {
+inline void FixedBoxedFacetContainer::store(int index, Facet const& facet, bool outside) {
     markChanged();
-    Reference<Box>& cell = boxes[static_cast<std::size_t>(index)];
+    auto const slot = static_cast<std::size_t>(index);
+    Reference<Box>& cell = boxes[slot];
     if (!cell) cell = new Box();
     cell->append(facet);
-    facetHints[static_cast<std::size_t>(index)] = cell->facets.data();
+    facetHints[slot] = cell->facets.data();
+    if (outside) addOutsiderCell(slot);
+}
+
+void FixedBoxedFacetContainer::addOutsiderCell(std::size_t index) {
+    if (isOutsiderCell[index]) return;
+    isOutsiderCell[index] = true;
+    outsiderCells.push_back(static_cast<std::uint32_t>(index));
 }
 
 inline bool FixedBoxedFacetContainer::isWithinGrid(Vector3Df const& low, Vector3Df const& high) const noexcept {
@@ -505,17 +529,16 @@ inline void FixedBoxedFacetContainer::fileFacet(Facet const& f) {
     Vector3Df const low = detail::getFacetMinimum(f), high = detail::getFacetMaximum(f);
     DP const first = getCell(low.getX(), low.getY());
     DP const last = getCell(high.getX(), high.getY());
-    bool stored = false;
+    bool const outside = !isWithinGrid(low, high);
     if (first == last) {
-        stored = isBoxed(first);
-        if (stored) store(getIndex(first), f);
+        if (isBoxed(first)) store(getIndex(first), f, outside);
     } else {
-        stored = fileSpanningFacet(f, clampDP(first), clampDP(last), isBoxed(first) && isBoxed(last));
+        fileSpanningFacet(f, clampDP(first), clampDP(last), isBoxed(first) && isBoxed(last), outside);
     }
-    if (stored && !isWithinGrid(low, high)) outsiders.push_back(f);
 }
 
-bool FixedBoxedFacetContainer::fileSpanningFacet(Facet const& f, DP const& first, DP const& last, bool inGrid) {
+bool FixedBoxedFacetContainer::fileSpanningFacet(Facet const& f, DP const& first, DP const& last, bool inGrid,
+                                                 bool outside) {
     // Only the cells from that of the lower corner to that of the upper one are offered the facet:
     // one that merely touches a cell on its low side belongs to the next. Each is tested against
     // the positions that the cell rule gives it, borders included, so that the facet lies in the
@@ -546,7 +569,7 @@ bool FixedBoxedFacetContainer::fileSpanningFacet(Facet const& f, DP const& first
             for (int x = from; x <= to; ++x) {
                 int const index = getIndex(DP(x, y));
                 VELK_CHECK((index >= 0) && (static_cast<unsigned int>(index) < numberOfBoxes));
-                store(index, f);
+                store(index, f, outside);
                 stored = true;
                 if (!duplicateFacets) {
                     // The nearest-point search must know how far a facet can stand from its cell.
@@ -567,6 +590,8 @@ void FixedBoxedFacetContainer::clear() {
     columnBorders.clear();
     rowBorders.clear();
     facetHints.clear();
+    outsiderCells.clear();
+    isOutsiderCell.clear();
     outsiders.clear();
     gridSize = DP();
     reach = 0;
@@ -600,6 +625,10 @@ bool FixedBoxedFacetContainer::traverse(FacetStream* stream, ProgressListener* l
 void FixedBoxedFacetContainer::sort(bool highestFirst) {
     sortMode = highestFirst ? HIGHEST_FIRST : LOWEST_FIRST;
     clearSummary();
+    // The facets that reach beyond the grid are found afresh in the cells as they are.
+    outsiderCells.clear();
+    isOutsiderCell.assign(boxes.size(), false);
+    outsiders.clear();
     std::vector<SortPair> order;
     std::vector<Facet> scratch;
     // The cells lie apart in memory: ask for the Boxes and the start of the facets of the cells
@@ -617,8 +646,28 @@ void FixedBoxedFacetContainer::sort(bool highestFirst) {
         facetHints[i] = boxes[i]->facets.data();
         // While the Box is still in the cache.
         summarize(i);
+        if (!isWithinGrid(boxes[i]->minimum, boxes[i]->maximum)) collectOutsiders(i);
     }
+    // A facet filed into several cells is copied from each, the same after the same sort. Compared
+    // by their bits, which order every facet, one with a corner that is not a number included.
+    auto const bits = [](Facet const& f) {
+        std::array<std::uint32_t, 9> key{};
+        Vector3Df const corners[3] = {f.a, f.b, f.c};
+        for (int k = 0; k < 9; ++k)
+            key[static_cast<std::size_t>(k)] = std::bit_cast<std::uint32_t>(corners[k / 3][k % 3]);
+        return key;
+    };
+    std::sort(outsiders.begin(), outsiders.end(), [&](Facet const& l, Facet const& r) { return bits(l) < bits(r); });
+    auto const same = [&](Facet const& l, Facet const& r) { return bits(l) == bits(r); };
+    outsiders.erase(std::unique(outsiders.begin(), outsiders.end(), same), outsiders.end());
     stamp->setChanged(false);
+}
+
+void FixedBoxedFacetContainer::collectOutsiders(std::size_t index) {
+    addOutsiderCell(index);
+    for (Facet const& f : boxes[index]->facets) {
+        if (!isWithinGrid(detail::getFacetMinimum(f), detail::getFacetMaximum(f))) outsiders.push_back(f);
+    }
 }
 
 void FixedBoxedFacetContainer::clearSummary() {
@@ -704,7 +753,7 @@ FixedBoxedFacetContainer::Facet const* FixedBoxedFacetContainer::findHighest(Vec
 
 Validified<float> FixedBoxedFacetContainer::getMaximumZ(Vector2D const& p) const {
     float z = 0;
-    if (findHighest(p, static_cast<float>(p.getX()), static_cast<float>(p.getY()), z) == nullptr)
+    if (findHighest(p, Math::toFloat(p.getX()), Math::toFloat(p.getY()), z) == nullptr)
         return Validified<float>(0.0f, false);
     return Validified<float>(z);
 }
@@ -712,7 +761,7 @@ Validified<float> FixedBoxedFacetContainer::getMaximumZ(Vector2D const& p) const
 Range<float> FixedBoxedFacetContainer::getZRange(Vector2D const& p) const {
     Box const* const cell = findBox(p);
     if (cell == nullptr) return Range<float>::getNone();
-    return cell->getZRange(static_cast<float>(p.getX()), static_cast<float>(p.getY()));
+    return cell->getZRange(Math::toFloat(p.getX()), Math::toFloat(p.getY()));
 }
 
 Validified<double> FixedBoxedFacetContainer::getBoxMaximumZ(Vector2D const& p) const {
@@ -806,7 +855,7 @@ struct FixedBoxedFacetContainer::Closest {
 
 // The banded and the plain scan share their per-facet test inline, which the nearest-point search pays for.
 // NOLINTNEXTLINE(readability-function-cognitive-complexity)
-void FixedBoxedFacetContainer::scanForClosest(Box const& cell, DP const& dp, Closest& closest) const {
+void FixedBoxedFacetContainer::scanForClosest(Box const& cell, DP const& dp, bool whole, Closest& closest) const {
     std::size_t i = 0;
     if (cell.isIndexed()) {
         // The bands nearest first; a band no nearer than the best distance is passed over whole.
@@ -816,9 +865,10 @@ void FixedBoxedFacetContainer::scanForClosest(Box const& cell, DP const& dp, Clo
         };
         Run runs[Box::MAXIMUM_BANDS];
         std::uint32_t count = 0;
-        Region const region = getAnswerRegion(dp);
+        double const inf = std::numeric_limits<double>::infinity();
+        Region const region = whole ? Region(Vector2D(-inf, -inf), Vector2D(inf, inf)) : getAnswerRegion(dp);
         detail::PointQuery query(cell.frame, closest.point);
-        if (filedIntoEveryCell) query.clip(cell.frame, getSlab(dp));
+        if (filedIntoEveryCell && !whole) query.clip(cell.frame, getSlab(dp));
         for (std::uint32_t k = 0; k < cell.numberOfBands; ++k) {
             Box::Band const& band = cell.bands[k];
             double const d = detail::getSquareDistance(closest.point, band.minimum, band.maximum, region);
@@ -857,15 +907,15 @@ void FixedBoxedFacetContainer::scanForClosest(Box const& cell, DP const& dp, Clo
 
 Region FixedBoxedFacetContainer::getSlab(DP const& dp) const noexcept { return getSlabRegion(origin, boxWidth, dp); }
 
+void FixedBoxedFacetContainer::scanForClosest(std::vector<Facet> const& facets, Closest& closest) const {
+    for (Facet const& f : facets)
+        considerBoxed(f, closest);
+}
+
 Region FixedBoxedFacetContainer::getAnswerRegion(DP const& dp) const noexcept {
     if (filedIntoEveryCell) return getSlab(dp);
     double const inf = std::numeric_limits<double>::infinity();
     return Region(Vector2D(-inf, -inf), Vector2D(inf, inf));
-}
-
-void FixedBoxedFacetContainer::scanForClosest(std::vector<Facet> const& facets, Closest& closest) const {
-    for (Facet const& f : facets)
-        considerBoxed(f, closest);
 }
 
 void FixedBoxedFacetContainer::considerBoxed(Facet const& f, Closest& closest) const {
@@ -879,9 +929,12 @@ std::pair<Vector3D, bool> FixedBoxedFacetContainer::getClosest(Vector3D const& p
     closest.point = toFloat(point);
     closest.position = toDouble(closest.point);
     if (numberOfFacets == 0 || !isUsable() || !closest.point.isFinite()) return none;
-    scanForClosest(outsiders, closest);
+    // While nothing changed since the last sort, its copies of the facets that reach beyond the grid
+    // stand for them; otherwise the cells that hold such facets are read whole.
+    bool const summarized = isLaidOut();
+    if (summarized) scanForClosest(outsiders, closest);
     DP const center = clampDP(getDP(Vector2D(closest.point.getX(), closest.point.getY())));
-    searchOutward(center, closest);
+    searchOutward(center, closest, summarized);
     if (!closest.found) return none;
     return {closest.nearest, closest.below};
 }
@@ -916,7 +969,7 @@ void FixedBoxedFacetContainer::askForScan(std::size_t index, Box const& cell, bo
     if (entry.numberOfBounds > 0) detail::prefetch(entry.bounds, entry.numberOfBounds * sizeof(Box::Bounds));
 }
 
-void FixedBoxedFacetContainer::searchOutward(DP const& center, Closest& closest) const {
+void FixedBoxedFacetContainer::searchOutward(DP const& center, Closest& closest, bool summarized) const {
     // Cells are taken nearest first from a heap, which takes in the rings of cells around the
     // centre one by one while a ring could still hold a nearer cell. A facet filed k rings out lies
     // at least k - 1 - reach cell widths away.
@@ -931,13 +984,11 @@ void FixedBoxedFacetContainer::searchOutward(DP const& center, Closest& closest)
     Vector2D const p(closest.point.getX(), closest.point.getY());
     double const inf = std::numeric_limits<double>::infinity();
     Region const everywhere(Vector2D(-inf, -inf), Vector2D(inf, inf));
-    // While nothing changed since the last sort, the summary tells how far a cell's facets lie.
-    bool const summarized = isLaidOut();
     // A cell that answers only for its own region and lies beyond the best distance in xy is
-    // passed over without reading its Box.
-    auto const findReachable = [&](std::size_t index, int x, int y, Region& region) -> Box const* {
+    // passed over without reading its Box. One read `whole` answers for the whole plane.
+    auto const findReachable = [&](std::size_t index, int x, int y, bool whole, Region& region) -> Box const* {
         Box const* cell = boxes[index].getPointer();
-        if (cell == nullptr || !filedIntoEveryCell) {
+        if (cell == nullptr || whole || !filedIntoEveryCell) {
             region = everywhere;
             return cell;
         }
@@ -949,15 +1000,15 @@ void FixedBoxedFacetContainer::searchOutward(DP const& center, Closest& closest)
     auto const fetch = [&](int x, int y) {
         Region region;
         auto const index = static_cast<std::size_t>(getIndex(DP(x, y)));
-        if (Box const* cell = findReachable(index, x, y, region)) {
+        if (Box const* cell = findReachable(index, x, y, false, region)) {
             void const* const first = summarized ? static_cast<void const*>(&summary[index]) : cell;
             detail::prefetch(first, summarized ? sizeof(CellSummary) : sizeof(Box));
         }
     };
-    auto const add = [&](int x, int y) {
+    auto const add = [&](int x, int y, bool whole) {
         Region region;
         auto const index = static_cast<std::size_t>(getIndex(DP(x, y)));
-        Box const* cell = findReachable(index, x, y, region);
+        Box const* cell = findReachable(index, x, y, whole, region);
         if (cell == nullptr) return;
         double const d = getCellDistance(index, *cell, region, closest.point, summarized);
         if (!(d < closest.best)) return;
@@ -967,13 +1018,18 @@ void FixedBoxedFacetContainer::searchOutward(DP const& center, Closest& closest)
     };
     auto const addRing = [&](int k) {
         visitRing(center, k, gridSize, fetch);
-        visitRing(center, k, gridSize, add);
+        visitRing(center, k, gridSize, [&add](int x, int y) { add(x, y, false); });
     };
     auto const ringBound = [this](int k) {
         double const bound = std::max(0.0, (k - 1 - reach) * boxWidth);
         return bound * bound;
     };
     int const rings = std::max(gridSize.x, gridSize.y);
+    // Without the sort's copies, the cells that hold facets reaching beyond the grid are read whole.
+    for (std::size_t i = 0; !summarized && i < outsiderCells.size(); ++i) {
+        auto const slot = static_cast<int>(outsiderCells[i]);
+        add(slot % gridSize.x, slot / gridSize.x, true);
+    }
     for (int k = 0;;) {
         // Until a first facet gives a distance, the nearest cell found is scanned before any further
         // ring is read: far from the surface that distance then spares every cell beyond it.
@@ -986,7 +1042,8 @@ void FixedBoxedFacetContainer::searchOutward(DP const& center, Closest& closest)
         Candidate const next = heap.back();
         heap.pop_back();
         if (next.distance < closest.best) {
-            scanForClosest(*next.cell, next.dp, closest);
+            bool const whole = !summarized && isOutsiderCell[static_cast<std::size_t>(getIndex(next.dp))];
+            scanForClosest(*next.cell, next.dp, whole, closest);
         } else {
             heap.clear();
         }

@@ -91,14 +91,16 @@ public:
     public:
         Box();
 
+        /// Appends a copy of `facet`, which may be one of this Box's own.
         void addFacet(Facet const& facet);
         std::uint32_t getNumberOfFacets() const noexcept { return static_cast<std::uint32_t>(facets.size()); }
         bool hasFacets() const noexcept { return !facets.empty(); }
         /// Asks the vector to fit its count (which never releases memory).
         void optimize();
         /// Turns the corners of each facet so that `a` is a highest (lowest) corner, keeping the winding,
-        /// then orders the facets by `a.z`, descending for highest first. The facets are left in storage
-        /// of their exact size, so that a later `addFacet` doubles from there.
+        /// then orders the facets by `a.z`, descending for highest first, and takes the bounds that the
+        /// queries read from the facets as they now are. The facets are left in storage of their exact
+        /// size, so that a later `addFacet` doubles from there.
         void sort(bool highestFirst);
         /// Each stored facet, with its float facet normal, through `stream`; false when a flush is refused.
         bool traverse(BufferedFacetStream& stream) const;
@@ -136,7 +138,7 @@ public:
     private:
         friend class FixedBoxedFacetContainer;
         /// `addFacet` as the container's filing calls it, inline; the filing marks the container itself.
-        void append(Facet const& facet);
+        void append(Facet const& added);
         /// Tells the container that laid this Box out that its summary no longer holds.
         void markChanged() const noexcept { link.mark(); }
         StampLink link;
@@ -202,7 +204,11 @@ public:
         Vector2D const begin = origin + Vector2D(dp.x * boxWidth, dp.y * boxWidth);
         return Region(begin, begin + Vector2D(boxWidth, boxWidth));
     }
-    /// The cell's Box; empty outside the grid or where the cell holds no facets.
+    /// The cell's Box; empty outside the grid or where the cell holds no facets. The Box is the
+    /// cell's own, not a copy: a caller who changes its facets changes what the queries see. A facet
+    /// filed into several cells and emptied from one of them may then be missed near that cell by
+    /// the nearest-point search, which reads a cell for its own region, though the others still
+    /// hold it.
     Reference<Box> getBox(DP const& dp) const;
     bool hasFacets(int index) const noexcept;
     using FacetContainerInterface::hasFacets;
@@ -268,9 +274,10 @@ public:
 private:
     struct Closest;
     void fileFacet(Facet const& facet);
-    /// Files a facet over the cells from `first` to `last`; `inGrid` when its own cells lie in the grid.
-    bool fileSpanningFacet(Facet const& facet, DP const& first, DP const& last, bool inGrid);
-    void store(int index, Facet const& facet);
+    /// Files a facet over the cells from `first` to `last`, and tells whether any took it; `inGrid`
+    /// when its own cells lie in the grid, `outside` when it reaches beyond the grid.
+    bool fileSpanningFacet(Facet const& facet, DP const& first, DP const& last, bool inGrid, bool outside);
+    void store(int index, Facet const& facet, bool outside);
     /// `getDP`, inline for filing.
     DP getCell(double x, double y) const noexcept;
     void updateHints();
@@ -278,14 +285,18 @@ private:
     Box const* getCell(std::size_t index) const noexcept;
     Box const* findBox(Vector2D const& p) const noexcept;
     bool isWithinGrid(Vector3Df const& low, Vector3Df const& high) const noexcept;
-    void searchOutward(DP const& center, Closest& closest) const;
+    /// The search from the cell `center` outward; `summarized` while nothing changed since the last
+    /// sort, so that the summary tells how far a cell's facets lie.
+    void searchOutward(DP const& center, Closest& closest, bool summarized) const;
     /// A lower bound of the squared distance from `point` of the facets of cell `index` over `region`,
     /// from the summary while it is current, from the Box otherwise.
     double getCellDistance(std::size_t index, Box const& cell, Region const& region, Vector3Df const& point,
                            bool summarized) const noexcept;
     /// Asks for what a scan of the cell reads first.
     void askForScan(std::size_t index, Box const& cell, bool summarized) const noexcept;
-    void scanForClosest(Box const& cell, DP const& dp, Closest& closest) const;
+    /// The facets of a cell that may hold the nearest point: those over the cell's own region, or
+    /// with `whole`, all of them.
+    void scanForClosest(Box const& cell, DP const& dp, bool whole, Closest& closest) const;
     Region getSlab(DP const& dp) const noexcept;
     /// The cell's region widened for rounding where every facet lies in every cell it overlaps; the
     /// whole plane otherwise.
@@ -300,6 +311,10 @@ private:
     void clearSummary();
     /// Links the Box at `index` to the stamp and lays out its entries.
     void summarize(std::size_t index);
+    /// Notes the cell at `index` among those holding facets that reach beyond the grid.
+    void addOutsiderCell(std::size_t index);
+    /// Takes copies of the facets of the Box at `index` that reach beyond the grid, and notes its cell.
+    void collectOutsiders(std::size_t index);
     /// Whether nothing has changed the stored facets since the last `sort` laid out the cells.
     bool isLaidOut() const noexcept { return !stamp->isChanged(); }
 
@@ -334,8 +349,15 @@ private:
     int reach = 0;
     /// Every stored facet lies in every cell that it overlaps, as duplicate facets file them.
     bool filedIntoEveryCell = true;
-    /// Stored facets that reach beyond the grid; the nearest-point search looks at them wherever it
-    /// starts, since their nearest point may lie in no cell they were filed into.
+    /// The slots of the cells that hold facets reaching beyond the grid, each once, as the last sort
+    /// found them and filing since added them. The nearest-point search looks at such facets
+    /// wherever it starts, since their nearest point may lie in no cell they were filed into: at
+    /// these cells, read whole as they are, so that a facet emptied from them is gone.
+    std::vector<std::uint32_t> outsiderCells;
+    /// One per slot: whether it is among `outsiderCells`.
+    std::vector<bool> isOutsiderCell;
+    /// Copies of those facets as the last sort left them, each once: read in place of the cells
+    /// while nothing has changed since, as `stamp` tells.
     std::vector<Facet> outsiders;
     /// Where each cell's facets lay when the container last changed them, so that a query can ask
     /// for them while it reads the cell's Box rather than after. Only prefetched, never read: a

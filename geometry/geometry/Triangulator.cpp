@@ -1,5 +1,6 @@
 #include <geometry/Triangulator.h>
 #include <geometry/detail/EarClipping.h>
+#include <platform/math/Math.h>
 
 #include <algorithm>
 
@@ -59,8 +60,7 @@ bool Triangulator::triangulate(double z, std::vector<Vector2D> const& polygon, b
     std::vector<Vector2D> corners;
     corners.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
-        float const x = static_cast<float>(polygon[i].getX()), y = static_cast<float>(polygon[i].getY());
-        corners.emplace_back(x, y);
+        corners.emplace_back(Math::toFloat(polygon[i].getX()), Math::toFloat(polygon[i].getY()));
     }
     std::vector<Vector2D> const ring = detail::buildCornerRing(corners, count);
     // The ears are found before any is written, so an outline that cannot be cut leaves nothing

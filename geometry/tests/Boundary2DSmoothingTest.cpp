@@ -1,4 +1,5 @@
 #include <geometry/Boundary2DSmoothing.h>
+#include <platform/math/Math.h>
 #include <support/Checks.h>
 
 #include <gtest/gtest.h>
@@ -512,7 +513,7 @@ std::vector<Vector2D> roundedTo(std::vector<Vector2D> points, double step) {
 
 std::vector<Vector2D> asFloats(std::vector<Vector2D> points) {
     for (Vector2D& p : points)
-        p = Vector2D(double(float(p.getX())), double(float(p.getY())));
+        p = Vector2D(Math::toFloat(p.getX()), Math::toFloat(p.getY()));
     return points;
 }
 

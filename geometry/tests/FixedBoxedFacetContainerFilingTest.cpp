@@ -13,6 +13,7 @@
 
 #include <geometry/FixedBoxedFacetContainer.h>
 #include <platform/math/Line.h>
+#include <platform/math/Math.h>
 #include <support/Meshes.h>
 #include <support/RecordingStream.h>
 
@@ -634,7 +635,9 @@ void judge(Case const& setup, std::vector<Facet> facets) {
 
     // Positions on the lattice and between, on cell borders and corners, and anywhere.
     std::vector<Vector2D> positions;
-    auto const addFloat = [&positions](double x, double y) { positions.emplace_back(float(x), float(y)); };
+    auto const addFloat = [&positions](double x, double y) {
+        positions.emplace_back(Math::toFloat(x), Math::toFloat(y));
+    };
     for (double x = meshLow.getX() - 0.5; x <= meshHigh.getX() + 0.5; x += 0.25) {
         for (double y = meshLow.getY() - 0.5; y <= meshHigh.getY() + 0.5; y += 0.25)
             addFloat(x, y);
@@ -735,7 +738,7 @@ void judge(Case const& setup, std::vector<Facet> facets) {
         if (k % 20 != 0) continue;
         for (Vector3D const& u :
              {Vector3D(1, 0, 0), Vector3D(0, -1, 0), Vector3D(0.6, 0.8, 0), Vector3D(0.3, -0.2, -1)}) {
-            Vector3D const p(q.getX(), q.getY(), float(middle));
+            Vector3D const p(q.getX(), q.getY(), Math::toFloat(middle));
             auto const [sureBest, possibleBest] = getLineHits(grid.getBox(), ax, ay, filing, stored, p, u);
             float const t = grid.sample(p, u, normal);
             bool const lineRight = t == -INFINITY

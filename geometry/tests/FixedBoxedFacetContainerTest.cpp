@@ -1,4 +1,5 @@
 #include <geometry/FixedBoxedFacetContainer.h>
+#include <platform/math/Math.h>
 #include <support/Checks.h>
 #include <support/Meshes.h>
 #include <support/RecordingStream.h>
@@ -380,7 +381,7 @@ TEST_P(GridQueries, HeightsAndSamplesAgreeWithBruteForce) {
     for (int i = 1; i < grid.getGridSize().x - 1; ++i) {
         for (int j = 1; j < grid.getGridSize().y - 1; ++j) {
             Vector2D const corner = grid.getBoxRegion(Grid::DP(i, j)).getBegin();
-            exact.emplace_back(float(corner.getX()), float(corner.getY()));
+            exact.emplace_back(Math::toFloat(corner.getX()), Math::toFloat(corner.getY()));
         }
     }
     std::mt19937 random(3);
@@ -390,7 +391,7 @@ TEST_P(GridQueries, HeightsAndSamplesAgreeWithBruteForce) {
         positions.emplace_back(terrain.x0 + across(random), terrain.y0 + across(random));
 
     for (Vector2D const& p : positions) {
-        float const x = float(p.getX()), y = float(p.getY());
+        float const x = Math::toFloat(p.getX()), y = Math::toFloat(p.getY());
         BruteHeights const brute = bruteHeights(terrain.facets, x, y);
         Validified<float> const height = grid.getMaximumZ(p);
         Vector3D normal(0, 0, 0);
@@ -431,8 +432,8 @@ TEST_P(GridQueries, NearestPointsAgreeWithBruteForce) {
     std::mt19937 random(11);
     std::uniform_real_distribution<double> around(-14, 14);
     for (int k = 0; k < 1000; ++k) {
-        Vector3D const p(float(offset + around(random)), float(offset / 2 + around(random)),
-                         float(10 + around(random)));
+        Vector3D const p(Math::toFloat(offset + around(random)), Math::toFloat(offset / 2 + around(random)),
+                         Math::toFloat(10 + around(random)));
         std::pair<Vector3D, bool> const found = grid.getClosest(p);
         ASSERT_TRUE(found.first.isFinite());
         double const expected = bruteDistance(ball, p);
@@ -469,7 +470,7 @@ TEST(FixedBoxedFacetContainer, NearestPointIsThatOfTheNearestFacetExactly) {
         // Every fourth point lies on a border between columns of cells.
         if (k % 4 == 0)
             p = Vector3D(box.getMinimum().getX() + width * std::round(p.getX() / width), p.getY(), p.getZ());
-        points.emplace_back(float(p.getX()), float(p.getY()), float(p.getZ()));
+        points.emplace_back(Math::toFloat(p.getX()), Math::toFloat(p.getY()), Math::toFloat(p.getZ()));
     }
     struct Case {
         char const* why;
@@ -548,7 +549,7 @@ TEST(FixedBoxedFacetContainer, NearestPointHoldsForFacetsUpToTheLargestCoordinat
             fill(grid, facets, box, size / 100, duplicates);
             grid.sort(true);
             for (double height : {size / 10, -size / 10}) {
-                Vector3D const p(float(size / 4), float(size / 8), float(height));
+                Vector3D const p(Math::toFloat(size / 4), Math::toFloat(size / 8), Math::toFloat(height));
                 auto const [nearest, below] = grid.getClosest(p);
                 EXPECT_NEAR(nearest.getX(), p.getX(), size * 1e-6) << size << (duplicates ? ", duplicates" : "");
                 EXPECT_NEAR(nearest.getY(), p.getY(), size * 1e-6) << size;
@@ -634,8 +635,8 @@ TEST(FixedBoxedFacetContainer, QueriesStayRightInCellsUnsortedOrFilledAfterSorti
         std::mt19937 random(17);
         std::uniform_real_distribution<double> across(-1, 0.5 * terrain.n + 1);
         for (int k = 0; k < 500; ++k) {
-            float const x = float(terrain.x0 + across(random)), y = float(terrain.y0 + across(random));
-            float const z = float(across(random) * 2 - 2);
+            float const x = Math::toFloat(terrain.x0 + across(random)), y = Math::toFloat(terrain.y0 + across(random));
+            float const z = Math::toFloat(across(random) * 2 - 2);
             Vector3D const p(x, y, z);
             EXPECT_NEAR((grid.getClosest(p).first - p).getModulus(), bruteDistance(terrain.facets, p), 2e-3)
                 << why << " at " << x << ", " << y << ", " << z;
@@ -808,7 +809,8 @@ TEST(FixedBoxedFacetContainer, HeightsFollowCellsChangedAfterTheContainerSorted)
 }
 
 TEST(FixedBoxedFacetContainer, SortedCellsOfFlatOrSingleFacetsAnswer) {
-    // A cell whose facets have no extent along an axis sorts into bounds without units along it.
+    // A cell whose facets have no extent along an axis, or too little to divide, sorts into bounds
+    // without units along it.
     struct Case {
         char const* why;
         std::vector<Facet> facets;
@@ -818,13 +820,20 @@ TEST(FixedBoxedFacetContainer, SortedCellsOfFlatOrSingleFacetsAnswer) {
           Case{"flat facets at one height",
                {test::makeFacet({0.1, 0.1, 5}, {0.9, 0.1, 5}, {0.1, 0.9, 5}),
                 test::makeFacet({0.9, 0.1, 5}, {0.9, 0.9, 5}, {0.1, 0.9, 5})}},
-          Case{"a wall", {test::makeFacet({0.5, 0.1, 0}, {0.5, 0.9, 0}, {0.5, 0.5, 4})}}}) {
+          Case{"a wall", {test::makeFacet({0.5, 0.1, 0}, {0.5, 0.9, 0}, {0.5, 0.5, 4})}},
+          // Extents too small for their inverse to be a float.
+          Case{"flat facets 1e-37 apart",
+               {test::makeFacet({0.1, 0.1, 0}, {0.9, 0.1, 0}, {0.1, 0.9, 0}),
+                test::makeFacet({0.9, 0.1, 1e-37}, {0.9, 0.9, 1e-37}, {0.1, 0.9, 1e-37})}},
+          Case{"walls 1e-40 apart",
+               {test::makeFacet({0, 0.1, 0}, {0, 0.9, 0}, {0, 0.5, 4}),
+                test::makeFacet({1e-40, 0.1, 0}, {1e-40, 0.9, 0}, {1e-40, 0.5, 4})}}}) {
         Grid grid;
         fill(grid, facets, BoundingBox3D(Vector3D(0, 0, 0), Vector3D(4, 4, 5)), 1, true);
         grid.sort(true);
         for (Vector3D const& p :
              {Vector3D(0.2, 0.2, 7), Vector3D(0.5, 0.5, 2), Vector3D(0.85, 0.8, -1), Vector3D(3, 3, 0)}) {
-            BruteHeights const brute = bruteHeights(facets, float(p.getX()), float(p.getY()));
+            BruteHeights const brute = bruteHeights(facets, Math::toFloat(p.getX()), Math::toFloat(p.getY()));
             Validified<float> const height = grid.getMaximumZ(Vector2D(p.getX(), p.getY()));
             if (brute.strict > -INFINITY) {
                 ASSERT_TRUE(height.isValid()) << why;
@@ -911,7 +920,7 @@ namespace {
 
 /// The facets rounded to floats, as the grid stores them, so that a brute force over them is exact.
 std::vector<Facet> roundedToFloats(std::vector<Facet> const& facets) {
-    auto const round = [](Vector3D const& v) { return Vector3D(float(v.getX()), float(v.getY()), float(v.getZ())); };
+    auto const round = [](Vector3D const& v) { return toDouble(toFloat(v)); };
     std::vector<Facet> rounded;
     for (Facet const& f : facets) {
         rounded.push_back(test::makeFacet(round(Stereolithography::getVertexA(f)),
@@ -983,7 +992,7 @@ TEST(FixedBoxedFacetContainer, NearestPointsOfHugeTinyAndBorderFacetsAgreeWithBr
         std::string const why = std::to_string(o) + (c.duplicates ? ", into every cell" : ", once each") + ", sort " +
                                 std::to_string(c.sort);
         for (Vector3D p : points) {
-            p = Vector3D(float(p.getX()), float(p.getY()), float(p.getZ()));
+            p = toDouble(toFloat(p));
             double best = INFINITY, second = INFINITY;
             Facet const* nearest = nullptr;
             for (Facet const& f : facets) {
@@ -1000,9 +1009,7 @@ TEST(FixedBoxedFacetContainer, NearestPointsOfHugeTinyAndBorderFacetsAgreeWithBr
             std::string const at = why + " at " + std::to_string(p.getX() - o) + ", " + std::to_string(p.getY() - o) +
                                    ", " + std::to_string(p.getZ());
             ASSERT_TRUE(point.isFinite()) << at;
-            // Within a float step of the stored coordinates, which far from the origin is what a query
-            // point narrowed to floats can tell apart.
-            EXPECT_NEAR((point - p).getModulus(), best, 1e-6 + 0x1p-24 * o + 1e-6 * best) << at;
+            EXPECT_NEAR((point - p).getModulus(), best, 1e-6 + 1e-9 * o + 1e-6 * best) << at;
             double const side = getSideBelow(*nearest, p);
             if (second > best + 1e-4 && std::fabs(side) > 1e-4) {
                 EXPECT_EQ(below, side > 0) << at;
@@ -1120,5 +1127,160 @@ TEST(FixedBoxedFacetContainer, NearestPointFollowsEveryRoadByWhichCellsChangeAft
         Grid::Box other(*kept);
         *kept = other;
         EXPECT_EQ(kept->getNumberOfFacets(), held + 2);
+    }
+}
+
+TEST(FixedBoxedFacetContainer, QueriesNarrowTheirPositionToFloatsFirst) {
+    // A step of floats is 1/128 here: every query takes the position as the stored facets hold theirs,
+    // in every build. A flat facet at z = 5 and a ramp rising 100 a unit along x.
+    double const o = 1e5;
+    Grid grid;
+    fill(grid,
+         {test::makeFacet({o, o, 5}, {o + 10, o, 5}, {o, o + 10, 5}),
+          test::makeFacet({o, o + 20, 0}, {o + 10, o + 20, 1000}, {o, o + 30, 0})},
+         BoundingBox3D(Vector3D(o, o, 0), Vector3D(o + 10, o + 30, 1000)), 1, true);
+    grid.sort(true);
+    auto const [point, below] = grid.getClosest(Vector3D(100003.0037, 100004.0041, 6));
+    EXPECT_EQ(point, Vector3D(100003, 100004.0078125, 5));
+    EXPECT_FALSE(below);
+    // On the ramp, a height at the narrowed x is 300, at the given one 300.37.
+    Vector2D const onRamp(100003.0037, 100024.0041);
+    EXPECT_EQ(grid.getMaximumZ(onRamp).getValue(), 300.0f);
+    EXPECT_EQ(grid.getZRange(onRamp).maximum, 300.0f);
+    Vector3D normal;
+    EXPECT_EQ(grid.sample(Vector3D(onRamp.getX(), onRamp.getY(), 0), normal), 300.0f);
+    EXPECT_EQ(grid.sample(Vector3D(onRamp.getX(), onRamp.getY(), 0), Vector3D(0, 0, -1), normal), -300.0f);
+}
+
+namespace {
+
+/// The facets that the grid's cells hold, as its walk sends them.
+std::vector<Facet> getStored(Grid const& grid) {
+    test::RecordingStream sink;
+    EXPECT_TRUE(grid.traverse(&sink, nullptr));
+    return sink.facets;
+}
+
+/// Whether the grid's nearest points agree with a brute force over what its cells hold.
+void expectNearestOfStored(Grid& grid, std::vector<Vector3D> const& points, std::string const& why) {
+    std::vector<Facet> const stored = getStored(grid);
+    for (Vector3D const& p : points) {
+        EXPECT_NEAR((grid.getClosest(p).first - p).getModulus(), bruteDistance(stored, p), 1e-6)
+            << why << " at " << p.getX() << ", " << p.getY() << ", " << p.getZ();
+    }
+}
+
+}  // namespace
+
+TEST(FixedBoxedFacetContainer, BoxTakesInOneOfItsOwnFacets) {
+    // After a sort a Box's storage has its exact size, so that adding a facet grows it: the facet
+    // added may be one that the Box holds.
+    Grid grid;
+    fill(grid,
+         {test::makeFacet({0.1, 0.1, 1}, {0.7, 0.1, 1}, {0.1, 0.7, 1}),
+          test::makeFacet({0.1, 0.1, 2}, {0.7, 0.1, 2}, {0.1, 0.7, 2})},
+         BoundingBox3D(Vector3D(0, 0, 0), Vector3D(4, 4, 3)), 1, false);
+    grid.sort(true);
+    Reference<Grid::Box> const box = grid.getBox(Grid::DP(0, 0));
+    ASSERT_TRUE(box);
+    ASSERT_EQ(box->facets.capacity(), 2u);
+    Grid::Facet const front = box->facets.front();
+    box->addFacet(box->facets.front());
+    ASSERT_EQ(box->getNumberOfFacets(), 3u);
+    EXPECT_EQ(box->facets.back().a, front.a);
+    EXPECT_EQ(box->facets.back().b, front.b);
+    EXPECT_EQ(box->facets.back().c, front.c);
+    EXPECT_EQ(box->getMaximumZ(0.3f, 0.3f).getValue(), 2.0f);
+    EXPECT_EQ(grid.getMaximumZ(Vector2D(0.3, 0.3)).getValue(), 2.0f);
+    expectNearestOfStored(grid, {Vector3D(0.3, 0.3, 3), Vector3D(2, 2, 2), Vector3D(0.3, 0.3, 1.4)},
+                          "a Box's own facet added");
+}
+
+TEST(FixedBoxedFacetContainer, NearestPointSeesFacetsEditedInABoxThenSorted) {
+    // Eight small facets at z = -1 to -8 in cell (1, 1), which spans [5.5, 11) on each axis, and one each
+    // in cells (0, 0) and (2, 1). Two of the eight are edited in place to lie at z = 0.005 and 0 off to
+    // one side and the Box is sorted, as its header allows; then the grid is sorted, and a facet is
+    // added to the Box. At each step the search answers from what the cells hold, whatever they held
+    // when filled: from (11.1, 9, 0) the edited facets are 1.2 away, the one in (2, 1) 1.8.
+    std::vector<Facet> facets = {test::makeFacet({1, 1, 0}, {2, 1, 0}, {1, 2, 0}),
+                                 test::makeFacet({12.9, 8, 0}, {13.9, 8, 0}, {12.9, 10, 0})};
+    for (double z = -1; z >= -8; --z)
+        facets.push_back(test::makeFacet({6, 6, z}, {7, 6, z}, {6, 7, z}));
+    Grid grid;
+    fill(grid, facets, BoundingBox3D(Vector3D(0, 0, -8), Vector3D(11, 11, 0)), 6, false);
+    ASSERT_EQ(grid.getBoxWidth(), 5.5);
+    grid.sort(true);
+    Reference<Grid::Box> const box = grid.getBox(Grid::DP(1, 1));
+    ASSERT_TRUE(box);
+    ASSERT_EQ(box->getNumberOfFacets(), 8u);
+    auto const raised = [](float z) { return Grid::Facet{{8, 8, z}, {9.9f, 8, z}, {9.9f, 9.9f, z}}; };
+    box->facets[2] = raised(0.005f);
+    box->facets[5] = raised(0);
+    std::vector<Vector3D> const points = {Vector3D(9.5, 9, 0.001), Vector3D(11.1, 9, 0), Vector3D(12, 12, 0.5),
+                                          Vector3D(6.5, 6.2, 0.5), Vector3D(3, 3, 1)};
+    box->sort(true);
+    expectNearestOfStored(grid, points, "edited, then the Box sorted");
+    grid.sort(true);
+    expectNearestOfStored(grid, points, "then the grid sorted");
+    box->addFacet({{6, 10, -3}, {7, 10, -3}, {6, 10.5f, -3}});
+    expectNearestOfStored(grid, points, "then a facet added");
+}
+
+TEST(FixedBoxedFacetContainer, NearestPointComesFromAStoredFacetOnceCellsAreEmptied) {
+    // Two facets that reach beyond the grid, which spans [0, 21.8) in x and y: one to the right, and one
+    // from cell (0, 0) to the left, whose nearest point to (-3, 15) lies far from the cells that hold
+    // it, behind a small facet at (0.2, 15) that is farther. A small facet inside as well. The cells that
+    // hold the facet on the right are emptied in one of the ways a caller may, all of them or, where it
+    // was filed into every cell it overlaps, the first: the search answers from what is still stored,
+    // before, after, and once the grid is sorted again.
+    Facet const beyond = test::makeFacet({21, 11, 0}, {40, 11, 0}, {21, 14, 0});
+    Facet const left = test::makeFacet({0.5, 0.5, 0}, {-3, 15.2, 0}, {-3.5, 14.8, 0});
+    Facet const inside = test::makeFacet({2, 2, 0}, {3, 2, 0}, {2, 3, 0});
+    Facet const nearLeft = test::makeFacet({0.2, 15, 0}, {0.8, 15, 0}, {0.2, 15.5, 0});
+    auto const holdsBeyond = [](Reference<Grid::Box> const& box) {
+        return std::any_of(box->facets.begin(), box->facets.end(), [](Grid::Facet const& f) {
+            return f.b.getX() == 40 || f.c.getX() == 40 || f.a.getX() == 40;
+        });
+    };
+    struct Case {
+        char const* why;
+        std::function<void(Reference<Grid::Box> const&)> empty;
+        bool firstOnly;
+    };
+    std::vector<Case> const cases = {
+        {"assigned an empty Box, then released", [](Reference<Grid::Box> const& box) { *box = Grid::Box(); }, false},
+        {"emptied and sorted",
+         [](Reference<Grid::Box> const& box) {
+             box->facets.clear();
+             box->sort(true);
+         },
+         false},
+        {"the first cell emptied", [](Reference<Grid::Box> const& box) { *box = Grid::Box(); }, true},
+    };
+    std::vector<Vector3D> const points = {Vector3D(35, 12, 1), Vector3D(21.5, 12, 0.5), Vector3D(25, 30, 0),
+                                          Vector3D(20, 12, 0), Vector3D(0, 0, 0),       Vector3D(-3, 15, 0.5)};
+    for (bool duplicates : {false, true}) {
+        for (Case const& c : cases) {
+            Grid grid;
+            fill(grid, {beyond, left, inside, nearLeft}, BoundingBox3D(Vector3D(0, 0, 0), Vector3D(20, 20, 1)), 2,
+                 duplicates);
+            grid.sort(true);
+            std::string const why = std::string(c.why) + (duplicates ? ", into every cell" : ", once");
+            expectNearestOfStored(grid, points, why + ", before");
+            int emptied = 0;
+            for (int x = 0; x < grid.getGridSize().x; ++x) {
+                for (int y = 0; y < grid.getGridSize().y; ++y) {
+                    Reference<Grid::Box> const box = grid.getBox(Grid::DP(x, y));
+                    if (!box || !holdsBeyond(box) || (c.firstOnly && emptied > 0)) continue;
+                    c.empty(box);
+                    ++emptied;
+                }
+            }
+            ASSERT_GT(emptied, 0) << why;
+            grid.optimize(true);
+            expectNearestOfStored(grid, points, why);
+            grid.sort(true);
+            expectNearestOfStored(grid, points, why + ", then sorted");
+        }
     }
 }

@@ -1,5 +1,6 @@
 #include <geometry/Triangulator.h>
 #include <platform/math/Line2D.h>
+#include <platform/math/Math.h>
 #include <platform/math/Polygon.h>
 #include <platform/math/Triangle2D.h>
 #include <support/Checks.h>
@@ -68,12 +69,8 @@ std::vector<Triangle> getPlainEars(Outline const& polygon) {
     return ears;
 }
 
-/// The corner as a facet's floats hold it. Kept in float variables: an optimizing build was seen
-/// to drop a bare round trip through float.
-Vector2D onFloatGrid(double x, double y) {
-    volatile float const fx = static_cast<float>(x), fy = static_cast<float>(y);
-    return {fx, fy};
-}
+/// The corner as a facet's floats hold it.
+Vector2D onFloatGrid(double x, double y) { return {Math::toFloat(x), Math::toFloat(y)}; }
 
 /// Star-shaped about the origin, so simple: random radii at sorted random angles.
 Outline makeRandomStar(int n, unsigned seed) {

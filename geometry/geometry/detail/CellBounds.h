@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace Velk::detail {
 
@@ -23,15 +24,21 @@ using FacetBounds = FixedBoxedFacetContainer::Box::Bounds;
 /// stays within a byte.
 constexpr double FRAME_UNITS = 254;
 
+/// The frame of a box. An axis along which the box has no extent, or too little for its scale to
+/// be a float (below about 7.5e-37), gets no units: every position lies at unit 0 there, and no
+/// distance is counted along it.
 inline CellFrame getFrame(Vector3Df const& low, Vector3Df const& high) noexcept {
     CellFrame frame;
     for (int k = 0; k < 3; ++k) {
         double const extent = double(high[k]) - double(low[k]);
+        double const scale = extent > 0 ? FRAME_UNITS / extent : 0.0;
+        bool const divided = scale > 0 && scale <= std::numeric_limits<float>::max();
         // A scale rounded up a little still keeps the high end within a byte; the distance bound
-        // is shrunk enough to allow for the unit's rounding.
+        // is shrunk enough to allow for the unit's rounding. The facets' units are taken from the
+        // scale as a float, as the queries read it.
         frame.origin[k] = low[k];
-        frame.scale[k] = extent > 0 ? static_cast<float>(FRAME_UNITS / extent) : 0.0f;
-        frame.unit[k] = extent > 0 ? static_cast<float>(extent / FRAME_UNITS) : 0.0f;
+        frame.scale[k] = divided ? Math::toFloat(scale) : 0.0f;
+        frame.unit[k] = divided ? Math::toFloat(extent / FRAME_UNITS) : 0.0f;
     }
     return frame;
 }
@@ -61,12 +68,14 @@ inline void prefetch(void const* p, std::size_t size) noexcept {
 }
 
 /// The bounds of a facet within the frame, whose units are never negative and never above the
-/// frame's high end: truncation is the rounding down there, without a call.
+/// frame's high end: truncation is the rounding down there, without a call. A coordinate that is
+/// not a number in units, as one of a facet with a corner that is not finite, spans every unit.
 inline FacetBounds getBounds(CellFrame const& frame, Vector3Df const& low, Vector3Df const& high) noexcept {
     FacetBounds bounds;
     for (int k = 0; k < 3; ++k) {
-        double const from = std::clamp(toUnits(frame, k, low[k]), 0.0, 255.0);
-        double const to = std::clamp(toUnits(frame, k, high[k]), 0.0, 255.0);
+        double const lowUnits = toUnits(frame, k, low[k]), highUnits = toUnits(frame, k, high[k]);
+        double const from = std::isnan(lowUnits) ? 0.0 : std::clamp(lowUnits, 0.0, 255.0);
+        double const to = std::isnan(highUnits) ? 255.0 : std::clamp(highUnits, 0.0, 255.0);
         auto const up = static_cast<std::uint8_t>(to);
         bounds.low[k] = static_cast<std::uint8_t>(from);
         bounds.high[k] = static_cast<std::uint8_t>(up < to ? up + 1 : up);

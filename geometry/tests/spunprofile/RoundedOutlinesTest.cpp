@@ -5,6 +5,7 @@
 
 #include <geometry/spunprofile/PlanarSubdivision.h>
 #include <geometry/spunprofile/SpunProfile.h>
+#include <platform/math/Math.h>
 #include <support/Checks.h>
 
 #include "OutlineJudge.h"
@@ -34,7 +35,7 @@ struct Rounding {
 Rounding const EXACT{"exact", [](double v) { return v; }, 1e-12};
 Rounding const THREE{"3 decimals", [](double v) { return std::round(v * 1e3) / 1e3; }, 5e-4};
 Rounding const FOUR{"4 decimals", [](double v) { return std::round(v * 1e4) / 1e4; }, 5e-5};
-Rounding const FLOATS{"floats", [](double v) { return static_cast<double>(static_cast<float>(v)); }, 4e-6};
+Rounding const FLOATS{"floats", [](double v) { return static_cast<double>(Math::toFloat(v)); }, 4e-6};
 
 /// Counterclockwise pieces of a union of shapes that meet only where they touch or where one holds the
 /// other, and the exact area of that union.

@@ -90,8 +90,9 @@ constexpr BasicVector3<T> operator*(T s, BasicVector3<T> const& v) noexcept {
 }
 
 inline Vector3D toDouble(Vector3Df const& v) noexcept { return {v.getX(), v.getY(), v.getZ()}; }
+/// Rounded to floats, a rounding that no optimiser may drop when the result is widened again.
 inline Vector3Df toFloat(Vector3D const& v) noexcept {
-    return {static_cast<float>(v.getX()), static_cast<float>(v.getY()), static_cast<float>(v.getZ())};
+    return {Math::toFloat(v.getX()), Math::toFloat(v.getY()), Math::toFloat(v.getZ())};
 }
 
 }  // namespace Velk
