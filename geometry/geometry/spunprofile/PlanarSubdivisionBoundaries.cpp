@@ -107,6 +107,23 @@ struct PlanarSubdivision::FaceWalk {
         }
     }
 
+    /// Depth first from the cycle (s, v) of face f over the faces across each cycle: a face g that
+    /// `enters(g)` admits has its own cycles walked in turn.
+    template <class Enters>
+    static void floodAcross(PlanarSubdivision const& ps, int f, R<Segment> const& s, R<Vertex> const& v,
+                            Enters enters) {
+        std::vector<FaceWalk> walks;
+        walks.emplace_back(ps, f, s, v);
+        while (!walks.empty()) {
+            int g = 0;
+            if (!walks.back().nextFaceAcross(g)) {
+                walks.pop_back();
+            } else if (enters(g)) {
+                walks.emplace_back(ps, g);
+            }
+        }
+    }
+
     PlanarSubdivision const* ps;
     R<Face> face;
     R<Segment> givenSegment;
@@ -134,16 +151,9 @@ void PlanarSubdivision::floodFillBadFacesConsiderFaceBoundary(
     std::vector<std::pair<const void*, bool>> const& badSideBases,
     std::vector<std::pair<const void*, bool>> const& spreadingBases, std::vector<bool>& badFace, int f, R<Segment> s,
     R<Vertex> v) const {
-    std::vector<FaceWalk> walks;
-    walks.emplace_back(*this, f, s, v);
-    while (!walks.empty()) {
-        int g = 0;
-        if (!walks.back().nextFaceAcross(g)) {
-            walks.pop_back();
-        } else if (!badFace[g] && decideBadFaceByItsCycles(badSideBases, spreadingBases, badFace, g)) {
-            walks.emplace_back(*this, g);
-        }
-    }
+    FaceWalk::floodAcross(*this, f, s, v, [&](int g) {
+        return !badFace[g] && decideBadFaceByItsCycles(badSideBases, spreadingBases, badFace, g);
+    });
 }
 
 bool PlanarSubdivision::decideBadFaceByItsCycles(std::vector<std::pair<const void*, bool>> const& badSideBases,
@@ -204,16 +214,7 @@ void PlanarSubdivision::floodFill(std::vector<bool>& visited, int f, std::vector
 void PlanarSubdivision::floodFillConsiderFaceBoundary(std::vector<bool>& visited, int f,
                                                       std::vector<int>& containedFaces, R<Segment> s,
                                                       R<Vertex> v) const {
-    std::vector<FaceWalk> walks;
-    walks.emplace_back(*this, f, s, v);
-    while (!walks.empty()) {
-        int g = 0;
-        if (!walks.back().nextFaceAcross(g)) {
-            walks.pop_back();
-        } else if (takeIntoRegion(visited, g, containedFaces)) {
-            walks.emplace_back(*this, g);
-        }
-    }
+    FaceWalk::floodAcross(*this, f, s, v, [&](int g) { return takeIntoRegion(visited, g, containedFaces); });
 }
 
 namespace {
