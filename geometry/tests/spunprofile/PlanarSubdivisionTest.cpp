@@ -1038,6 +1038,43 @@ TEST(PlanarSubdivision, BadnessSpreadsFaceByFaceOnlyWhereItsEntriesPoint) {
     }
 }
 
+TEST(PlanarSubdivision, BadnessSpreadsAlongARowWhicheverWayItRuns) {
+    // A strip of twelve unit cells between y = 0 and y = 1, the walls x = 0 to 12 drawn upward, each
+    // with a tag of its own. Badness starts in the cell beside an end wall and spreads across the
+    // walls whose entries point away from it, cell by cell, into faces decided good before it reaches
+    // them, whichever way the faces were made.
+    int const tags[13] = {};
+    int const edge = 0;
+    void const* E = &edge;
+    auto wall = [&](int x) -> void const* { return &tags[x]; };
+    struct Case {
+        char const* why;
+        int badEnd;
+        int from, to;
+        double area;
+    };
+    for (Case const& c : {Case{"from the right end across every wall", 12, 1, 12, 12},
+                          Case{"from the left end across every wall", 0, 1, 12, 12},
+                          Case{"from the right end across walls 11 to 5: cells from x = 4", 12, 5, 12, 8},
+                          Case{"from the left end across walls 1 to 8: cells up to x = 9", 0, 1, 9, 9}}) {
+        PlanarSubdivision ps(Region({-10, -10}, {20, 20}), 0.001, false);
+        ps.addSegment({0, 0}, {12, 0}, {E, 0}, true);
+        ps.addSegment({12, 1}, {0, 1}, {E, 0}, true);
+        for (int x = 0; x <= 12; ++x)
+            ps.addSegment({static_cast<double>(x), 0}, {static_cast<double>(x), 1}, {wall(x), 0}, true);
+        // An upward wall has its right side toward +x: (tag, false) points west, (tag, true) east.
+        bool const westward = c.badEnd == 12;
+        SideBases const bad{{wall(c.badEnd), !westward}};
+        SideBases spreading;
+        for (int x = c.from; x < c.to; ++x)
+            spreading.emplace_back(wall(x), !westward);
+        auto const chains = ps.getBoundaries(bad, spreading);
+        ASSERT_EQ(chains.size(), 1u) << c.why;
+        EXPECT_EQ(chains[0].size(), static_cast<std::size_t>(2 * c.area + 2)) << c.why;
+        EXPECT_NEAR(std::fabs(chainArea(chains[0])), c.area, 1e-12) << c.why;
+    }
+}
+
 }  // namespace
 }  // namespace Velk
 
