@@ -898,6 +898,12 @@ void PlanarSubdivision::Walk::cutAt(R<Segment> const& t, R<Vertex> v) {
     bool linkedAll = true;
     R<Segment> firstLinked;
     for (std::size_t k = 0; k < pieces.size(); ++k) {
+        // A vertex of the route whose edges went with what an earlier piece closed is passed by.
+        while (pieces[k].to != v && k + 1 < pieces.size() && pieces[k].to->segments.empty()) {
+            R<Vertex> const from = pieces[k].from;
+            ++k;
+            pieces[k] = {from, pieces[k].to, pieceOf(t, from->p, pieces[k].to->p)};
+        }
         CutPiece const& piece = pieces[k];
         // What a piece closed may have taken the next one's vertex with its other edges as inner
         // ones, where the piece then only continued the one edge left.
@@ -931,9 +937,9 @@ void PlanarSubdivision::Walk::cutAt(R<Segment> const& t, R<Vertex> v) {
 // A piece that passes within minDist of a vertex may cross, the moment it is linked, an edge that
 // leaves the vertex to the piece's far side, and the cut of the piece there would come too late for
 // the faces it closed. So the piece goes through every vertex it passes on v's side of t with such an
-// edge, in their order along it. A vertex whose edges all stay on its own side is left to the cuts
-// that follow: going through it would close faces of its edges that a cut never meant to close. A
-// vertex on the other side of t is t's own to be cut at.
+// edge, or that it runs through exactly, in their order along it. A vertex whose edges all stay on its own side is left
+// to the cuts that follow: going through it would close faces of its edges that a cut never meant to close. A vertex on
+// the other side of t is t's own to be cut at.
 void PlanarSubdivision::Walk::addRoute(R<Segment> const& t, R<Vertex> const& from, R<Vertex> const& to, bool left,
                                        CutPieces& pieces) const {
     InputCurve const whole = pieceOf(t, from->p, to->p);
@@ -963,7 +969,7 @@ void PlanarSubdivision::Walk::addRoute(R<Segment> const& t, R<Vertex> const& fro
 }
 
 /// Whether the piece `whole` of t goes through w: w lies within minDist of it but not of its ends, on
-/// v's side of t, with an edge across it.
+/// v's side of t, and on the piece or with an edge across it.
 bool PlanarSubdivision::Walk::isOnRoute(R<Segment> const& t, InputCurve const& whole, bool left, R<Vertex> const& w) {
     if (w == t->start || w == t->end || w->segments.empty()) return false;
     if ((whole.a - w->p).getSquareModulus() <= minDistSq || (whole.b - w->p).getSquareModulus() <= minDistSq ||
@@ -974,13 +980,15 @@ bool PlanarSubdivision::Walk::isOnRoute(R<Segment> const& t, InputCurve const& w
     return hasEdgeAcross(whole, w);
 }
 
-/// Whether an edge of w, taken as its chord, crosses the piece from w's side of it to the other.
+/// Whether w lies on the piece exactly, or an edge of w, taken as its chord, crosses the piece from
+/// w's side of it to the other.
 bool PlanarSubdivision::Walk::hasEdgeAcross(InputCurve const& piece, R<Vertex> const& w) {
     auto sideOf = [&](Vector2D const& p) {
         return piece.arc ? (piece.a - piece.center).getSquareModulus() - (p - piece.center).getSquareModulus()
                          : Vector2D::cross(piece.b - piece.a, p - piece.a);
     };
     double const own = sideOf(w->p);
+    if (own == 0) return true;
     for (R<Segment> const& e : w->segments) {
         Vector2D const& u = e->start == w ? e->end->p : e->start->p;
         if (u == piece.a || u == piece.b || !(own * sideOf(u) < 0)) continue;

@@ -412,10 +412,10 @@ TEST(SpunProfile, CoordinateNoiseLeavesACleanOutline) {
             EXPECT_EQ(profiles.front()->entities.size(), 4u) << tolerance;
         }
     }
-    // Seeds whose noise once broke the outline at the finest tolerance: near the rims, cut pieces of
-    // the noisy copies crossed edges between vertices they passed, or went through a vertex whose
-    // edges they did not cross and closed faces of them.
-    for (unsigned seed : {54u, 204u, 229u, 393u, 804u, 993u}) {
+    // Seeds whose noise once broke the outline at the finest tolerance, or made checks fire on it:
+    // near the rims cut pieces of the noisy copies crossed edges between vertices they passed, ran
+    // through a vertex, or went through one whose edges they did not cross and closed faces of them.
+    for (unsigned seed : {54u, 181u, 204u, 229u, 393u, 771u, 804u, 931u, 993u}) {
         SCOPED_TRACE(seed);
         Settings run;
         run.tolerance = 0.00001;
