@@ -414,8 +414,9 @@ TEST(SpunProfile, CoordinateNoiseLeavesACleanOutline) {
     }
     // Seeds whose noise once broke the outline at the finest tolerance, or made checks fire on it:
     // near the rims cut pieces of the noisy copies crossed edges between vertices they passed, ran
-    // through a vertex, or went through one whose edges they did not cross and closed faces of them.
-    for (unsigned seed : {54u, 181u, 204u, 229u, 393u, 771u, 804u, 931u, 993u}) {
+    // through a vertex, or went through one whose edges they did not cross and closed faces of them;
+    // a joined redundant vertex listed its segment in leaves that it missed.
+    for (unsigned seed : {54u, 181u, 204u, 229u, 317u, 361u, 393u, 435u, 729u, 771u, 804u, 832u, 931u, 936u, 993u}) {
         SCOPED_TRACE(seed);
         Settings run;
         run.tolerance = 0.00001;
