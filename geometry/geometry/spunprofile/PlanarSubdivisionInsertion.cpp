@@ -15,8 +15,8 @@
 // a vertex without ending there crosses the edges of that vertex unseen and leaves faces that are not
 // faces. A cut links the two pieces through the vertex first and only then takes the old edge out,
 // so that each step is an ordinary insertion or removal. The pieces lie up to minDist beside the old
-// edge, so each goes through the vertices it passes on that side as it is linked, never across
-// their edges. Where only outlines are kept and the vertex lies on the bounded side, the old edge goes
+// edge, so each goes through the vertices on that side that it runs through or whose edges it would
+// cross, never across an edge. Where only outlines are kept and the vertex lies on the bounded side, the old edge goes
 // first, since pieces linked inside a bounded face would go again at once.
 //
 // Unions of components that must be bridged along the axis are queued while a curve is inserted and
