@@ -251,8 +251,8 @@ struct PlanarSubdivision::BoxExit {
           ur(box.getCorner(true, true)) {}
 
     /// An arc leaves across the first edge, of left, bottom, right and top, that it crosses ahead of its
-    /// start with its tangent pointing out. False when it leaves across none; x then holds the last
-    /// crossing found.
+    /// start with its tangent pointing out, or that it starts on and bends away from at once. False when
+    /// it leaves across none; x then holds the last crossing found.
     bool findForArc() noexcept {
         Vector2D const& a = ic.getA();
         Vector2D const& e = ic.getB();
@@ -264,19 +264,53 @@ struct PlanarSubdivision::BoxExit {
         };
         Edge const edges[] = {{ul, ll}, {ll, lr}, {lr, ur}, {ur, ul}};
         for (int k = 0; k < 4; ++k) {
-            if (!intersectSegmentArc(edges[k].from, edges[k].to, a, e, c, true, true, x)) continue;
-            // A crossing behind the curve's start is where the curve came in: an arc that grazes an edge
-            // crosses it twice within `minDist`, and taking the first crossing again would send the walk
-            // back and forth across that edge for ever.
-            if ((x - e).getSquareModulus() >= minDistSq && getAngleBetween(a, c, x, false) > sweep) continue;
-            Vector2D const t = Vector2D(-(x.getY() - c.getY()), x.getX() - c.getX()).getNormalized();
-            double const outward = k == 0 ? -t.getX() : k == 1 ? -t.getY() : k == 2 ? t.getX() : t.getY();
-            if (outward > minDist) {
-                side = k;
+            bool const met = intersectSegmentArc(edges[k].from, edges[k].to, a, e, c, true, true, x);
+            if (met && leavesAt(k, sweep)) return true;
+            if (!segmentContainsPoint(edges[k].from, edges[k].to, a, minDistSq, true)) continue;
+            // Skipping the meeting at the start passes over an arc that starts a hair inside the edge and
+            // leaves through it at once: the other crossing of that edge is where the arc comes back.
+            Vector2D const skipped = x;
+            if (met && intersectSegmentArc(edges[k].from, edges[k].to, a, e, c, true, false, x) && x != skipped &&
+                leavesAt(k, sweep))
                 return true;
-            }
+            // An arc that starts on the edge along it, bending away from the box, is out at once.
+            if (bendsOutAtStart(k)) return true;
         }
         return false;
+    }
+
+    /// Edge k's outward component of a direction.
+    static double outwardOf(int k, Vector2D const& t) noexcept {
+        return k == 0 ? -t.getX() : k == 1 ? -t.getY() : k == 2 ? t.getX() : t.getY();
+    }
+
+    /// Whether the arc leaves across edge k at the crossing x, which lies ahead of its start.
+    bool leavesAt(int k, double sweep) noexcept {
+        Vector2D const& a = ic.getA();
+        Vector2D const& e = ic.getB();
+        Vector2D const& c = ic.getCenter();
+        // A crossing behind the curve's start is where the curve came in: an arc that grazes an edge
+        // crosses it twice within `minDist`, and taking the first crossing again would send the walk
+        // back and forth across that edge for ever.
+        if ((x - e).getSquareModulus() >= minDistSq && getAngleBetween(a, c, x, false) > sweep) return false;
+        Vector2D const t = Vector2D(-(x.getY() - c.getY()), x.getX() - c.getX()).getNormalized();
+        if (outwardOf(k, t) <= minDist) return false;
+        side = k;
+        return true;
+    }
+
+    /// Whether the arc, starting on edge k and leaving it no more than `minDist` inward, has its centre
+    /// beyond that edge's line; it then leaves across edge k at its start, put onto the edge.
+    bool bendsOutAtStart(int k) noexcept {
+        Vector2D const& a = ic.getA();
+        Vector2D const& c = ic.getCenter();
+        Vector2D const t = Vector2D(-(a.getY() - c.getY()), a.getX() - c.getX()).getNormalized();
+        if (outwardOf(k, t) < -minDist) return false;
+        bool const beyond = k == 0   ? c.getX() < box.minX
+                            : k == 1 ? c.getY() < box.minY
+                            : k == 2 ? c.getX() > box.maxX
+                                     : c.getY() > box.maxY;
+        return beyond && leave(k, a);
     }
 
     /// A straight curve leaves across an edge toward its end, along an edge's line, or through an edge

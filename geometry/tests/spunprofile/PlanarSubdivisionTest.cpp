@@ -498,6 +498,68 @@ TEST(PlanarSubdivision, AnArcThatDipsOutOfABoxMeetsWhatLiesThereFirst) {
     }
 }
 
+TEST(PlanarSubdivision, AnArcThatLeavesItsBoxAtItsStartMeetsWhatLiesBeyond) {
+    // Each arc starts in one leaf box and is out of it at once: a hair below the box's top edge,
+    // rising through it, or on the box's right edge, along it and bending away. Taken for an arc that
+    // stays in its first leaf, it passed the lines beyond without a vertex, and the outline came out
+    // wrong or not at all. The region's halves meet 2e-7 above the axis in the first case, on x = 0 in
+    // the second; 33 short lines in a far corner split the root.
+    struct Case {
+        char const* why;
+        Vector2D lo, hi;
+        std::vector<TestCurve> curves;
+        double area;
+        std::vector<Vector2D> inside, outside;
+    };
+    double const lift = 2e-7;
+    std::vector<Case> const cases = {
+        {"a half disc on the axis under a rectangle",
+         {-8, -8 + lift},
+         {8, 8 + lift},
+         {line(-4, 0.5, 0, 0.5),
+          line(0, 0.5, 0, 2),
+          line(0, 2, -4, 2),
+          line(-4, 2, -4, 0.5),
+          line(-3, 0, -1, 0),
+          {{-1, 0}, {-3, 0}, {-2, 0}, true}},
+         6 + 0.5 * std::sqrt(0.75) + PI / 6,
+         {{-2, 0.25}, {-1.2, 0.3}, {-2, 1.5}, {-2, 0.6}},
+         {{-2, 2.5}, {-0.5, 0.25}, {-3.7, 0.25}, {-2, -0.5}}},
+        {"a circle from the edge of its box, a line up into its lower half",
+         {-8, -8},
+         {8, 8},
+         {{{0, 0}, {2, -0.0}, {1, 0}, true}, {{2, 0}, {0, 0}, {1, 0}, true}, line(1, -2, 1, -0.5)},
+         PI,
+         {{0.5, -0.5}, {1.5, -0.5}, {1.2, -0.9}, {1, 0.5}},
+         {{1.2, -1.1}, {0.5, -1.5}, {-0.5, 0}}},
+    };
+    for (Case const& c : cases) {
+        for (bool const removeInner : {false, true}) {
+            PlanarSubdivision ps(Region(c.lo, c.hi), 0.001, removeInner);
+            for (int k = 0; k < 33; ++k)
+                ps.addSegment({-7.5 + 0.1 * k, 5}, {-7.5 + 0.1 * k, 6}, NONE, true);
+            for (TestCurve const& k : c.curves) {
+                if (k.arc)
+                    ps.addSegment(k.a, k.b, k.c, NONE, true);
+                else
+                    ps.addSegment(k.a, k.b, NONE, true);
+            }
+            auto const profiles = ps.getProfiles();
+            expectClosedCounterclockwise(profiles);
+            // The short lines are outlines of no area.
+            EXPECT_NEAR(totalArea(profiles), c.area, 1e-9) << c.why << (removeInner ? ", outlines only" : "");
+            for (Vector2D const& p : c.inside) {
+                EXPECT_FALSE(ps.inExteriorFace(p)) << c.why << " at " << p.getX() << ", " << p.getY();
+                EXPECT_TRUE(insideAny(profiles, p)) << c.why << " at " << p.getX() << ", " << p.getY();
+            }
+            for (Vector2D const& p : c.outside) {
+                EXPECT_TRUE(ps.inExteriorFace(p)) << c.why << " at " << p.getX() << ", " << p.getY();
+                EXPECT_FALSE(insideAny(profiles, p)) << c.why << " at " << p.getX() << ", " << p.getY();
+            }
+        }
+    }
+}
+
 TEST(PlanarSubdivision, AFanOfNearlyCoincidentEdgesGoesIn) {
     // Chords from 32-bit corners, a hundredth of a millimetre apart: a curve starts on an edge and leaves
     // it at a hair's angle beside another, and the cuts about the vertex made there would join it away
