@@ -1410,7 +1410,17 @@ PlanarSubdivision::R<PlanarSubdivision::Vertex> PlanarSubdivision::splitSegment(
         }
     }
     s->boxes.clear();
-    makeUnionOfComponents(newV, start);
+    // A vertex put on the axis is where the segment's component meets it: joined as a plain union, its
+    // root would go with the entry that the union drops.
+    auto const entry = components.find(newV);
+    if (entry != components.end() && entry->first == newV && entry->second.rootsSet) {
+        R<Face> face = s->leftFace;
+        R<Vertex> c1 = newV;
+        R<Vertex> c2 = start;
+        makeUnionOfComponentsAndHandleExtremeRoots(c1, c2, face);
+    } else {
+        makeUnionOfComponents(newV, start);
+    }
     return newV;
 }
 

@@ -560,6 +560,52 @@ TEST(PlanarSubdivision, AnArcThatLeavesItsBoxAtItsStartMeetsWhatLiesBeyond) {
     }
 }
 
+TEST(PlanarSubdivision, AnEdgeCutOnTheAxisMeetsItThere) {
+    // A curve that starts on an edge where the edge crosses the axis cuts it there, and the edge's
+    // component meets the axis at that vertex: joined to a component that meets it elsewhere, the two
+    // close along the axis between. Taken as a plain union, the cut vertex lost its place on the axis,
+    // and the outline came out open there.
+    struct Case {
+        char const* why;
+        Vector2D lo, hi;
+        std::vector<TestCurve> curves;
+        double area;
+        std::vector<Vector2D> inside;
+    };
+    std::vector<Case> const cases = {
+        {"a line from where another crosses the axis",
+         {-8, -8},
+         {8, 8},
+         {line(1.5, 2, -4, 0), line(-1, -1, 3, 3), line(0, 0, -1, 4)},
+         8.0 / 3,
+         {{-1, 0.5}, {-3, 0.2}}},
+        {"an arc from where a line crosses the axis, at an offset of 1e3",
+         {993.875, -6.125},
+         {1007.125, 7.125},
+         {line(1000, -1, 1002, 1), {{1001, 0}, {1002, 1}, {1001, 1}, true}, line(999, 0, 1001, -1)},
+         2.0 / 3 + PI / 4 - 0.5,
+         {{1000.3, -0.3}, {1001.8, 0.5}}},
+    };
+    for (Case const& c : cases) {
+        for (bool const removeInner : {false, true}) {
+            PlanarSubdivision ps(Region(c.lo, c.hi), 0.001, removeInner);
+            for (TestCurve const& k : c.curves) {
+                if (k.arc)
+                    ps.addSegment(k.a, k.b, k.c, NONE, true);
+                else
+                    ps.addSegment(k.a, k.b, NONE, true);
+            }
+            auto const profiles = ps.getProfiles();
+            expectClosedCounterclockwise(profiles);
+            EXPECT_NEAR(totalArea(profiles), c.area, 1e-9) << c.why << (removeInner ? ", outlines only" : "");
+            for (Vector2D const& p : c.inside) {
+                EXPECT_FALSE(ps.inExteriorFace(p)) << c.why << " at " << p.getX() << ", " << p.getY();
+                EXPECT_TRUE(insideAny(profiles, p)) << c.why << " at " << p.getX() << ", " << p.getY();
+            }
+        }
+    }
+}
+
 TEST(PlanarSubdivision, AFanOfNearlyCoincidentEdgesGoesIn) {
     // Chords from 32-bit corners, a hundredth of a millimetre apart: a curve starts on an edge and leaves
     // it at a hair's angle beside another, and the cuts about the vertex made there would join it away
