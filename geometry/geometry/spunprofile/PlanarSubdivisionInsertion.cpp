@@ -194,6 +194,8 @@ struct PlanarSubdivision::Walk {
     bool startsInEnclosedLeaf() const;
     void noteEnclosedLeaves(BoxSet const& passed, Vector2D const& met) const;
     bool faceAllowed() const;
+    bool isDroppedInside() const;
+    void keepRootOf(Vector2D const& p, R<Vertex> const& joined) const;
     Next linkPiece();
     Next advance();
     bool mayPassWithoutVertex(bool atEnd) const;
@@ -500,7 +502,10 @@ PlanarSubdivision::Walk::Next PlanarSubdivision::Walk::startComponent() {
     } else {
         face = faceAroundNewComponent();
     }
-    if (!faceAllowed()) return Next::advance;
+    if (!faceAllowed()) {
+        if (intersectingSeg && isDroppedInside()) keepRootOf(ic.getA(), intersectingSeg->start);
+        return Next::advance;
+    }
     aVertex = ps->makeNewComponent(ic.getA());
     if (!aVertex) {
         VELK_CHECK_TEXT(changedVertices.empty(), "changedVertices.empty()");
@@ -634,8 +639,36 @@ bool PlanarSubdivision::Walk::faceAllowed() const {
     return ps->removeInnerSegments ? face == ps->outerFace : face.isValid();
 }
 
+/// Outlines only: the piece lies in a bounded face and goes in as nothing.
+bool PlanarSubdivision::Walk::isDroppedInside() const {
+    return ps->removeInnerSegments && face && face != ps->outerFace;
+}
+
+// Outlines only. A piece dropped inside a bounded face that reaches the axis at p still tells where the
+// component it would have joined meets the axis: linked, as without outlines only, it would have
+// brought that root into the component. So the component's range takes p in, and where the range
+// grows, the axis is bridged over it as a union bridges it.
+void PlanarSubdivision::Walk::keepRootOf(Vector2D const& p, R<Vertex> const& joined) const {
+    if (std::fabs(p.getY()) >= minDist || !joined) return;
+    R<Vertex> const rep = ps->findComponent(joined);
+    auto const entry = ps->components.find(rep);
+    if (entry == ps->components.end() || entry->first != rep) return;
+    ComponentEntry& range = entry->second;
+    double const at = p.getX();
+    if (!range.rootsSet) {
+        range = {true, at, at};
+        return;
+    }
+    if (range.minX <= at && at <= range.maxX) return;
+    range = {true, std::min(range.minX, at), std::max(range.maxX, at)};
+    ps->pendingBridges.emplace_back(Vector2D(range.minX, 0.0), Vector2D(range.maxX, 0.0));
+}
+
 PlanarSubdivision::Walk::Next PlanarSubdivision::Walk::linkPiece() {
-    if (!faceAllowed()) return Next::advance;
+    if (!faceAllowed()) {
+        if (!intersectingSeg && isDroppedInside()) keepRootOf(ic.getB(), aVertex);
+        return Next::advance;
+    }
     VELK_CHECK_TEXT(aVertex.isValid(), "aVertex.isValid()");
     if (!aVertex) return Next::finish;
     std::size_t const verticesBefore = ps->ownedVertices.size();

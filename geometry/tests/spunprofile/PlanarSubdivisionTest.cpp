@@ -606,6 +606,55 @@ TEST(PlanarSubdivision, AnEdgeCutOnTheAxisMeetsItThere) {
     }
 }
 
+TEST(PlanarSubdivision, APieceDroppedInsideStillMeetsTheAxis) {
+    // A half circle from the axis into a rectangle that crosses the axis, or out of it: the piece
+    // inside the rectangle goes, with outlines only, but its end on the axis is still where the half
+    // circle's component meets the axis, and the axis closes the half disc up to there as it does with
+    // every edge kept. Dropped with the piece, that root left the half disc open along the axis.
+    // The outline bounds the 3 x 3 rectangle and the half disc of radius 2.5, which overlap in a 1 x 2
+    // rectangle beside a slice of the disc: 9 + 3.125 pi - 2 - (3.125 (pi / 2 - asin(0.6)) - 1.5).
+    struct Case {
+        char const* why;
+        std::vector<TestCurve> curves;
+        std::vector<Vector2D> inside, outside;
+    };
+    std::vector<Case> const cases = {
+        {"ending inside",
+         {line(-1, -2, 2, -2),
+          line(2, -2, 2, 1),
+          line(2, 1, -1, 1),
+          line(-1, 1, -1, -2),
+          {{-4, 0}, {1, 0}, {-1.5, 0}, true}},
+         {{-3, -1}, {-0.5, 0.5}, {-3.9, -0.1}},
+         {{-3.5, 0.5}, {0.5, -2.3}, {-4.1, -0.1}}},
+        {"starting inside",
+         {line(-1, -1, 2, -1),
+          line(2, -1, 2, 2),
+          line(2, 2, -1, 2),
+          line(-1, 2, -1, -1),
+          {{1, 0}, {-4, 0}, {-1.5, 0}, true}},
+         {{-3, 1}, {-0.5, -0.5}, {-3.9, 0.1}},
+         {{-3.5, -0.5}, {0.5, 2.3}, {-4.1, 0.1}}},
+    };
+    double const area = 8.5 + 3.125 * (PI / 2 + std::asin(0.6));
+    for (Case const& c : cases) {
+        for (bool const removeInner : {false, true}) {
+            PlanarSubdivision const ps = makeSubdivision(c.curves, removeInner, 8);
+            auto const profiles = ps.getProfiles();
+            expectClosedCounterclockwise(profiles);
+            EXPECT_NEAR(totalArea(profiles), area, 1e-9) << c.why << (removeInner ? ", outlines only" : "");
+            for (Vector2D const& p : c.inside) {
+                EXPECT_FALSE(ps.inExteriorFace(p)) << c.why << " at " << p.getX() << ", " << p.getY();
+                EXPECT_TRUE(insideAny(profiles, p)) << c.why << " at " << p.getX() << ", " << p.getY();
+            }
+            for (Vector2D const& p : c.outside) {
+                EXPECT_TRUE(ps.inExteriorFace(p)) << c.why << " at " << p.getX() << ", " << p.getY();
+                EXPECT_FALSE(insideAny(profiles, p)) << c.why << " at " << p.getX() << ", " << p.getY();
+            }
+        }
+    }
+}
+
 TEST(PlanarSubdivision, AFanOfNearlyCoincidentEdgesGoesIn) {
     // Chords from 32-bit corners, a hundredth of a millimetre apart: a curve starts on an edge and leaves
     // it at a hair's angle beside another, and the cuts about the vertex made there would join it away
