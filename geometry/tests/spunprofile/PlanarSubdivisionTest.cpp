@@ -560,6 +560,41 @@ TEST(PlanarSubdivision, AnArcThatLeavesItsBoxAtItsStartMeetsWhatLiesBeyond) {
     }
 }
 
+TEST(PlanarSubdivision, AnArcLeavesItsBoxWhereItFirstCrossesOut) {
+    // The half circle leaves its leaf box (the lower right quarter) upward, comes back into it and
+    // leaves it again to the left. Taken out across the left edge, the first in the order of the edges,
+    // it passed the rectangle in the box above without a vertex. The outline bounds the half disc of
+    // radius 2.2 and the 2 x 2.5 rectangle, which overlap where the arc's top passes over x = 1 to 3:
+    // 2.42 pi + 5 - (sqrt(3.84) + 4.84 asin(1 / 2.2) - 3). 33 short lines in a far corner split the
+    // root.
+    std::vector<TestCurve> const curves = {line(1, 0.5, 3, 0.5),    line(3, 0.5, 3, 3),
+                                           line(3, 3, 1, 3),        line(1, 3, 1, 0.5),
+                                           line(-0.2, -1, 4.2, -1), {{4.2, -1}, {-0.2, -1}, {2, -1}, true}};
+    double const area = 2.42 * PI + 8 - std::sqrt(3.84) - 4.84 * std::asin(1 / 2.2);
+    for (bool const removeInner : {false, true}) {
+        PlanarSubdivision ps(Region({-8, -8}, {8, 8}), 0.001, removeInner);
+        for (int k = 0; k < 33; ++k)
+            ps.addSegment({-7.5 + 0.1 * k, 5}, {-7.5 + 0.1 * k, 6}, NONE, true);
+        for (TestCurve const& k : curves) {
+            if (k.arc)
+                ps.addSegment(k.a, k.b, k.c, NONE, true);
+            else
+                ps.addSegment(k.a, k.b, NONE, true);
+        }
+        auto const profiles = ps.getProfiles();
+        expectClosedCounterclockwise(profiles);
+        EXPECT_NEAR(totalArea(profiles), area, 1e-9) << (removeInner ? "outlines only" : "all kept");
+        for (Vector2D const& p : {Vector2D(2, 0.7), Vector2D(2, -0.5), Vector2D(1.5, 2), Vector2D(0.2, -0.5)}) {
+            EXPECT_FALSE(ps.inExteriorFace(p)) << p.getX() << ", " << p.getY();
+            EXPECT_TRUE(insideAny(profiles, p)) << p.getX() << ", " << p.getY();
+        }
+        for (Vector2D const& p : {Vector2D(0.5, 1.5), Vector2D(3.5, 1), Vector2D(2, 3.5)}) {
+            EXPECT_TRUE(ps.inExteriorFace(p)) << p.getX() << ", " << p.getY();
+            EXPECT_FALSE(insideAny(profiles, p)) << p.getX() << ", " << p.getY();
+        }
+    }
+}
+
 TEST(PlanarSubdivision, AnEdgeCutOnTheAxisMeetsItThere) {
     // A curve that starts on an edge where the edge crosses the axis cuts it there, and the edge's
     // component meets the axis at that vertex: joined to a component that meets it elsewhere, the two
