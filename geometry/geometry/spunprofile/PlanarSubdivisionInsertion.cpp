@@ -187,6 +187,7 @@ struct PlanarSubdivision::Walk {
     void locateStart();
     void findMeeting();
     Next startAtVertex();
+    bool followEdgeAlong();
     Next startComponent();
     R<Face> faceAroundNewComponent() const;
     R<Face> faceAlong(InputCurve const& probe, bool& met) const;
@@ -485,7 +486,32 @@ PlanarSubdivision::Walk::Next PlanarSubdivision::Walk::startAtVertex() {
     if (following) return Next::advance;
     face = intersectingSeg ? ps->decideFaceAtCross(ic, aVertex, x, intersectingSeg)
                            : ps->decideFaceAtCross(ic, aVertex->p, *aVertex->segments.begin(), false);
+    if (!face && followEdgeAlong()) return Next::advance;
     return Next::link;
+}
+
+// A piece that leaves the vertex along one of its edges runs along it only as far as that edge goes.
+// Arcs of one circle whose centres, taken from rounded ends, lie a hair more than minDist apart are
+// not seen to follow one another where they meet; going on to the next meeting from here would leave
+// out the part of the curve beyond the edge's far end.
+bool PlanarSubdivision::Walk::followEdgeAlong() {
+    Vector2D const until = intersectingSeg ? x : ic.getB();
+    InputCurve piece = ic;
+    piece.setEnd(until, false);
+    makeEquidistant(piece);
+    for (R<Segment> const& s : aVertex->segments) {
+        R<Vertex> const far = s->start == aVertex ? s->end : s->start;
+        double const reachSq = (far->p - aVertex->p).getSquareModulus();
+        if (reachSq >= (until - aVertex->p).getSquareModulus() || !ic.containsPoint(far->p, 4 * minDistSq) ||
+            !s->isTangentTo(piece, false, s->end == aVertex, aVertex->p))
+            continue;
+        intersectingSeg = s;
+        x = far->p;
+        aBox = ps->locateBox(x, R<Box>());
+        following = true;
+        return true;
+    }
+    return false;
 }
 
 PlanarSubdivision::Walk::Next PlanarSubdivision::Walk::startComponent() {

@@ -595,6 +595,34 @@ TEST(PlanarSubdivision, AnArcLeavesItsBoxWhereItFirstCrossesOut) {
     }
 }
 
+TEST(PlanarSubdivision, ArcsOfOneCircleWithRoundedEndsCloseIt) {
+    // Four overlapping arcs of one circle with their ends rounded to floats: each piece takes the
+    // centre that its own ends agree on, and two of them lie a hair more than minDist apart. The last
+    // arc leaves a vertex along the third and goes on beyond its end; it was taken to run along it up
+    // to its next meeting, near its own end, and the quarter between was left out, so the circle never
+    // closed. The disc's area, within the rounding of its radius.
+    Vector2D const c(-15.172513008117676, 14.676275253295898);
+    std::vector<TestCurve> const curves = {
+        {{-7.281807899475098, 14.430274963378906}, {-15.342094421386719, 22.568992614746094}, c, true},
+        {{-9.01648998260498, 9.733894348144531}, {-8.504880905151367, 18.90314483642578}, c, true},
+        {{-11.389618873596191, 21.605449676513672}, {-19.293790817260742, 7.942864894866943}, c, true},
+        {{-22.73956298828125, 16.926494598388672}, {-8.928175926208496, 9.845953941345215}, c, true}};
+    double const r = (curves[0].a - c).getModulus();
+    for (bool const removeInner : {false, true}) {
+        PlanarSubdivision const ps = makeSubdivision(curves, removeInner, 30);
+        auto const profiles = ps.getProfiles();
+        expectClosedCounterclockwise(profiles);
+        EXPECT_NEAR(totalArea(profiles), PI * r * r, 1e-4) << (removeInner ? "outlines only" : "all kept");
+        for (double const degrees : {0.0, 100.0, 200.0, 260.0, 280.0, 300.0}) {
+            double const a = degrees * PI / 180;
+            Vector2D const p = c + Vector2D(std::cos(a), std::sin(a)) * (r - 0.01);
+            EXPECT_FALSE(ps.inExteriorFace(p)) << degrees;
+            EXPECT_TRUE(insideAny(profiles, p)) << degrees;
+            EXPECT_TRUE(ps.inExteriorFace(c + Vector2D(std::cos(a), std::sin(a)) * (r + 0.01))) << degrees;
+        }
+    }
+}
+
 TEST(PlanarSubdivision, AnEdgeCutOnTheAxisMeetsItThere) {
     // A curve that starts on an edge where the edge crosses the axis cuts it there, and the edge's
     // component meets the axis at that vertex: joined to a component that meets it elsewhere, the two
