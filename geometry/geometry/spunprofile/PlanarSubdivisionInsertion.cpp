@@ -1373,7 +1373,11 @@ PlanarSubdivision::R<PlanarSubdivision::Segment> PlanarSubdivision::createSegmen
     VELK_CHECK_TEXT(ic.containsPoint(start->p), "ic.containsPoint(start->p)");
     VELK_CHECK_TEXT(ic.getA() == start->p, "ic.getA() == start->p");
     VELK_CHECK_TEXT(ic.containsPoint(end->p, 4 * minDistSq), "ic.containsPoint(end->p, 4 * minDistSq)");
-    if (checkArcs && !ic.arc && someArcContainsSegment(start->p, end->p)) return {};
+    // A straight piece that an arc covers within the tolerance adds nothing, unless it is what joins
+    // two components: arcs of nearly one circle may lie apart by less than the tolerance, and the piece
+    // across the gap between them is then the only way from one to the other.
+    bool const joins = !start->segments.empty() && !end->segments.empty() && findComponent(start) != findComponent(end);
+    if (checkArcs && !ic.arc && !joins && someArcContainsSegment(start->p, end->p)) return {};
     InputCurve curve = ic;
     if (curve.arc) {
         curve.setStart(start->p, false);

@@ -623,6 +623,34 @@ TEST(PlanarSubdivision, ArcsOfOneCircleWithRoundedEndsCloseIt) {
     }
 }
 
+TEST(PlanarSubdivision, AStraightPieceAcrossTheGapBetweenNearArcsJoinsThem) {
+    // Two arcs about one centre, 4e-5 apart in radius: more than minDist, less than the tolerance. The
+    // square's bottom edge crosses both, and the piece between the two crossings lies along either arc
+    // within the tolerance. The inner arc ends inside the square, so that piece is the only way round
+    // the square; refused as covered by an arc, it left the square open, and most of it fell outside. The gap between
+    // the arcs is no part of the square's inside, so its area falls short of 9 by that of the gap, less than 4e-5 times
+    // the length of arc in the square.
+    std::vector<TestCurve> const curves = {arcAt(0, 0, 5, -120 * PI / 180, -45 * PI / 180),
+                                           arcAt(0, 0, 5 + 4e-5, -100 * PI / 180, 60 * PI / 180),
+                                           line(1, -4, 4, -4),
+                                           line(4, -4, 4, -1),
+                                           line(4, -1, 1, -1),
+                                           line(1, -1, 1, -4)};
+    for (bool const removeInner : {false, true}) {
+        PlanarSubdivision const ps = makeSubdivision(curves, removeInner, 8);
+        auto const profiles = ps.getProfiles();
+        expectClosedCounterclockwise(profiles);
+        EXPECT_LE(totalArea(profiles), 9 + 1e-9) << (removeInner ? "outlines only" : "all kept");
+        EXPECT_GE(totalArea(profiles), 9 - 4e-5 * 2) << (removeInner ? "outlines only" : "all kept");
+        for (Vector2D const& p : {Vector2D(1.5, -1.5), Vector2D(2, -3.5), Vector2D(3.5, -3.5), Vector2D(3.8, -3.8)}) {
+            EXPECT_FALSE(ps.inExteriorFace(p)) << p.getX() << ", " << p.getY();
+            EXPECT_TRUE(insideAny(profiles, p)) << p.getX() << ", " << p.getY();
+        }
+        for (Vector2D const& p : {Vector2D(0.5, -0.5), Vector2D(4.5, -2), Vector2D(2, -4.5)})
+            EXPECT_TRUE(ps.inExteriorFace(p)) << p.getX() << ", " << p.getY();
+    }
+}
+
 TEST(PlanarSubdivision, AnEdgeCutOnTheAxisMeetsItThere) {
     // A curve that starts on an edge where the edge crosses the axis cuts it there, and the edge's
     // component meets the axis at that vertex: joined to a component that meets it elsewhere, the two
