@@ -1376,8 +1376,10 @@ PlanarSubdivision::R<PlanarSubdivision::Segment> PlanarSubdivision::createSegmen
     // A straight piece that an arc covers within the tolerance adds nothing, unless it is what joins
     // two components: arcs of nearly one circle may lie apart by less than the tolerance, and the piece
     // across the gap between them is then the only way from one to the other.
-    bool const joins = !start->segments.empty() && !end->segments.empty() && findComponent(start) != findComponent(end);
-    if (checkArcs && !ic.arc && !joins && someArcContainsSegment(start->p, end->p)) return {};
+    auto joins = [&]() {
+        return !start->segments.empty() && !end->segments.empty() && findComponent(start) != findComponent(end);
+    };
+    if (checkArcs && !ic.arc && !joins() && someArcContainsSegment(start->p, end->p)) return {};
     InputCurve curve = ic;
     if (curve.arc) {
         curve.setStart(start->p, false);
@@ -1477,7 +1479,7 @@ PlanarSubdivision::R<PlanarSubdivision::Vertex> PlanarSubdivision::splitSegment(
     // root would go with the entry that the union drops.
     auto const entry = components.find(newV);
     if (entry != components.end() && entry->first == newV && entry->second.rootsSet) {
-        R<Face> face = s->leftFace;
+        R<Face> face = s->leftFace ? s->leftFace : outerFace;
         R<Vertex> c1 = newV;
         R<Vertex> c2 = start;
         makeUnionOfComponentsAndHandleExtremeRoots(c1, c2, face);
