@@ -498,12 +498,29 @@ TEST(PlanarSubdivision, AnArcThatDipsOutOfABoxMeetsWhatLiesThereFirst) {
     }
 }
 
+/// The curves in a subdivision of the square from lo to hi whose root 33 short lines near its upper left
+/// corner have split first, so that leaf boxes meet along its middle lines.
+PlanarSubdivision withSplitRoot(Vector2D const& lo, Vector2D const& hi, std::vector<TestCurve> const& curves,
+                                bool removeInner) {
+    PlanarSubdivision ps(Region(lo, hi), 0.001, removeInner);
+    for (int k = 0; k < 33; ++k)
+        ps.addSegment({lo.getX() + 0.5 + 0.1 * k, hi.getY() - 3}, {lo.getX() + 0.5 + 0.1 * k, hi.getY() - 2}, NONE,
+                      true);
+    for (TestCurve const& k : curves) {
+        if (k.arc)
+            ps.addSegment(k.a, k.b, k.c, NONE, true);
+        else
+            ps.addSegment(k.a, k.b, NONE, true);
+    }
+    return ps;
+}
+
 TEST(PlanarSubdivision, AnArcThatLeavesItsBoxAtItsStartMeetsWhatLiesBeyond) {
     // Each arc starts in one leaf box and is out of it at once: a hair below the box's top edge,
     // rising through it, or on the box's right edge, along it and bending away. Taken for an arc that
     // stays in its first leaf, it passed the lines beyond without a vertex, and the outline came out
     // wrong or not at all. The region's halves meet 2e-7 above the axis in the first case, on x = 0 in
-    // the second; 33 short lines in a far corner split the root.
+    // the second.
     struct Case {
         char const* why;
         Vector2D lo, hi;
@@ -535,15 +552,7 @@ TEST(PlanarSubdivision, AnArcThatLeavesItsBoxAtItsStartMeetsWhatLiesBeyond) {
     };
     for (Case const& c : cases) {
         for (bool const removeInner : {false, true}) {
-            PlanarSubdivision ps(Region(c.lo, c.hi), 0.001, removeInner);
-            for (int k = 0; k < 33; ++k)
-                ps.addSegment({-7.5 + 0.1 * k, 5}, {-7.5 + 0.1 * k, 6}, NONE, true);
-            for (TestCurve const& k : c.curves) {
-                if (k.arc)
-                    ps.addSegment(k.a, k.b, k.c, NONE, true);
-                else
-                    ps.addSegment(k.a, k.b, NONE, true);
-            }
+            PlanarSubdivision const ps = withSplitRoot(c.lo, c.hi, c.curves, removeInner);
             auto const profiles = ps.getProfiles();
             expectClosedCounterclockwise(profiles);
             // The short lines are outlines of no area.
@@ -565,22 +574,13 @@ TEST(PlanarSubdivision, AnArcLeavesItsBoxWhereItFirstCrossesOut) {
     // leaves it again to the left. Taken out across the left edge, the first in the order of the edges,
     // it passed the rectangle in the box above without a vertex. The outline bounds the half disc of
     // radius 2.2 and the 2 x 2.5 rectangle, which overlap where the arc's top passes over x = 1 to 3:
-    // 2.42 pi + 5 - (sqrt(3.84) + 4.84 asin(1 / 2.2) - 3). 33 short lines in a far corner split the
-    // root.
+    // 2.42 pi + 5 - (sqrt(3.84) + 4.84 asin(1 / 2.2) - 3).
     std::vector<TestCurve> const curves = {line(1, 0.5, 3, 0.5),    line(3, 0.5, 3, 3),
                                            line(3, 3, 1, 3),        line(1, 3, 1, 0.5),
                                            line(-0.2, -1, 4.2, -1), {{4.2, -1}, {-0.2, -1}, {2, -1}, true}};
     double const area = 2.42 * PI + 8 - std::sqrt(3.84) - 4.84 * std::asin(1 / 2.2);
     for (bool const removeInner : {false, true}) {
-        PlanarSubdivision ps(Region({-8, -8}, {8, 8}), 0.001, removeInner);
-        for (int k = 0; k < 33; ++k)
-            ps.addSegment({-7.5 + 0.1 * k, 5}, {-7.5 + 0.1 * k, 6}, NONE, true);
-        for (TestCurve const& k : curves) {
-            if (k.arc)
-                ps.addSegment(k.a, k.b, k.c, NONE, true);
-            else
-                ps.addSegment(k.a, k.b, NONE, true);
-        }
+        PlanarSubdivision const ps = withSplitRoot({-8, -8}, {8, 8}, curves, removeInner);
         auto const profiles = ps.getProfiles();
         expectClosedCounterclockwise(profiles);
         EXPECT_NEAR(totalArea(profiles), area, 1e-9) << (removeInner ? "outlines only" : "all kept");
