@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace Velk {
@@ -20,6 +21,7 @@ namespace {
 
 using PS = PlanarSubdivision;
 
+constexpr double INF = std::numeric_limits<double>::infinity();
 /// A leaf with this many segments is split.
 constexpr std::size_t SEGMENTS_TO_SPLIT = 33;
 /// No box narrower than this share of the region is split.
@@ -250,33 +252,82 @@ struct PlanarSubdivision::BoxExit {
           ul(box.getCorner(false, true)),
           ur(box.getCorner(true, true)) {}
 
-    /// An arc leaves across the first edge, of left, bottom, right and top, that it crosses ahead of its
-    /// start with its tangent pointing out. False when it leaves across none; x then holds the last
-    /// crossing found.
+    /// An arc leaves across the edge that it crosses first ahead of its start with its tangent pointing
+    /// out, or that it starts on and bends away from at once. False when it leaves across none; x then
+    /// holds the last crossing found.
     bool findForArc() noexcept {
         Vector2D const& a = ic.getA();
         Vector2D const& e = ic.getB();
         Vector2D const& c = ic.getCenter();
         double const sweep = getAngleBetween(a, c, e, false);
-        struct Edge {
-            Vector2D from;
-            Vector2D to;
-        };
-        Edge const edges[] = {{ul, ll}, {ll, lr}, {lr, ur}, {ur, ul}};
+        Vector2D const edges[4][2] = {{ul, ll}, {ll, lr}, {lr, ur}, {ur, ul}};
+        // An arc that leaves the box, comes back and leaves again crosses several edges outward; the
+        // one it leaves by is the first along it, not the first in the order of the edges.
+        double nearest = INF;
+        int nearestSide = -1;
+        Vector2D nearestX;
         for (int k = 0; k < 4; ++k) {
-            if (!intersectSegmentArc(edges[k].from, edges[k].to, a, e, c, true, true, x)) continue;
-            // A crossing behind the curve's start is where the curve came in: an arc that grazes an edge
-            // crosses it twice within `minDist`, and taking the first crossing again would send the walk
-            // back and forth across that edge for ever.
-            if ((x - e).getSquareModulus() >= minDistSq && getAngleBetween(a, c, x, false) > sweep) continue;
-            Vector2D const t = Vector2D(-(x.getY() - c.getY()), x.getX() - c.getX()).getNormalized();
-            double const outward = k == 0 ? -t.getX() : k == 1 ? -t.getY() : k == 2 ? t.getX() : t.getY();
-            if (outward > minDist) {
-                side = k;
-                return true;
+            if (!leavesAcross(k, edges[k][0], edges[k][1], sweep)) continue;
+            double const along = (x - e).getSquareModulus() < minDistSq ? sweep : getAngleBetween(a, c, x, false);
+            if (along < nearest) {
+                nearest = along;
+                nearestSide = k;
+                nearestX = x;
             }
         }
-        return false;
+        if (nearestSide < 0) return false;
+        side = nearestSide;
+        x = nearestX;
+        return true;
+    }
+
+    /// Whether the arc leaves across edge k, from `from` to `to`, and where (x).
+    bool leavesAcross(int k, Vector2D const& from, Vector2D const& to, double sweep) noexcept {
+        Vector2D const& a = ic.getA();
+        Vector2D const& e = ic.getB();
+        Vector2D const& c = ic.getCenter();
+        bool const met = intersectSegmentArc(from, to, a, e, c, true, true, x);
+        if (met && leavesAt(k, sweep)) return true;
+        if (!segmentContainsPoint(from, to, a, minDistSq, true)) return false;
+        // Skipping the meeting at the start passes over an arc that starts a hair inside the edge and
+        // leaves through it at once: the other crossing of that edge is where the arc comes back.
+        Vector2D const skipped = x;
+        if (met && intersectSegmentArc(from, to, a, e, c, true, false, x) && x != skipped && leavesAt(k, sweep))
+            return true;
+        // An arc that starts on the edge along it, bending away from the box, is out at once.
+        return bendsOutAtStart(k);
+    }
+
+    /// Edge k's outward component of a direction.
+    static double outwardOf(int k, Vector2D const& t) noexcept {
+        return k == 0 ? -t.getX() : k == 1 ? -t.getY() : k == 2 ? t.getX() : t.getY();
+    }
+
+    /// Whether the arc leaves across edge k at the crossing x, which lies ahead of its start.
+    bool leavesAt(int k, double sweep) noexcept {
+        Vector2D const& a = ic.getA();
+        Vector2D const& e = ic.getB();
+        Vector2D const& c = ic.getCenter();
+        // A crossing behind the curve's start is where the curve came in: an arc that grazes an edge
+        // crosses it twice within `minDist`, and taking the first crossing again would send the walk
+        // back and forth across that edge for ever.
+        if ((x - e).getSquareModulus() >= minDistSq && getAngleBetween(a, c, x, false) > sweep) return false;
+        Vector2D const t = Vector2D(-(x.getY() - c.getY()), x.getX() - c.getX()).getNormalized();
+        return outwardOf(k, t) > minDist;
+    }
+
+    /// Whether the arc, starting on edge k and leaving it no more than `minDist` inward, has its centre
+    /// beyond that edge's line; it then leaves across edge k at its start, put onto the edge.
+    bool bendsOutAtStart(int k) noexcept {
+        Vector2D const& a = ic.getA();
+        Vector2D const& c = ic.getCenter();
+        Vector2D const t = Vector2D(-(a.getY() - c.getY()), a.getX() - c.getX()).getNormalized();
+        if (outwardOf(k, t) < -minDist) return false;
+        bool const beyond = k == 0   ? c.getX() < box.minX
+                            : k == 1 ? c.getY() < box.minY
+                            : k == 2 ? c.getX() > box.maxX
+                                     : c.getY() > box.maxY;
+        return beyond && leave(k, a);
     }
 
     /// A straight curve leaves across an edge toward its end, along an edge's line, or through an edge

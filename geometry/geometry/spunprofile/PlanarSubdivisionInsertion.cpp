@@ -188,6 +188,7 @@ struct PlanarSubdivision::Walk {
     void locateStart();
     void findMeeting();
     Next startAtVertex();
+    bool followEdgeAlong();
     Next startComponent();
     R<Face> faceAroundNewComponent() const;
     R<Face> faceAlong(InputCurve const& probe, bool& met) const;
@@ -195,6 +196,8 @@ struct PlanarSubdivision::Walk {
     bool startsInEnclosedLeaf() const;
     void noteEnclosedLeaves(BoxSet const& passed, Vector2D const& met) const;
     bool faceAllowed() const;
+    bool isDroppedInside() const;
+    void keepRootOf(Vector2D const& p, R<Vertex> const& joined) const;
     Next linkPiece();
     Next advance();
     bool mayPassWithoutVertex(bool atEnd) const;
@@ -489,7 +492,32 @@ PlanarSubdivision::Walk::Next PlanarSubdivision::Walk::startAtVertex() {
     if (following) return Next::advance;
     face = intersectingSeg ? ps->decideFaceAtCross(ic, aVertex, x, intersectingSeg)
                            : ps->decideFaceAtCross(ic, aVertex->p, *aVertex->segments.begin(), false);
+    if (!face && followEdgeAlong()) return Next::advance;
     return Next::link;
+}
+
+// A piece that leaves the vertex along one of its edges runs along it only as far as that edge goes.
+// Arcs of one circle whose centres, taken from rounded ends, lie a hair more than minDist apart are
+// not seen to follow one another where they meet; going on to the next meeting from here would leave
+// out the part of the curve beyond the edge's far end.
+bool PlanarSubdivision::Walk::followEdgeAlong() {
+    Vector2D const until = intersectingSeg ? x : ic.getB();
+    InputCurve piece = ic;
+    piece.setEnd(until, false);
+    makeEquidistant(piece);
+    for (R<Segment> const& s : aVertex->segments) {
+        R<Vertex> const far = s->start == aVertex ? s->end : s->start;
+        double const reachSq = (far->p - aVertex->p).getSquareModulus();
+        if (reachSq >= (until - aVertex->p).getSquareModulus() || !ic.containsPoint(far->p, 4 * minDistSq) ||
+            !s->isTangentTo(piece, false, s->end == aVertex, aVertex->p))
+            continue;
+        intersectingSeg = s;
+        x = far->p;
+        aBox = ps->locateBox(x, R<Box>());
+        following = true;
+        return true;
+    }
+    return false;
 }
 
 PlanarSubdivision::Walk::Next PlanarSubdivision::Walk::startComponent() {
@@ -506,7 +534,10 @@ PlanarSubdivision::Walk::Next PlanarSubdivision::Walk::startComponent() {
     } else {
         face = faceAroundNewComponent();
     }
-    if (!faceAllowed()) return Next::advance;
+    if (!faceAllowed()) {
+        if (intersectingSeg && isDroppedInside()) keepRootOf(ic.getA(), intersectingSeg->start);
+        return Next::advance;
+    }
     aVertex = ps->makeNewComponent(ic.getA());
     if (!aVertex) {
         VELK_CHECK_TEXT(changedVertices.empty(), "changedVertices.empty()");
@@ -640,8 +671,36 @@ bool PlanarSubdivision::Walk::faceAllowed() const {
     return ps->removeInnerSegments ? face == ps->outerFace : face.isValid();
 }
 
+/// Outlines only: the piece lies in a bounded face and goes in as nothing.
+bool PlanarSubdivision::Walk::isDroppedInside() const {
+    return ps->removeInnerSegments && face && face != ps->outerFace;
+}
+
+// Outlines only. A piece dropped inside a bounded face that reaches the axis at p still tells where the
+// component it would have joined meets the axis: linked, as without outlines only, it would have
+// brought that root into the component. So the component's range takes p in, and where the range
+// grows, the axis is bridged over it as a union bridges it.
+void PlanarSubdivision::Walk::keepRootOf(Vector2D const& p, R<Vertex> const& joined) const {
+    if (std::fabs(p.getY()) >= minDist || !joined) return;
+    R<Vertex> const rep = ps->findComponent(joined);
+    auto const entry = ps->components.find(rep);
+    if (entry == ps->components.end() || entry->first != rep) return;
+    ComponentEntry& range = entry->second;
+    double const at = p.getX();
+    if (!range.rootsSet) {
+        range = {true, at, at};
+        return;
+    }
+    if (range.minX <= at && at <= range.maxX) return;
+    range = {true, std::min(range.minX, at), std::max(range.maxX, at)};
+    ps->pendingBridges.emplace_back(Vector2D(range.minX, 0.0), Vector2D(range.maxX, 0.0));
+}
+
 PlanarSubdivision::Walk::Next PlanarSubdivision::Walk::linkPiece() {
-    if (!faceAllowed()) return Next::advance;
+    if (!faceAllowed()) {
+        if (!intersectingSeg && isDroppedInside()) keepRootOf(ic.getB(), aVertex);
+        return Next::advance;
+    }
     VELK_CHECK_TEXT(aVertex.isValid(), "aVertex.isValid()");
     if (!aVertex) return Next::finish;
     std::size_t const verticesBefore = ps->ownedVertices.size();
@@ -1407,7 +1466,13 @@ PlanarSubdivision::R<PlanarSubdivision::Segment> PlanarSubdivision::createSegmen
     VELK_CHECK_TEXT(ic.containsPoint(start->p), "ic.containsPoint(start->p)");
     VELK_CHECK_TEXT(ic.getA() == start->p, "ic.getA() == start->p");
     VELK_CHECK_TEXT(ic.containsPoint(end->p, 4 * minDistSq), "ic.containsPoint(end->p, 4 * minDistSq)");
-    if (checkArcs && !ic.arc && someArcContainsSegment(start->p, end->p)) return {};
+    // A straight piece that an arc covers within the tolerance adds nothing, unless it is what joins
+    // two components: arcs of nearly one circle may lie apart by less than the tolerance, and the piece
+    // across the gap between them is then the only way from one to the other.
+    auto joins = [&]() {
+        return !start->segments.empty() && !end->segments.empty() && findComponent(start) != findComponent(end);
+    };
+    if (checkArcs && !ic.arc && !joins() && someArcContainsSegment(start->p, end->p)) return {};
     InputCurve curve = ic;
     if (curve.arc) {
         curve.setStart(start->p, false);
@@ -1503,7 +1568,17 @@ PlanarSubdivision::R<PlanarSubdivision::Vertex> PlanarSubdivision::splitSegment(
         }
     }
     s->boxes.clear();
-    makeUnionOfComponents(newV, start);
+    // A vertex put on the axis is where the segment's component meets it: joined as a plain union, its
+    // root would go with the entry that the union drops.
+    auto const entry = components.find(newV);
+    if (entry != components.end() && entry->first == newV && entry->second.rootsSet) {
+        R<Face> face = s->leftFace ? s->leftFace : outerFace;
+        R<Vertex> c1 = newV;
+        R<Vertex> c2 = start;
+        makeUnionOfComponentsAndHandleExtremeRoots(c1, c2, face);
+    } else {
+        makeUnionOfComponents(newV, start);
+    }
     return newV;
 }
 

@@ -542,6 +542,254 @@ TEST(PlanarSubdivision, AnArcThatDipsOutOfABoxMeetsWhatLiesThereFirst) {
     }
 }
 
+/// The curves in a subdivision of the square from lo to hi whose root 33 short lines near its upper left
+/// corner have split first, so that leaf boxes meet along its middle lines.
+PlanarSubdivision withSplitRoot(Vector2D const& lo, Vector2D const& hi, std::vector<TestCurve> const& curves,
+                                bool removeInner) {
+    PlanarSubdivision ps(Region(lo, hi), 0.001, removeInner);
+    for (int k = 0; k < 33; ++k)
+        ps.addSegment({lo.getX() + 0.5 + 0.1 * k, hi.getY() - 3}, {lo.getX() + 0.5 + 0.1 * k, hi.getY() - 2}, NONE,
+                      true);
+    for (TestCurve const& k : curves) {
+        if (k.arc)
+            ps.addSegment(k.a, k.b, k.c, NONE, true);
+        else
+            ps.addSegment(k.a, k.b, NONE, true);
+    }
+    return ps;
+}
+
+TEST(PlanarSubdivision, AnArcThatLeavesItsBoxAtItsStartMeetsWhatLiesBeyond) {
+    // Each arc starts in one leaf box and is out of it at once: a hair below the box's top edge,
+    // rising through it, or on the box's right edge, along it and bending away. Taken for an arc that
+    // stays in its first leaf, it passed the lines beyond without a vertex, and the outline came out
+    // wrong or not at all. The region's halves meet 2e-7 above the axis in the first case, on x = 0 in
+    // the second.
+    struct Case {
+        char const* why;
+        Vector2D lo, hi;
+        std::vector<TestCurve> curves;
+        double area;
+        std::vector<Vector2D> inside, outside;
+    };
+    double const lift = 2e-7;
+    std::vector<Case> const cases = {
+        {"a half disc on the axis under a rectangle",
+         {-8, -8 + lift},
+         {8, 8 + lift},
+         {line(-4, 0.5, 0, 0.5),
+          line(0, 0.5, 0, 2),
+          line(0, 2, -4, 2),
+          line(-4, 2, -4, 0.5),
+          line(-3, 0, -1, 0),
+          {{-1, 0}, {-3, 0}, {-2, 0}, true}},
+         6 + 0.5 * std::sqrt(0.75) + PI / 6,
+         {{-2, 0.25}, {-1.2, 0.3}, {-2, 1.5}, {-2, 0.6}},
+         {{-2, 2.5}, {-0.5, 0.25}, {-3.7, 0.25}, {-2, -0.5}}},
+        {"a circle from the edge of its box, a line up into its lower half",
+         {-8, -8},
+         {8, 8},
+         {{{0, 0}, {2, -0.0}, {1, 0}, true}, {{2, 0}, {0, 0}, {1, 0}, true}, line(1, -2, 1, -0.5)},
+         PI,
+         {{0.5, -0.5}, {1.5, -0.5}, {1.2, -0.9}, {1, 0.5}},
+         {{1.2, -1.1}, {0.5, -1.5}, {-0.5, 0}}},
+    };
+    for (Case const& c : cases) {
+        for (bool const removeInner : {false, true}) {
+            PlanarSubdivision const ps = withSplitRoot(c.lo, c.hi, c.curves, removeInner);
+            auto const profiles = ps.getProfiles();
+            expectClosedCounterclockwise(profiles);
+            // The short lines are outlines of no area.
+            EXPECT_NEAR(totalArea(profiles), c.area, 1e-9) << c.why << (removeInner ? ", outlines only" : "");
+            for (Vector2D const& p : c.inside) {
+                EXPECT_FALSE(ps.inExteriorFace(p)) << c.why << " at " << p.getX() << ", " << p.getY();
+                EXPECT_TRUE(insideAny(profiles, p)) << c.why << " at " << p.getX() << ", " << p.getY();
+            }
+            for (Vector2D const& p : c.outside) {
+                EXPECT_TRUE(ps.inExteriorFace(p)) << c.why << " at " << p.getX() << ", " << p.getY();
+                EXPECT_FALSE(insideAny(profiles, p)) << c.why << " at " << p.getX() << ", " << p.getY();
+            }
+        }
+    }
+}
+
+TEST(PlanarSubdivision, AnArcLeavesItsBoxWhereItFirstCrossesOut) {
+    // The half circle leaves its leaf box (the lower right quarter) upward, comes back into it and
+    // leaves it again to the left. Taken out across the left edge, the first in the order of the edges,
+    // it passed the rectangle in the box above without a vertex. The outline bounds the half disc of
+    // radius 2.2 and the 2 x 2.5 rectangle, which overlap where the arc's top passes over x = 1 to 3:
+    // 2.42 pi + 5 - (sqrt(3.84) + 4.84 asin(1 / 2.2) - 3).
+    std::vector<TestCurve> const curves = {line(1, 0.5, 3, 0.5),    line(3, 0.5, 3, 3),
+                                           line(3, 3, 1, 3),        line(1, 3, 1, 0.5),
+                                           line(-0.2, -1, 4.2, -1), {{4.2, -1}, {-0.2, -1}, {2, -1}, true}};
+    double const area = 2.42 * PI + 8 - std::sqrt(3.84) - 4.84 * std::asin(1 / 2.2);
+    for (bool const removeInner : {false, true}) {
+        PlanarSubdivision const ps = withSplitRoot({-8, -8}, {8, 8}, curves, removeInner);
+        auto const profiles = ps.getProfiles();
+        expectClosedCounterclockwise(profiles);
+        EXPECT_NEAR(totalArea(profiles), area, 1e-9) << (removeInner ? "outlines only" : "all kept");
+        for (Vector2D const& p : {Vector2D(2, 0.7), Vector2D(2, -0.5), Vector2D(1.5, 2), Vector2D(0.2, -0.5)}) {
+            EXPECT_FALSE(ps.inExteriorFace(p)) << p.getX() << ", " << p.getY();
+            EXPECT_TRUE(insideAny(profiles, p)) << p.getX() << ", " << p.getY();
+        }
+        for (Vector2D const& p : {Vector2D(0.5, 1.5), Vector2D(3.5, 1), Vector2D(2, 3.5)}) {
+            EXPECT_TRUE(ps.inExteriorFace(p)) << p.getX() << ", " << p.getY();
+            EXPECT_FALSE(insideAny(profiles, p)) << p.getX() << ", " << p.getY();
+        }
+    }
+}
+
+TEST(PlanarSubdivision, ArcsOfOneCircleWithRoundedEndsCloseIt) {
+    // Four overlapping arcs of one circle with their ends rounded to floats: each piece takes the
+    // centre that its own ends agree on, and two of them lie a hair more than minDist apart. The last
+    // arc leaves a vertex along the third and goes on beyond its end; it was taken to run along it up
+    // to its next meeting, near its own end, and the quarter between was left out, so the circle never
+    // closed. The disc's area, within the rounding of its radius.
+    Vector2D const c(-15.172513008117676, 14.676275253295898);
+    std::vector<TestCurve> const curves = {
+        {{-7.281807899475098, 14.430274963378906}, {-15.342094421386719, 22.568992614746094}, c, true},
+        {{-9.01648998260498, 9.733894348144531}, {-8.504880905151367, 18.90314483642578}, c, true},
+        {{-11.389618873596191, 21.605449676513672}, {-19.293790817260742, 7.942864894866943}, c, true},
+        {{-22.73956298828125, 16.926494598388672}, {-8.928175926208496, 9.845953941345215}, c, true}};
+    double const r = (curves[0].a - c).getModulus();
+    for (bool const removeInner : {false, true}) {
+        PlanarSubdivision const ps = makeSubdivision(curves, removeInner, 30);
+        auto const profiles = ps.getProfiles();
+        expectClosedCounterclockwise(profiles);
+        EXPECT_NEAR(totalArea(profiles), PI * r * r, 1e-4) << (removeInner ? "outlines only" : "all kept");
+        for (double const degrees : {0.0, 100.0, 200.0, 260.0, 280.0, 300.0}) {
+            double const a = degrees * PI / 180;
+            Vector2D const p = c + Vector2D(std::cos(a), std::sin(a)) * (r - 0.01);
+            EXPECT_FALSE(ps.inExteriorFace(p)) << degrees;
+            EXPECT_TRUE(insideAny(profiles, p)) << degrees;
+            EXPECT_TRUE(ps.inExteriorFace(c + Vector2D(std::cos(a), std::sin(a)) * (r + 0.01))) << degrees;
+        }
+    }
+}
+
+TEST(PlanarSubdivision, AStraightPieceAcrossTheGapBetweenNearArcsJoinsThem) {
+    // Two arcs about one centre, 4e-5 apart in radius: more than minDist, less than the tolerance. The
+    // square's bottom edge crosses both, and the piece between the two crossings lies along either arc
+    // within the tolerance. The inner arc ends inside the square, so that piece is the only way round
+    // the square; refused as covered by an arc, it left the square open, and most of it fell outside. The gap between
+    // the arcs is no part of the square's inside, so its area falls short of 9 by that of the gap, less than 4e-5 times
+    // the length of arc in the square.
+    std::vector<TestCurve> const curves = {arcAt(0, 0, 5, -120 * PI / 180, -45 * PI / 180),
+                                           arcAt(0, 0, 5 + 4e-5, -100 * PI / 180, 60 * PI / 180),
+                                           line(1, -4, 4, -4),
+                                           line(4, -4, 4, -1),
+                                           line(4, -1, 1, -1),
+                                           line(1, -1, 1, -4)};
+    for (bool const removeInner : {false, true}) {
+        PlanarSubdivision const ps = makeSubdivision(curves, removeInner, 8);
+        auto const profiles = ps.getProfiles();
+        expectClosedCounterclockwise(profiles);
+        EXPECT_LE(totalArea(profiles), 9 + 1e-9) << (removeInner ? "outlines only" : "all kept");
+        EXPECT_GE(totalArea(profiles), 9 - 4e-5 * 2) << (removeInner ? "outlines only" : "all kept");
+        for (Vector2D const& p : {Vector2D(1.5, -1.5), Vector2D(2, -3.5), Vector2D(3.5, -3.5), Vector2D(3.8, -3.8)}) {
+            EXPECT_FALSE(ps.inExteriorFace(p)) << p.getX() << ", " << p.getY();
+            EXPECT_TRUE(insideAny(profiles, p)) << p.getX() << ", " << p.getY();
+        }
+        for (Vector2D const& p : {Vector2D(0.5, -0.5), Vector2D(4.5, -2), Vector2D(2, -4.5)})
+            EXPECT_TRUE(ps.inExteriorFace(p)) << p.getX() << ", " << p.getY();
+    }
+}
+
+TEST(PlanarSubdivision, AnEdgeCutOnTheAxisMeetsItThere) {
+    // A curve that starts on an edge where the edge crosses the axis cuts it there, and the edge's
+    // component meets the axis at that vertex: joined to a component that meets it elsewhere, the two
+    // close along the axis between. Taken as a plain union, the cut vertex lost its place on the axis,
+    // and the outline came out open there.
+    struct Case {
+        char const* why;
+        Vector2D lo, hi;
+        std::vector<TestCurve> curves;
+        double area;
+        std::vector<Vector2D> inside;
+    };
+    std::vector<Case> const cases = {
+        {"a line from where another crosses the axis",
+         {-8, -8},
+         {8, 8},
+         {line(1.5, 2, -4, 0), line(-1, -1, 3, 3), line(0, 0, -1, 4)},
+         8.0 / 3,
+         {{-1, 0.5}, {-3, 0.2}}},
+        {"an arc from where a line crosses the axis, at an offset of 1e3",
+         {993.875, -6.125},
+         {1007.125, 7.125},
+         {line(1000, -1, 1002, 1), {{1001, 0}, {1002, 1}, {1001, 1}, true}, line(999, 0, 1001, -1)},
+         2.0 / 3 + PI / 4 - 0.5,
+         {{1000.3, -0.3}, {1001.8, 0.5}}},
+    };
+    for (Case const& c : cases) {
+        for (bool const removeInner : {false, true}) {
+            PlanarSubdivision ps(Region(c.lo, c.hi), 0.001, removeInner);
+            for (TestCurve const& k : c.curves) {
+                if (k.arc)
+                    ps.addSegment(k.a, k.b, k.c, NONE, true);
+                else
+                    ps.addSegment(k.a, k.b, NONE, true);
+            }
+            auto const profiles = ps.getProfiles();
+            expectClosedCounterclockwise(profiles);
+            EXPECT_NEAR(totalArea(profiles), c.area, 1e-9) << c.why << (removeInner ? ", outlines only" : "");
+            for (Vector2D const& p : c.inside) {
+                EXPECT_FALSE(ps.inExteriorFace(p)) << c.why << " at " << p.getX() << ", " << p.getY();
+                EXPECT_TRUE(insideAny(profiles, p)) << c.why << " at " << p.getX() << ", " << p.getY();
+            }
+        }
+    }
+}
+
+TEST(PlanarSubdivision, APieceDroppedInsideStillMeetsTheAxis) {
+    // A half circle from the axis into a rectangle that crosses the axis, or out of it: the piece
+    // inside the rectangle goes, with outlines only, but its end on the axis is still where the half
+    // circle's component meets the axis, and the axis closes the half disc up to there as it does with
+    // every edge kept. Dropped with the piece, that root left the half disc open along the axis.
+    // The outline bounds the 3 x 3 rectangle and the half disc of radius 2.5, which overlap in a 1 x 2
+    // rectangle beside a slice of the disc: 9 + 3.125 pi - 2 - (3.125 (pi / 2 - asin(0.6)) - 1.5).
+    struct Case {
+        char const* why;
+        std::vector<TestCurve> curves;
+        std::vector<Vector2D> inside, outside;
+    };
+    std::vector<Case> const cases = {
+        {"ending inside",
+         {line(-1, -2, 2, -2),
+          line(2, -2, 2, 1),
+          line(2, 1, -1, 1),
+          line(-1, 1, -1, -2),
+          {{-4, 0}, {1, 0}, {-1.5, 0}, true}},
+         {{-3, -1}, {-0.5, 0.5}, {-3.9, -0.1}},
+         {{-3.5, 0.5}, {0.5, -2.3}, {-4.1, -0.1}}},
+        {"starting inside",
+         {line(-1, -1, 2, -1),
+          line(2, -1, 2, 2),
+          line(2, 2, -1, 2),
+          line(-1, 2, -1, -1),
+          {{1, 0}, {-4, 0}, {-1.5, 0}, true}},
+         {{-3, 1}, {-0.5, -0.5}, {-3.9, 0.1}},
+         {{-3.5, -0.5}, {0.5, 2.3}, {-4.1, 0.1}}},
+    };
+    double const area = 8.5 + 3.125 * (PI / 2 + std::asin(0.6));
+    for (Case const& c : cases) {
+        for (bool const removeInner : {false, true}) {
+            PlanarSubdivision const ps = makeSubdivision(c.curves, removeInner, 8);
+            auto const profiles = ps.getProfiles();
+            expectClosedCounterclockwise(profiles);
+            EXPECT_NEAR(totalArea(profiles), area, 1e-9) << c.why << (removeInner ? ", outlines only" : "");
+            for (Vector2D const& p : c.inside) {
+                EXPECT_FALSE(ps.inExteriorFace(p)) << c.why << " at " << p.getX() << ", " << p.getY();
+                EXPECT_TRUE(insideAny(profiles, p)) << c.why << " at " << p.getX() << ", " << p.getY();
+            }
+            for (Vector2D const& p : c.outside) {
+                EXPECT_TRUE(ps.inExteriorFace(p)) << c.why << " at " << p.getX() << ", " << p.getY();
+                EXPECT_FALSE(insideAny(profiles, p)) << c.why << " at " << p.getX() << ", " << p.getY();
+            }
+        }
+    }
+}
+
 TEST(PlanarSubdivision, AFanOfNearlyCoincidentEdgesGoesIn) {
     // Chords from 32-bit corners, a hundredth of a millimetre apart: a curve starts on an edge and leaves
     // it at a hair's angle beside another, and the cuts about the vertex made there would join it away
