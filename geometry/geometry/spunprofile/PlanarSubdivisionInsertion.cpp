@@ -217,6 +217,9 @@ struct PlanarSubdivision::Walk {
     };
     R<Face> faceBeside(R<Segment> const& t, bool left, bool tGone) const;
     bool openBoundedSide(R<Segment> const& t, bool left, std::initializer_list<CutPiece> pieces, bool& tGone) const;
+    void dropOpenEdge(R<Segment> const& t, bool aPieceIsAnEdge, bool& tGone) const;
+    static R<Segment> otherEdgeAtEnds(R<Segment> const& t);
+    bool renew(R<Vertex>& end) const;
     static bool wouldBeRefused(R<Vertex> const& from, R<Vertex> const& to, InputCurve const& curve);
     bool sideOf(R<Segment> const& t, R<Vertex> const& v, bool& left) const;
     static R<Segment> edgeAlong(R<Vertex> const& from, R<Vertex> const& to, InputCurve const& curve);
@@ -878,7 +881,7 @@ bool PlanarSubdivision::Walk::cutSegmentsNearOne(R<Vertex> const& v) {
 void PlanarSubdivision::Walk::cutAt(R<Segment> const& t, R<Vertex> v) {
     bool left = false;
     if (!sideOf(t, v, left)) return;
-    R<Vertex> const A = t->start, B = t->end;
+    R<Vertex> A = t->start, B = t->end;
     InputCurve const first = pieceOf(t, A->p, v->p), second = pieceOf(t, v->p, B->p);
     // Arcs of one radius leaving a vertex along one tangent are one edge to the vertex's order.
     if (t->arc && ((A->p - first.center).getSquareModulus() == t->getRadiusSq() ||
@@ -888,6 +891,9 @@ void PlanarSubdivision::Walk::cutAt(R<Segment> const& t, R<Vertex> v) {
     // meet at that end, the edge is that piece.
     R<Segment> t1 = edgeAlong(A, v, first);
     bool tGone = false;
+    dropOpenEdge(t, t1 || edgeAlong(v, B, second), tGone);
+    // An end that only t held is no longer part of anything: its piece starts a component anew.
+    if (tGone && (!renew(A) || !renew(B))) return;
     if (!t1) {
         if (!openBoundedSide(t, left, {{A, v, &first}, {v, B, &second}}, tGone)) return;
         t1 = linkCut(A, v, first, faceBeside(t, left, tGone), t);
@@ -928,14 +934,45 @@ bool PlanarSubdivision::Walk::openBoundedSide(R<Segment> const& t, bool left, st
         if (!edgeAlong(piece.from, piece.to, *piece.curve) && wouldBeRefused(piece.from, piece.to, *piece.curve))
             return false;
     // t lies on a cycle, having another face on each side, so its ends keep its component together.
-    R<Segment> notErase;
-    for (R<Vertex> const& end : {t->start, t->end})
-        for (R<Segment> const& s : end->segments)
-            if (!notErase && s != t) notErase = s;
+    R<Segment> const notErase = otherEdgeAtEnds(t);
     if (!notErase) return false;
     ps->removeSegmentAndHandleFaces(t, notErase);
     tGone = true;
     return true;
+}
+
+// Outlines only: where a piece of t is an edge already, linking the other closes a thin face between
+// t and the two pieces, which lasts only until t goes. Bounded while it lasts, it would take that edge
+// for an inner one wherever the edge bounds a face beyond, and open that face. So a t with the
+// unbounded face on both sides goes first where one of its ends holds nothing else: nothing then
+// closes but what the pieces close themselves.
+void PlanarSubdivision::Walk::dropOpenEdge(R<Segment> const& t, bool aPieceIsAnEdge, bool& tGone) const {
+    if (tGone || !aPieceIsAnEdge || !ps->removeInnerSegments || t->leftFace != ps->outerFace ||
+        t->rightFace != ps->outerFace)
+        return;
+    // Only where t ends free: an edge between two others would split its component in going.
+    if (t->start->segments.size() > 1 && t->end->segments.size() > 1) return;
+    R<Segment> const notErase = otherEdgeAtEnds(t);
+    if (!notErase) return;
+    ps->removeSegmentAndHandleFaces(t, notErase);
+    tGone = true;
+}
+
+/// Where `end` holds no edge, a new vertex at its place, as a piece to it makes a new end; false when
+/// there can be none.
+bool PlanarSubdivision::Walk::renew(R<Vertex>& end) const {
+    if (!end->segments.empty()) return true;
+    dropIfIsolated(end);
+    end = ps->makeNewComponent(end->p);
+    return end.isValid();
+}
+
+/// An edge other than t at one of t's ends, the first found.
+PlanarSubdivision::R<PlanarSubdivision::Segment> PlanarSubdivision::Walk::otherEdgeAtEnds(R<Segment> const& t) {
+    for (R<Vertex> const& end : {t->start, t->end})
+        for (R<Segment> const& s : end->segments)
+            if (s != t) return s;
+    return {};
 }
 
 /// Whether createSegment would refuse the edge along `curve` from `from` to `to`: `from` already has
