@@ -501,7 +501,16 @@ PlanarSubdivision::Walk::Next PlanarSubdivision::Walk::startComponent() {
         // In a bounded face, as the ray would tell: with outlines only, nothing goes in there.
         return Next::advance;
     } else {
-        face = faceAroundNewComponent();
+        LastDropped& last = ps->lastDropped;
+        bool const known =
+            ps->removeInnerSegments && last.face && last.end == ic.getA() && last.changes == ps->getChanges();
+        face = known ? last.face : faceAroundNewComponent();
+        // With outlines only, a bounded face drops the whole curve, as it meets nothing on the way.
+        if (ps->removeInnerSegments && face && face != ps->outerFace) {
+            last.end = ic.getB();
+            last.face = face;
+            last.changes = ps->getChanges();
+        }
     }
     if (!faceAllowed()) return Next::advance;
     aVertex = ps->makeNewComponent(ic.getA());
