@@ -502,11 +502,12 @@ PlanarSubdivision::Walk::Next PlanarSubdivision::Walk::startComponent() {
         return Next::advance;
     } else {
         LastDropped& last = ps->lastDropped;
-        bool const known =
-            ps->removeInnerSegments && last.face && last.end == ic.getA() && last.changes == ps->getChanges();
+        bool const known = ps->removeInnerSegments && last.face && (last.start == ic.getA() || last.end == ic.getA()) &&
+                           last.changes == ps->getChanges();
         face = known ? last.face : faceAroundNewComponent();
         // With outlines only, a bounded face drops the whole curve, as it meets nothing on the way.
         if (ps->removeInnerSegments && face && face != ps->outerFace) {
+            last.start = ic.getA();
             last.end = ic.getB();
             last.face = face;
             last.changes = ps->getChanges();

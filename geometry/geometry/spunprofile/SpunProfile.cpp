@@ -652,13 +652,18 @@ void SpunProfile::addSegmentsToAdd() {
     }
     // Without a subdivision the checked pointer reports "object" and throws NullPointerException.
     PlanarSubdivision& subdivision = *SafePointer<PlanarSubdivision>(ps.get());
-    // The filter only decides the order: what it sees from outside goes first, as it most likely
-    // bounds the rest; the rest follows, as the filter's grid can miss narrow recesses.
+    // Edges that lie inside the image of their two triangles go last. The filter orders the others:
+    // what it sees from outside goes first, as it most likely bounds the rest; the rest follows, as
+    // the filter's grid can miss narrow recesses. It only decides the order.
+    EdgeTable const& edges = m_snaps->edges;
+    auto const inside = std::stable_partition(queue.begin(), queue.end(),
+                                              [&](Piece const& piece) { return !edges.isInside(piece.edge); });
+    auto const outer = static_cast<std::size_t>(inside - queue.begin());
     std::size_t visible = 0;
-    std::vector<int> order = detail::BitmapFilter::getInsertionOrder(queue.data(), queue.size(), visible);
+    std::vector<int> order = detail::BitmapFilter::getInsertionOrder(queue.data(), outer, visible);
     (void)visible;
-    EdgeTable& edges = m_snaps->edges;
-    std::stable_partition(order.begin(), order.end(), [&](int k) { return !edges.isInside(queue[k].edge); });
+    for (std::size_t k = outer; k < queue.size(); ++k)
+        order.push_back(static_cast<int>(k));
     for (int k : order) {
         Piece const& piece = queue[k];
         if (!m_snaps->inserted.insert(piece.a, piece.b)) continue;
@@ -666,7 +671,7 @@ void SpunProfile::addSegmentsToAdd() {
         subdivision.addSegment(curve, PlanarSubdivision::emptyBases, true);
     }
     queue.clear();
-    edges.clear();
+    m_snaps->edges.clear();
 }
 
 bool SpunProfile::onClose() {
