@@ -540,6 +540,17 @@ PlanarSubdivision::R<PlanarSubdivision::Face> PlanarSubdivision::Walk::faceAroun
     Vector2D at;
     if (!findNearest(*ps, a, nearest, at)) return ps->outerFace;
     double const distance = (at - a).getModulus();
+    // Nothing crosses the way from a to the nearest point of the nearest segment, or it would be
+    // nearer: where that point lies inside the segment, clear of its ends, the probe would meet it
+    // there first and find the face on a's side of it.
+    double const clear = NEAREST_LEAST * minDist;
+    if (distance > clear && (at - nearest->start->p).getModulus() > clear &&
+        (at - nearest->end->p).getModulus() > clear) {
+        bool const onLeft = nearest->arc
+                                ? (a - nearest->center).getSquareModulus() < nearest->getRadiusSq()
+                                : Vector2D::cross(nearest->end->p - nearest->start->p, a - nearest->start->p) > 0;
+        return onLeft ? nearest->leftFace : nearest->rightFace;
+    }
     Vector2D const beyond = at + (at - a) * 0.5;
     if (distance > NEAREST_LEAST * minDist && ps->root->containsPoint(beyond)) {
         bool met = false;
