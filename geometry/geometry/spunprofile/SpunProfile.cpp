@@ -476,6 +476,7 @@ void SpunProfile::addTriangle(Vector3D const& p0, Vector3D const& p1, Vector3D c
         return;
     }
     TrianglePlane const t = makePlane(p0, p1, p2, n, m_origin, m_axis);
+    Vector2D const images[3] = {getProjectedPoint(p0), getProjectedPoint(p1), getProjectedPoint(p2)};
     if (!t.axisAlongPlane) {
         // The axis stands across the plane: the image holds the rays from the piercing point.
         VELK_CHECK_TEXT(t.pierced, "intersectionExists");
@@ -483,7 +484,7 @@ void SpunProfile::addTriangle(Vector3D const& p0, Vector3D const& p1, Vector3D c
             for (Vector3D const& c : corners)
                 linearizeAndRotateSegment(t.piercing, c);
         for (int k = 0; k < 3; ++k) {
-            noteEdge(corners, k);
+            noteEdge(corners, images, k);
             linearizeAndRotateSegment(corners[k], corners[(k + 1) % 3]);
         }
         m_snaps->edge = -1;
@@ -503,7 +504,7 @@ void SpunProfile::addTriangle(Vector3D const& p0, Vector3D const& p1, Vector3D c
         // A third cut can only be the second again, where L passes through a corner.
         VELK_CHECK_TEXT(!counts || numberOfCuts < 2 || (cuts[1] - x).getSquareModulus() < 1e-8,
                         "!i2Set || (ri2 - re).getSquareModulus() < 1e-8");
-        noteEdge(corners, k);
+        noteEdge(corners, images, k);
         if (!counts || numberOfCuts == 2) {
             linearizeAndRotateSegment(corners[k], corners[j]);
             continue;
@@ -524,12 +525,10 @@ void SpunProfile::addTriangle(Vector3D const& p0, Vector3D const& p1, Vector3D c
     }
 }
 
-void SpunProfile::noteEdge(Vector3D const (&corners)[3], int k) {
-    Vector3D const& p = corners[k];
-    Vector3D const& q = corners[(k + 1) % 3];
-    Vector2D const rp = getProjectedPoint(p), rq = getProjectedPoint(q);
-    double const turn = Vector2D::cross(rq - rp, getProjectedPoint(corners[(k + 2) % 3]) - rp);
-    m_snaps->edge = m_snaps->edges.note(p, q, turn > 0 ? 1 : turn < 0 ? -1 : 0);
+void SpunProfile::noteEdge(Vector3D const (&corners)[3], Vector2D const (&images)[3], int k) {
+    Vector2D const& rp = images[k];
+    double const turn = Vector2D::cross(images[(k + 1) % 3] - rp, images[(k + 2) % 3] - rp);
+    m_snaps->edge = m_snaps->edges.note(corners[k], corners[(k + 1) % 3], turn > 0 ? 1 : turn < 0 ? -1 : 0);
 }
 
 bool SpunProfile::holdsTriangle(Vector3D const& p0, Vector3D const& p1, Vector3D const& p2) {
