@@ -64,6 +64,20 @@ public:
         VELK_CHECK(xMin < xMax);
         VELK_CHECK(yMin < yMax);
     }
+    Cell(Cell const&) = delete;
+    Cell& operator=(Cell const&) = delete;
+    /// Deletes the cells below one by one, each once its own children are taken from it: a cell cut
+    /// beside every end in a row is as deep as the row is long.
+    ~Cell() {
+        std::vector<std::unique_ptr<Cell>> below = std::move(m_children);
+        while (!below.empty()) {
+            std::unique_ptr<Cell> c = std::move(below.back());
+            below.pop_back();
+            for (auto& child : c->m_children)
+                below.push_back(std::move(child));
+            c->m_children.clear();
+        }
+    }
 
     struct ById {
         bool operator()(Cell const* l, Cell const* r) const { return l->id < r->id; }
@@ -133,14 +147,21 @@ public:
         }
     }
 
-    void insert(Segment* s, int& nextId) {
-        if (!intersects(*s)) return;
-        if (splitIfLarge(nextId)) {
-            m_segments.push_back(s);
-            return;
+    /// Lists s in every leaf it meets below this cell, splitting the large ones it reaches; the cells
+    /// are visited depth first in child order, on `pending` (left empty) rather than by recursion.
+    void insert(Segment* s, int& nextId, std::vector<Cell*>& pending) {
+        pending.push_back(this);
+        while (!pending.empty()) {
+            Cell* c = pending.back();
+            pending.pop_back();
+            if (!c->intersects(*s)) continue;
+            if (c->splitIfLarge(nextId)) {
+                c->m_segments.push_back(s);
+                continue;
+            }
+            for (std::size_t k = c->m_children.size(); k-- > 0;)
+                pending.push_back(c->m_children[k].get());
         }
-        for (auto& child : m_children)
-            child->insert(s, nextId);
     }
 
     bool splitIfLarge(int& nextId) {
@@ -313,7 +334,7 @@ void BitmapFilter::add(Vector2D const* a, Vector2D const* b) {
     VELK_CHECK_TEXT(m_root->inside(*a), "m_root.inside(a)");
     VELK_CHECK_TEXT(m_root->inside(*b), "m_root.inside(b)");
     m_segments.push_back(std::make_unique<Segment>(Segment{a, b, static_cast<int>(m_segments.size())}));
-    m_root->insert(m_segments.back().get(), m_nextId);
+    m_root->insert(m_segments.back().get(), m_nextId, m_pending);
 }
 
 void BitmapFilter::process(std::set<Segment const*>& visible) {

@@ -546,8 +546,9 @@ private:
     IslandHints islandHints;
     /// Scratch of getBoundaries, one flag per face. A face once decided and found good has no bad-side
     /// entry pointing at it, so from then on only a bad face across a segment of a spreading entry that
-    /// points at it can make it bad; the second flag tells that one does. So a face reached again is
-    /// decided at once, not by walking its cycles anew.
+    /// points at it can make it bad; the second flag tells that the badness flood, which walks every
+    /// bad face's cycles, has crossed such a segment to it. So a face reached again is decided at once,
+    /// not by walking its cycles anew; one that a bad face makes bad later is reached again from there.
     mutable std::vector<bool> facesFoundGood;
     mutable std::vector<bool> facesSpreadInto;
     /// Leaves without segments found to lie in a bounded face. With removeInnerSegments nothing is ever

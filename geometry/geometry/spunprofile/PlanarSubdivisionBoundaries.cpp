@@ -8,8 +8,11 @@
 //
 // Both floods go depth first over the faces across each cycle, on a stack of face walks rather than
 // by recursion, since a chain of faces may be as long as the subdivision is large. A face found good
-// is decided again whenever a flood reaches it; what it learns the first time is kept, so that a face
-// beside many others is not walked once for each of them.
+// is decided again whenever a flood reaches it; what it learns the first time is kept, and what a bad
+// face spreads is noted as its flood crosses each segment, so that a face beside many others is not
+// walked once for each of them, nor a bad face's cycles once more to pass its badness on. A walk
+// chases pointers through the elements, and past a few thousand faces they no longer fit in the
+// processor's caches: each walk over all of them then costs a miss at almost every step.
 
 #include <geometry/spunprofile/PlanarSubdivision.h>
 #include <geometry/spunprofile/detail/CycleWalk.h>
@@ -88,8 +91,8 @@ struct PlanarSubdivision::FaceWalk {
         return true;
     }
 
-    /// The index of the face across the next segment; false when every cycle is done.
-    bool nextFaceAcross(int& g) {
+    /// The index of the face across the next segment, and that segment; false when every cycle is done.
+    bool nextFaceAcross(int& g, R<Segment>& across) {
         for (;;) {
             // The step to the next segment comes only once the face across the last one is dealt with.
             if (walk && stepDue && !walk->advance()) walk.reset();
@@ -103,12 +106,13 @@ struct PlanarSubdivision::FaceWalk {
             R<Face> const otherFace = walk->across();
             VELK_CHECK(otherFace->indexInFaces >= 0);
             stepDue = true;
+            across = walk->s;
             if (isListed(ps->faces, otherFace, g)) return true;
         }
     }
 
     /// Depth first from the cycle (s, v) of face f over the faces across each cycle: a face g that
-    /// `enters(g)` admits has its own cycles walked in turn.
+    /// `enters(g, segment crossed)` admits has its own cycles walked in turn.
     template <class Enters>
     static void floodAcross(PlanarSubdivision const& ps, int f, R<Segment> const& s, R<Vertex> const& v,
                             Enters enters) {
@@ -116,9 +120,10 @@ struct PlanarSubdivision::FaceWalk {
         walks.emplace_back(ps, f, s, v);
         while (!walks.empty()) {
             int g = 0;
-            if (!walks.back().nextFaceAcross(g)) {
+            R<Segment> across;
+            if (!walks.back().nextFaceAcross(g, across)) {
                 walks.pop_back();
-            } else if (enters(g)) {
+            } else if (enters(g, across)) {
                 walks.emplace_back(ps, g);
             }
         }
@@ -151,7 +156,10 @@ void PlanarSubdivision::floodFillBadFacesConsiderFaceBoundary(
     std::vector<std::pair<const void*, bool>> const& badSideBases,
     std::vector<std::pair<const void*, bool>> const& spreadingBases, std::vector<bool>& badFace, int f, R<Segment> s,
     R<Vertex> v) const {
-    FaceWalk::floodAcross(*this, f, s, v, [&](int g) {
+    // Every face the flood walks is bad, so a face across that a spreading entry points at is as good
+    // as bad from here on, whatever it was found before.
+    FaceWalk::floodAcross(*this, f, s, v, [&](int g, R<Segment> const& across) {
+        if (pointsAt(spreadingBases, across, faces[g])) facesSpreadInto[g] = true;
         return !badFace[g] && decideBadFaceByItsCycles(badSideBases, spreadingBases, badFace, g);
     });
 }
@@ -169,20 +177,7 @@ bool PlanarSubdivision::decideBadFaceByItsCycles(std::vector<std::pair<const voi
             decideBadFace(badSideBases, spreadingBases, badFace, f, s, v);
         facesFoundGood[f] = !badFace[f];
     }
-    if (!badFace[f]) return false;
-    // Every face across from here that a spreading entry points at is now as good as bad.
-    FaceWalk across(*this, f);
-    R<Segment> s;
-    R<Vertex> v;
-    while (across.nextCycle(s, v)) {
-        CycleWalk walk(*this, s, v, CycleWalk::follows(faces[f], s, v));
-        do {
-            int g = 0;
-            if (isListed(faces, walk.across(), g) && pointsAt(spreadingBases, walk.s, faces[g]))
-                facesSpreadInto[g] = true;
-        } while (walk.advance());
-    }
-    return true;
+    return badFace[f];
 }
 
 void PlanarSubdivision::decideBadFace(std::vector<std::pair<const void*, bool>> const& badSideBases,
@@ -214,7 +209,8 @@ void PlanarSubdivision::floodFill(std::vector<bool>& visited, int f, std::vector
 void PlanarSubdivision::floodFillConsiderFaceBoundary(std::vector<bool>& visited, int f,
                                                       std::vector<int>& containedFaces, R<Segment> s,
                                                       R<Vertex> v) const {
-    FaceWalk::floodAcross(*this, f, s, v, [&](int g) { return takeIntoRegion(visited, g, containedFaces); });
+    FaceWalk::floodAcross(*this, f, s, v,
+                          [&](int g, R<Segment> const&) { return takeIntoRegion(visited, g, containedFaces); });
 }
 
 namespace {

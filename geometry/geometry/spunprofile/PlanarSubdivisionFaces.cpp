@@ -1151,8 +1151,12 @@ void PlanarSubdivision::checkRedundantVertex(R<Vertex> v, double tolSq) {
     // centre; an arc keeps to a half turn, so the vertex stays.
     if (curve.arc && curve.getSweep() > PI + Math::getEpsilon()) return;
     if (FaceKeeping::wouldRepeat(p, q, curve, s1) || FaceKeeping::wouldPassAVertex(*s1, *s2, v, p, q, curve)) return;
-    BoxSet boxes(s1->boxes);
-    boxes.insert(s2->boxes.begin(), s2->boxes.end());
+    // A leaf that one piece only grazed near v may miss the joined segment, which lies up to the
+    // square root of tolSq beside v; it keeps only the leaves it passes.
+    BoxSet boxes;
+    for (BoxSet const* of : {&s1->boxes, &s2->boxes})
+        for (R<Box> const& box : *of)
+            if (box->containsInputCurve(curve)) boxes.insert(box);
     removeSegment(s1, p);
     removeSegment(s2, q);
     R<Segment> const newS = createSegment(p, q, curve, boxes, {}, false, false);

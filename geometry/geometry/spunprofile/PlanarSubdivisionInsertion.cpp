@@ -14,9 +14,10 @@
 // Every new vertex also cuts the segments that pass within `minDist` of it: an edge that runs through
 // a vertex without ending there crosses the edges of that vertex unseen and leaves faces that are not
 // faces. A cut links the two pieces through the vertex first and only then takes the old edge out,
-// so that each step is an ordinary insertion or removal; where only outlines are kept and the vertex
-// lies on the bounded side, the old edge goes first, since pieces linked inside a bounded face would
-// go again at once.
+// so that each step is an ordinary insertion or removal. The pieces lie up to minDist beside the old
+// edge, so each goes through the vertices on that side that it runs through or whose edges it would
+// cross, never across an edge. Where only outlines are kept and the vertex lies on the bounded side, the old edge goes
+// first, since pieces linked inside a bounded face would go again at once.
 //
 // Unions of components that must be bridged along the axis are queued while a curve is inserted and
 // inserted after it, so insertions never nest; each walk is bounded and fails loudly rather than
@@ -28,10 +29,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -213,10 +214,15 @@ struct PlanarSubdivision::Walk {
     struct CutPiece {
         R<Vertex> from;
         R<Vertex> to;
-        InputCurve const* curve = nullptr;
+        InputCurve curve;
     };
+    using CutPieces = std::vector<CutPiece>;
+    void addRoute(R<Segment> const& t, R<Vertex> const& from, R<Vertex> const& to, bool left, CutPieces& pieces) const;
+    static bool isOnRoute(R<Segment> const& t, InputCurve const& whole, bool left, R<Vertex> const& w);
+    static bool hasEdgeAcross(InputCurve const& piece, R<Vertex> const& w);
+    static double offsetFrom(R<Segment> const& t, Vector2D const& p);
     R<Face> faceBeside(R<Segment> const& t, bool left, bool tGone) const;
-    bool openBoundedSide(R<Segment> const& t, bool left, std::initializer_list<CutPiece> pieces, bool& tGone) const;
+    bool openBoundedSide(R<Segment> const& t, bool left, std::span<CutPiece const> pieces, bool& tGone) const;
     void dropOpenEdge(R<Segment> const& t, bool aPieceIsAnEdge, bool& tGone) const;
     static R<Segment> otherEdgeAtEnds(R<Segment> const& t);
     bool renew(R<Vertex>& end) const;
@@ -903,36 +909,133 @@ void PlanarSubdivision::Walk::cutAt(R<Segment> const& t, R<Vertex> v) {
     bool left = false;
     if (!sideOf(t, v, left)) return;
     R<Vertex> A = t->start, B = t->end;
-    InputCurve const first = pieceOf(t, A->p, v->p), second = pieceOf(t, v->p, B->p);
+    CutPieces pieces;
+    addRoute(t, A, v, left, pieces);
+    std::size_t const firstHalf = pieces.size();
+    addRoute(t, v, B, left, pieces);
     // Arcs of one radius leaving a vertex along one tangent are one edge to the vertex's order.
-    if (t->arc && ((A->p - first.center).getSquareModulus() == t->getRadiusSq() ||
-                   (v->p - second.center).getSquareModulus() == t->getRadiusSq()))
+    if (t->arc && std::any_of(pieces.begin(), pieces.end(), [&](CutPiece const& piece) {
+            return (piece.from->p - piece.curve.center).getSquareModulus() == t->getRadiusSq();
+        }))
         return;
-    // Where v already has an edge to an end of t along the piece, as where t and the edge cut at v
-    // meet at that end, the edge is that piece.
-    R<Segment> t1 = edgeAlong(A, v, first);
     bool tGone = false;
-    dropOpenEdge(t, t1 || edgeAlong(v, B, second), tGone);
+    dropOpenEdge(t,
+                 std::any_of(pieces.begin(), pieces.end(),
+                             [](CutPiece const& piece) { return edgeAlong(piece.from, piece.to, piece.curve); }),
+                 tGone);
     // An end that only t held is no longer part of anything: its piece starts a component anew.
-    if (tGone && (!renew(A) || !renew(B))) return;
-    if (!t1) {
-        if (!openBoundedSide(t, left, {{A, v, &first}, {v, B, &second}}, tGone)) return;
-        t1 = linkCut(A, v, first, faceBeside(t, left, tGone), t);
+    if (tGone) {
+        if (!renew(A) || !renew(B)) return;
+        pieces.front().from = A;
+        pieces.back().to = B;
     }
-    // What the first piece closed may have taken v's other edges as inner ones, and v itself with
-    // them where the piece then only continued the one edge left.
-    if (!t1 || (!tGone && !isLinked(t)) || v->segments.empty()) return;
-    R<Segment> t2 = edgeAlong(v, B, second);
-    if (!t2) {
-        if (!openBoundedSide(t, left, {{v, B, &second}}, tGone)) return;
-        t2 = linkCut(v, B, second, faceBeside(t, left, tGone), t);
+    bool linkedAll = true;
+    R<Segment> firstLinked;
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        // A vertex of the route whose edges went with what an earlier piece closed is passed by.
+        while (pieces[k].to != v && k + 1 < pieces.size() && pieces[k].to->segments.empty()) {
+            R<Vertex> const from = pieces[k].from;
+            ++k;
+            pieces[k] = {from, pieces[k].to, pieceOf(t, from->p, pieces[k].to->p)};
+        }
+        CutPiece const& piece = pieces[k];
+        // What a piece closed may have taken the next one's vertex with its other edges as inner
+        // ones, where the piece then only continued the one edge left.
+        if (k > 0 && ((!tGone && !isLinked(t)) || piece.from->segments.empty())) return;
+        // Where the vertex already has an edge along the piece, as where t and the edge cut at v meet
+        // at an end of t, the edge is that piece.
+        R<Segment> edge = edgeAlong(piece.from, piece.to, piece.curve);
+        if (!edge) {
+            if (!openBoundedSide(t, left, std::span<CutPiece const>(pieces).subspan(k), tGone)) return;
+            edge = linkCut(piece.from, piece.to, piece.curve, faceBeside(t, left, tGone), t);
+        }
+        if (!edge) {
+            if (k < firstHalf) return;
+            linkedAll = false;
+            break;
+        }
+        if (!firstLinked) firstLinked = edge;
+        change(piece.from);
+        change(piece.to);
     }
     change(A);
     change(B);
     change(v);
-    if (tGone || !t2 || !isLinked(t)) return;
-    R<Segment> const notErase = isLinked(t1) ? t1 : t2;
+    if (tGone || !linkedAll || !isLinked(t)) return;
+    R<Segment> notErase = firstLinked;
+    for (std::size_t k = 0; k < pieces.size() && !isLinked(notErase); ++k)
+        if (R<Segment> const edge = edgeAlong(pieces[k].from, pieces[k].to, pieces[k].curve)) notErase = edge;
     if (isLinked(notErase)) ps->removeSegmentAndHandleFaces(t, notErase);
+}
+
+// A piece that passes within minDist of a vertex may cross, the moment it is linked, an edge that
+// leaves the vertex to the piece's far side, and the cut of the piece there would come too late for
+// the faces it closed. So the piece goes through every vertex it passes on v's side of t with such an
+// edge, or that it runs through exactly, in their order along it. A vertex whose edges all stay on its own side is left
+// to the cuts that follow: going through it would close faces of its edges that a cut never meant to close. A vertex on
+// the other side of t is t's own to be cut at.
+void PlanarSubdivision::Walk::addRoute(R<Segment> const& t, R<Vertex> const& from, R<Vertex> const& to, bool left,
+                                       CutPieces& pieces) const {
+    InputCurve const whole = pieceOf(t, from->p, to->p);
+    std::vector<std::pair<double, R<Vertex>>> passed;
+    auto along = [&](Vector2D const& p) {
+        if (!t->arc) return Vector2D::dot(p - from->p, to->p - from->p);
+        double turn = angleOf(p - whole.center) - angleOf(from->p - whole.center);
+        return turn < 0 ? turn + TWO_PI : turn;
+    };
+    for (R<Box> const& box : leavesAlong(ps->root, whole)) {
+        for (R<Segment> const& s : box->segments) {
+            for (R<Vertex> const& w : {s->start, s->end}) {
+                if (!isOnRoute(t, whole, left, w) ||
+                    std::any_of(passed.begin(), passed.end(), [&](auto const& e) { return e.second == w; }))
+                    continue;
+                passed.emplace_back(along(w->p), w);
+            }
+        }
+    }
+    std::stable_sort(passed.begin(), passed.end(), [](auto const& a, auto const& b) { return a.first < b.first; });
+    R<Vertex> at = from;
+    for (auto const& [where, w] : passed) {
+        pieces.push_back({at, w, pieceOf(t, at->p, w->p)});
+        at = w;
+    }
+    pieces.push_back({at, to, pieceOf(t, at->p, to->p)});
+}
+
+/// Whether the piece `whole` of t goes through w: w lies within minDist of it but not of its ends, on
+/// v's side of t, and on the piece or with an edge across it.
+bool PlanarSubdivision::Walk::isOnRoute(R<Segment> const& t, InputCurve const& whole, bool left, R<Vertex> const& w) {
+    if (w == t->start || w == t->end || w->segments.empty()) return false;
+    if ((whole.a - w->p).getSquareModulus() <= minDistSq || (whole.b - w->p).getSquareModulus() <= minDistSq ||
+        !whole.containsPoint(w->p))
+        return false;
+    double const side = offsetFrom(t, w->p);
+    if ((left && side < 0) || (!left && side > 0)) return false;
+    return hasEdgeAcross(whole, w);
+}
+
+/// Whether w lies on the piece exactly, or an edge of w, taken as its chord, crosses the piece from
+/// w's side of it to the other.
+bool PlanarSubdivision::Walk::hasEdgeAcross(InputCurve const& piece, R<Vertex> const& w) {
+    auto sideOf = [&](Vector2D const& p) {
+        return piece.arc ? (piece.a - piece.center).getSquareModulus() - (p - piece.center).getSquareModulus()
+                         : Vector2D::cross(piece.b - piece.a, p - piece.a);
+    };
+    double const own = sideOf(w->p);
+    if (own == 0) return true;
+    for (R<Segment> const& e : w->segments) {
+        Vector2D const& u = e->start == w ? e->end->p : e->start->p;
+        if (u == piece.a || u == piece.b || !(own * sideOf(u) < 0)) continue;
+        if (Vector2D::cross(u - w->p, piece.a - w->p) * Vector2D::cross(u - w->p, piece.b - w->p) < 0) return true;
+    }
+    return false;
+}
+
+/// How far p lies to the left of t, in a measure of its own sign: a cross product for a straight t, the
+/// difference of squared radii for an arc.
+double PlanarSubdivision::Walk::offsetFrom(R<Segment> const& t, Vector2D const& p) {
+    return t->arc ? t->getRadiusSq() - (p - t->center).getSquareModulus()
+                  : Vector2D::cross(t->end->p - t->start->p, p - t->start->p);
 }
 
 // The face on v's side of t as it stands: linking the first piece may have split it, or merged it
@@ -947,12 +1050,12 @@ PlanarSubdivision::R<PlanarSubdivision::Face> PlanarSubdivision::Walk::faceBesid
 // again at once as an inner segment, and take with it what it was to join. So where v's side of t is
 // bounded, t goes first, its face opening into the unbounded one beyond t, and the pieces close the
 // outline again from there. That is refused where the pieces could not all be linked afterwards.
-bool PlanarSubdivision::Walk::openBoundedSide(R<Segment> const& t, bool left, std::initializer_list<CutPiece> pieces,
+bool PlanarSubdivision::Walk::openBoundedSide(R<Segment> const& t, bool left, std::span<CutPiece const> pieces,
                                               bool& tGone) const {
     if (tGone || !ps->removeInnerSegments || faceBeside(t, left, false) == ps->outerFace) return true;
     if ((left ? t->rightFace : t->leftFace) != ps->outerFace) return false;
     for (CutPiece const& piece : pieces)
-        if (!edgeAlong(piece.from, piece.to, *piece.curve) && wouldBeRefused(piece.from, piece.to, *piece.curve))
+        if (!edgeAlong(piece.from, piece.to, piece.curve) && wouldBeRefused(piece.from, piece.to, piece.curve))
             return false;
     // t lies on a cycle, having another face on each side, so its ends keep its component together.
     R<Segment> const notErase = otherEdgeAtEnds(t);
@@ -1021,10 +1124,7 @@ PlanarSubdivision::R<PlanarSubdivision::Segment> PlanarSubdivision::Walk::edgeAl
 
 /// Which side of t v lies on; where it lies on t exactly, the side its edges leave to.
 bool PlanarSubdivision::Walk::sideOf(R<Segment> const& t, R<Vertex> const& v, bool& left) const {
-    auto offset = [&](Vector2D const& p) {
-        return t->arc ? t->getRadiusSq() - (p - t->center).getSquareModulus()
-                      : Vector2D::cross(t->end->p - t->start->p, p - t->start->p);
-    };
+    auto offset = [&](Vector2D const& p) { return offsetFrom(t, p); };
     double side = offset(v->p);
     if (side == 0) {
         for (R<Segment> const& s : v->segments) {

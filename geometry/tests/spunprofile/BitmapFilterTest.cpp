@@ -3,6 +3,8 @@
 #include <geometry/spunprofile/detail/BitmapFilter.h>
 #include <support/Checks.h>
 
+#include "SmallStack.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -14,8 +16,9 @@ struct Record {
     Vector2D a, b;
 };
 
-std::vector<bool> visibleOf(std::vector<Record> const& records) {
-    double xMin = 1e300, xMax = -1e300, yMin = 1e300, yMax = -1e300;
+/// What the filter keeps of `records` in a box of at least `reach` on every side of the origin.
+std::vector<bool> visibleOf(std::vector<Record> const& records, double reach = 0) {
+    double xMin = -reach, xMax = reach, yMin = -reach, yMax = reach;
     for (Record const& r : records) {
         for (Vector2D const& p : {r.a, r.b}) {
             xMin = std::min(xMin, p.getX()), xMax = std::max(xMax, p.getX());
@@ -48,6 +51,28 @@ TEST(BitmapFilter, KeepsWhatIsSeenFromOutside) {
          }) {
         EXPECT_EQ(visibleOf(c.records), c.visible) << c.why;
     }
+}
+
+TEST(BitmapFilter, NeedsNoDeepStack) {
+    // The cell tree is as deep as the box is wide in cells, in powers of two, and a cell cut beside
+    // segment ends gains a level for each end in a row: a box 1e300 wide gives a thousand levels of
+    // size splits, 3000 pieces of one line across a cell 3000 levels of cuts. Each filter is built,
+    // processed and destroyed on a stack of 32 KiB (more where the address sanitizer widens every
+    // frame), which recursions that deep overflow.
+#if defined(__SANITIZE_ADDRESS__)
+    std::size_t const stack = std::size_t(256) << 10;
+#else
+    std::size_t const stack = std::size_t(32) << 10;
+#endif
+    std::vector<Record> const square{
+        {{0, 0}, {1, 0}}, {{1, 0}, {1, 1}}, {{1, 1}, {0, 1}}, {{0, 1}, {0, 0}}, {{0.5, 0.5}, {0.51, 0.51}}};
+    std::vector<Record> pieces;
+    for (int k = 0; k < 3000; ++k)
+        pieces.push_back({{0.03 + 5e-5 * k, 0.05}, {0.03 + 5e-5 * (k + 1), 0.05}});
+    test::runOnSmallStack(stack, [&] {
+        EXPECT_EQ(visibleOf(square, 1e300), (std::vector<bool>{true, true, true, true, false})) << "a box 1e300 wide";
+        EXPECT_EQ(visibleOf(pieces), std::vector<bool>(pieces.size(), true)) << "3000 pieces of a line in a row";
+    });
 }
 
 TEST(BitmapFilter, NothingAddedNothingVisible) {

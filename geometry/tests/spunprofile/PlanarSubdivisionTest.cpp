@@ -8,17 +8,13 @@
 
 #include "OutlineJudge.h"
 #include "PlanarSubdivisionInspector.h"
+#include "SmallStack.h"
 
 #include <gtest/gtest.h>
-
-#if defined(__linux__)
-#include <pthread.h>
-#endif
 
 #include <algorithm>
 #include <cmath>
 #include <deque>
-#include <functional>
 #include <limits>
 #include <memory>
 #include <random>
@@ -361,6 +357,54 @@ TEST(PlanarSubdivision, EdgesWithinMinDistOfOneAnotherKeepOneClosedOutline) {
                    line(0.31722633291656965, 5.156851744514966, 0.3282746188788588, 5.120557758932103),
                    line(0.3172452897268596, 5.156892914199631, 0.3283090683527634, 5.120537801487095)},
                   7.231578921841985e-05},
+             // A cut's piece passed two vertices that a short edge joins, one on either side of it,
+             // and crossed that edge the moment it was linked, before it was cut at them: the faces it
+             // closed were not faces. The sliver between two long chains of noisy copies of one face.
+             Case{"a sliver whose tip a bundle of short copies crosses",
+                  {line(126.21037229281873, 47.548953818596104, 126.21037229281873, 47.550309847944369),
+                   line(126.21037229281873, 47.555312644272725, 126.21037229281873, 47.558062405487661),
+                   line(126.2088096129751, 18.365140983240469, 126.2094858789242, 31.529833527707037),
+                   line(126.2094858789242, 31.529833527707037, 126.21037229281873, 47.572441555863783),
+                   line(126.2094858789242, 32.754109724806312, 126.21037229281873, 47.572441555863783),
+                   line(126.2088096129751, 18.357235415395117, 126.2094858789242, 32.754109724806312),
+                   line(126.21037229281873, 47.548537601059301, 126.21037229281873, 47.549720821201376),
+                   line(126.21037229281873, 47.554249913097976, 126.21037229281873, 47.557069222556009)},
+                  9.565758681215876e-4,
+                  150},
+             Case{"a sliver closed by a crossing of two nearly parallel copies",
+                  {line(126.20935068677373, 42.653073563460126, 126.21037229281873, 47.572441555863783),
+                   line(126.21037229281873, 47.565239536585494, 126.21037229281873, 47.568693063162478),
+                   line(126.21037229281873, 47.546972955929519, 126.21037229281873, 47.572441555863783),
+                   line(126.20935068677373, 42.806046849505648, 126.21037229281873, 47.547890983647314),
+                   line(126.2088096129751, 19.970609885896859, 126.21037229281873, 47.572441555863783),
+                   line(126.20914443659971, 23.436990270775876, 126.21037229281873, 47.572441555863783),
+                   line(126.2088096129751, 18.365140983240469, 126.20914443659971, 23.436990270775876),
+                   line(126.21037229281873, 47.561849821774047, 126.21037229281873, 47.566672394981566),
+                   line(126.21037229281873, 47.557596355009821, 126.21037229281873, 47.561849821774047),
+                   line(126.21037229281873, 47.55408669934409, 126.21037229281873, 47.557596355009821),
+                   line(126.21037229281873, 47.551258098066214, 126.21037229281873, 47.55408669934409),
+                   line(126.21037229281873, 47.549154461931494, 126.21037229281873, 47.551258098066214),
+                   line(126.2088096129751, 18.358838989650302, 126.20967424092652, 36.154676218279199)},
+                  1.7379737519507498e-3,
+                  150},
+             // A cut's piece ran exactly through the end of a short edge; the rectangle of short
+             // copies and the sliver between two long ones lost their outline.
+             Case{"a rectangle of short copies beside a sliver of long ones",
+                  {line(46.22706271595132, 19.133593852305367, 68.829922213021632, 19.133593852305367),
+                   line(68.829922213021632, 19.027892749832844, 68.832928194466945, 97.24454295106851),
+                   line(68.829922213021632, 19.005785141586664, 68.830562960623723, 35.887032334195766),
+                   line(68.830562960623723, 35.887032334195766, 68.832928194466945, 97.198510862327311),
+                   line(68.829922213021632, 19.036489623923302, 68.829922213021632, 19.064691736466397),
+                   line(68.829922213021632, 19.054413029091961, 68.829922213021632, 19.081365509685764),
+                   line(54.855729204522959, 19.054413029091961, 68.829922213021632, 19.054413029091961),
+                   line(68.829922213021632, 19.095198870642776, 68.829922213021632, 19.108131707231223),
+                   line(46.22706271595132, 19.10414322717595, 46.22706271595132, 19.125687728225444),
+                   line(46.22706271595132, 19.125687728225444, 68.829922213021632, 19.125687728225444),
+                   line(46.22706271595132, 19.10414322717595, 56.319527128298802, 19.10414322717595),
+                   line(68.829922213021632, 19.10414322717595, 68.829922213021632, 19.125687728225444),
+                   line(56.319527128298802, 19.10414322717595, 68.829922213021632, 19.10414322717595)},
+                  0.48720422538466557,
+                  150},
          }) {
         PlanarSubdivision ps = makeSubdivision(c.curves, true, c.half);
         auto const profiles = ps.getProfiles();
@@ -918,27 +962,6 @@ TEST(PlanarSubdivision, IgnoresCurvesOutsideItsRegionOrNotFinite) {
     EXPECT_TRUE(ps.getProfiles().empty());
 }
 
-/// Runs `body` on a thread with a stack of `bytes` where the system lets a test choose it (Linux), else
-/// on the calling thread.
-void runOnSmallStack(std::size_t bytes, std::function<void()> const& body) {
-#if defined(__linux__)
-    pthread_attr_t attributes;
-    ASSERT_EQ(pthread_attr_init(&attributes), 0);
-    ASSERT_EQ(pthread_attr_setstacksize(&attributes, bytes), 0);
-    pthread_t thread;
-    auto const run = [](void* argument) -> void* {
-        (*static_cast<std::function<void()> const*>(argument))();
-        return nullptr;
-    };
-    ASSERT_EQ(pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&body)), 0);
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attributes);
-#else
-    (void)bytes;
-    body();
-#endif
-}
-
 TEST(PlanarSubdivision, LongOutlinesNeedNoDeepStack) {
     // A saw-tooth of 20000 teeth closed below: one outline of 40003 edges, built and walked on a stack
     // of 1 MiB, which a recursion as deep as the outline would overflow.
@@ -1078,6 +1101,43 @@ TEST(PlanarSubdivision, BadnessSpreadsFaceByFaceOnlyWhereItsEntriesPoint) {
         ASSERT_EQ(chains.size(), c.areas.size()) << c.why;
         for (std::size_t k = 0; k < chains.size(); ++k)
             EXPECT_NEAR(chainArea(chains[k]), c.areas[k], 1e-12) << c.why;
+    }
+}
+
+TEST(PlanarSubdivision, BadnessSpreadsAlongARowWhicheverWayItRuns) {
+    // A strip of twelve unit cells between y = 0 and y = 1, the walls x = 0 to 12 drawn upward, each
+    // with a tag of its own. Badness starts in the cell beside an end wall and spreads across the
+    // walls whose entries point away from it, cell by cell, into faces decided good before it reaches
+    // them, whichever way the faces were made.
+    int const tags[13] = {};
+    int const edge = 0;
+    void const* E = &edge;
+    auto wall = [&](int x) -> void const* { return &tags[x]; };
+    struct Case {
+        char const* why;
+        int badEnd;
+        int from, to;
+        double area;
+    };
+    for (Case const& c : {Case{"from the right end across every wall", 12, 1, 12, 12},
+                          Case{"from the left end across every wall", 0, 1, 12, 12},
+                          Case{"from the right end across walls 11 to 5: cells from x = 4", 12, 5, 12, 8},
+                          Case{"from the left end across walls 1 to 8: cells up to x = 9", 0, 1, 9, 9}}) {
+        PlanarSubdivision ps(Region({-10, -10}, {20, 20}), 0.001, false);
+        ps.addSegment({0, 0}, {12, 0}, {E, 0}, true);
+        ps.addSegment({12, 1}, {0, 1}, {E, 0}, true);
+        for (int x = 0; x <= 12; ++x)
+            ps.addSegment({static_cast<double>(x), 0}, {static_cast<double>(x), 1}, {wall(x), 0}, true);
+        // An upward wall has its right side toward +x: (tag, false) points west, (tag, true) east.
+        bool const westward = c.badEnd == 12;
+        SideBases const bad{{wall(c.badEnd), !westward}};
+        SideBases spreading;
+        for (int x = c.from; x < c.to; ++x)
+            spreading.emplace_back(wall(x), !westward);
+        auto const chains = ps.getBoundaries(bad, spreading);
+        ASSERT_EQ(chains.size(), 1u) << c.why;
+        EXPECT_EQ(chains[0].size(), static_cast<std::size_t>(2 * c.area + 2)) << c.why;
+        EXPECT_NEAR(std::fabs(chainArea(chains[0])), c.area, 1e-12) << c.why;
     }
 }
 

@@ -390,12 +390,16 @@ TEST(SpunProfile, NarrowRecessSurvivesALargeBatch) {
 TEST(SpunProfile, CoordinateNoiseLeavesACleanOutline) {
     // Each facet's corners carry their own noise of about minDist, as from a careless exporter.
     std::vector<Point> const outline = {{0, 0}, {0, 10}, {30, 10}, {30, 0}};
-    std::vector<Facet> facets = revolve(outline, 36);
-    std::mt19937 rng(3);
-    std::uniform_real_distribution<float> noise(-2e-6f, 2e-6f);
-    for (Facet& f : facets)
-        for (FacetVertex* v : {&f.a, &f.b, &f.c})
-            v->vertex = {v->vertex.x + noise(rng), v->vertex.y + noise(rng), v->vertex.z + noise(rng)};
+    auto noisy = [&](unsigned seed) {
+        std::vector<Facet> facets = revolve(outline, 36);
+        std::mt19937 rng(seed);
+        std::uniform_real_distribution<float> noise(-2e-6f, 2e-6f);
+        for (Facet& f : facets)
+            for (FacetVertex* v : {&f.a, &f.b, &f.c})
+                v->vertex = {v->vertex.x + noise(rng), v->vertex.y + noise(rng), v->vertex.z + noise(rng)};
+        return facets;
+    };
+    std::vector<Facet> const facets = noisy(3);
     for (double tolerance : {0.01, 0.001, 0.0001, 0.00001}) {
         Settings run;
         run.tolerance = tolerance;
@@ -407,6 +411,17 @@ TEST(SpunProfile, CoordinateNoiseLeavesACleanOutline) {
         if (tolerance / 10 > 4e-6) {
             EXPECT_EQ(profiles.front()->entities.size(), 4u) << tolerance;
         }
+    }
+    // Seeds whose noise once broke the outline at the finest tolerance, or made checks fire on it:
+    // near the rims cut pieces of the noisy copies crossed edges between vertices they passed, ran
+    // through a vertex, or went through one whose edges they did not cross and closed faces of them;
+    // a joined redundant vertex listed its segment in leaves that it missed.
+    for (unsigned seed : {54u, 181u, 204u, 229u, 317u, 361u, 393u, 435u, 729u, 771u, 804u, 832u, 931u, 936u, 993u}) {
+        SCOPED_TRACE(seed);
+        Settings run;
+        run.tolerance = 0.00001;
+        run.complete = true;
+        expectOutline(spin(noisy(seed), run), outline, run, "noisy pin, another seed");
     }
 }
 

@@ -58,6 +58,8 @@ private:
     std::vector<std::unique_ptr<Segment>> m_segments;
     std::unique_ptr<Cell> m_root;
     int m_nextId = 0;
+    /// The cells still to visit while a segment is inserted, kept between insertions.
+    std::vector<Cell*> m_pending;
 };
 
 template <class Record>
