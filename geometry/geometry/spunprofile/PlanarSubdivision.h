@@ -567,6 +567,26 @@ private:
         R<Segment> lastNear;
     };
     mutable EnclosedLeaves enclosedLeaves;
+    /// Segments unlinked so far; with the segments made, it changes whenever the arrangement does.
+    std::size_t removedSegments = 0;
+    /// Where the last curve that met nothing, and so lay in one bounded face, started and ended, and
+    /// which face that was while the arrangement stood as `changes` says: a curve that starts at either
+    /// end before anything changes starts in that face, which a probe would only find again. Polylines
+    /// come so, chord by chord, where they lie wholly inside what the outline encloses.
+    struct LastDropped {
+        LastDropped() = default;
+        LastDropped(LastDropped const&) {}
+        LastDropped& operator=(LastDropped const&) {
+            face = R<Face>();
+            return *this;
+        }
+        Vector2D start;
+        Vector2D end;
+        R<Face> face;
+        std::size_t changes = 0;
+    };
+    mutable LastDropped lastDropped;
+    std::size_t getChanges() const noexcept { return ownedSegments.size() + removedSegments; }
 };
 
 }  // namespace Velk

@@ -966,6 +966,7 @@ void PlanarSubdivision::removeComponent(R<Vertex> v) {
 }
 
 void PlanarSubdivision::removeSegment(R<Segment> s, R<Vertex> newRep) {
+    ++removedSegments;
     if (s->arc) arcs.erase(s);
     for (R<Box> const& box : s->boxes)
         box->segments.erase(s);

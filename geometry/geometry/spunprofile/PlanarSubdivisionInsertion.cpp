@@ -226,6 +226,9 @@ struct PlanarSubdivision::Walk {
     static double offsetFrom(R<Segment> const& t, Vector2D const& p);
     R<Face> faceBeside(R<Segment> const& t, bool left, bool tGone) const;
     bool openBoundedSide(R<Segment> const& t, bool left, std::span<CutPiece const> pieces, bool& tGone) const;
+    void dropOpenEdge(R<Segment> const& t, bool aPieceIsAnEdge, bool& tGone) const;
+    static R<Segment> otherEdgeAtEnds(R<Segment> const& t);
+    bool renew(R<Vertex>& end) const;
     static bool wouldBeRefused(R<Vertex> const& from, R<Vertex> const& to, InputCurve const& curve);
     bool sideOf(R<Segment> const& t, R<Vertex> const& v, bool& left) const;
     static R<Segment> edgeAlong(R<Vertex> const& from, R<Vertex> const& to, InputCurve const& curve);
@@ -532,7 +535,17 @@ PlanarSubdivision::Walk::Next PlanarSubdivision::Walk::startComponent() {
         // In a bounded face, as the ray would tell: with outlines only, nothing goes in there.
         return Next::advance;
     } else {
-        face = faceAroundNewComponent();
+        LastDropped& last = ps->lastDropped;
+        bool const known = ps->removeInnerSegments && last.face && (last.start == ic.getA() || last.end == ic.getA()) &&
+                           last.changes == ps->getChanges();
+        face = known ? last.face : faceAroundNewComponent();
+        // With outlines only, a bounded face drops the whole curve, as it meets nothing on the way.
+        if (ps->removeInnerSegments && face && face != ps->outerFace) {
+            last.start = ic.getA();
+            last.end = ic.getB();
+            last.face = face;
+            last.changes = ps->getChanges();
+        }
     }
     if (!faceAllowed()) {
         if (intersectingSeg && isDroppedInside()) keepRootOf(ic.getA(), intersectingSeg->start);
@@ -564,6 +577,17 @@ PlanarSubdivision::R<PlanarSubdivision::Face> PlanarSubdivision::Walk::faceAroun
     Vector2D at;
     if (!findNearest(*ps, a, nearest, at)) return ps->outerFace;
     double const distance = (at - a).getModulus();
+    // Nothing crosses the way from a to the nearest point of the nearest segment, or it would be
+    // nearer: where that point lies inside the segment, clear of its ends, the probe would meet it
+    // there first and find the face on a's side of it.
+    double const clear = NEAREST_LEAST * minDist;
+    if (distance > clear && (at - nearest->start->p).getModulus() > clear &&
+        (at - nearest->end->p).getModulus() > clear) {
+        bool const onLeft = nearest->arc
+                                ? (a - nearest->center).getSquareModulus() < nearest->getRadiusSq()
+                                : Vector2D::cross(nearest->end->p - nearest->start->p, a - nearest->start->p) > 0;
+        return onLeft ? nearest->leftFace : nearest->rightFace;
+    }
     Vector2D const beyond = at + (at - a) * 0.5;
     if (distance > NEAREST_LEAST * minDist && ps->root->containsPoint(beyond)) {
         bool met = false;
@@ -943,7 +967,7 @@ bool PlanarSubdivision::Walk::cutSegmentsNearOne(R<Vertex> const& v) {
 void PlanarSubdivision::Walk::cutAt(R<Segment> const& t, R<Vertex> v) {
     bool left = false;
     if (!sideOf(t, v, left)) return;
-    R<Vertex> const A = t->start, B = t->end;
+    R<Vertex> A = t->start, B = t->end;
     CutPieces pieces;
     addRoute(t, A, v, left, pieces);
     std::size_t const firstHalf = pieces.size();
@@ -954,6 +978,16 @@ void PlanarSubdivision::Walk::cutAt(R<Segment> const& t, R<Vertex> v) {
         }))
         return;
     bool tGone = false;
+    dropOpenEdge(t,
+                 std::any_of(pieces.begin(), pieces.end(),
+                             [](CutPiece const& piece) { return edgeAlong(piece.from, piece.to, piece.curve); }),
+                 tGone);
+    // An end that only t held is no longer part of anything: its piece starts a component anew.
+    if (tGone) {
+        if (!renew(A) || !renew(B)) return;
+        pieces.front().from = A;
+        pieces.back().to = B;
+    }
     bool linkedAll = true;
     R<Segment> firstLinked;
     for (std::size_t k = 0; k < pieces.size(); ++k) {
@@ -1083,14 +1117,45 @@ bool PlanarSubdivision::Walk::openBoundedSide(R<Segment> const& t, bool left, st
         if (!edgeAlong(piece.from, piece.to, piece.curve) && wouldBeRefused(piece.from, piece.to, piece.curve))
             return false;
     // t lies on a cycle, having another face on each side, so its ends keep its component together.
-    R<Segment> notErase;
-    for (R<Vertex> const& end : {t->start, t->end})
-        for (R<Segment> const& s : end->segments)
-            if (!notErase && s != t) notErase = s;
+    R<Segment> const notErase = otherEdgeAtEnds(t);
     if (!notErase) return false;
     ps->removeSegmentAndHandleFaces(t, notErase);
     tGone = true;
     return true;
+}
+
+// Outlines only: where a piece of t is an edge already, linking the other closes a thin face between
+// t and the two pieces, which lasts only until t goes. Bounded while it lasts, it would take that edge
+// for an inner one wherever the edge bounds a face beyond, and open that face. So a t with the
+// unbounded face on both sides goes first where one of its ends holds nothing else: nothing then
+// closes but what the pieces close themselves.
+void PlanarSubdivision::Walk::dropOpenEdge(R<Segment> const& t, bool aPieceIsAnEdge, bool& tGone) const {
+    if (tGone || !aPieceIsAnEdge || !ps->removeInnerSegments || t->leftFace != ps->outerFace ||
+        t->rightFace != ps->outerFace)
+        return;
+    // Only where t ends free: an edge between two others would split its component in going.
+    if (t->start->segments.size() > 1 && t->end->segments.size() > 1) return;
+    R<Segment> const notErase = otherEdgeAtEnds(t);
+    if (!notErase) return;
+    ps->removeSegmentAndHandleFaces(t, notErase);
+    tGone = true;
+}
+
+/// Where `end` holds no edge, a new vertex at its place, as a piece to it makes a new end; false when
+/// there can be none.
+bool PlanarSubdivision::Walk::renew(R<Vertex>& end) const {
+    if (!end->segments.empty()) return true;
+    dropIfIsolated(end);
+    end = ps->makeNewComponent(end->p);
+    return end.isValid();
+}
+
+/// An edge other than t at one of t's ends, the first found.
+PlanarSubdivision::R<PlanarSubdivision::Segment> PlanarSubdivision::Walk::otherEdgeAtEnds(R<Segment> const& t) {
+    for (R<Vertex> const& end : {t->start, t->end})
+        for (R<Segment> const& s : end->segments)
+            if (s != t) return s;
+    return {};
 }
 
 /// Whether createSegment would refuse the edge along `curve` from `from` to `to`: `from` already has

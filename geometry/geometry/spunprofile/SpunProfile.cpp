@@ -203,6 +203,81 @@ private:
     Table older;
 };
 
+/// The edges of a batch's triangles, by their corners. An edge that two triangles share, with the
+/// images of their third corners on either side of its own image, lies inside the image of the two
+/// together: only a third triangle could make it bound the outline. Such edges are inserted after the
+/// others, by which time the outline mostly encloses them already and they add nothing; inserted
+/// first, each would close a face only for the next triangle to take it apart again.
+class EdgeTable {
+public:
+    /// The number of the edge from p to q of a triangle whose third corner's image lies on the left of
+    /// the edge's image (`side` > 0), on its right (< 0), or on its line (0).
+    int note(Vector3D const& p, Vector3D const& q, int side) {
+        bool const swap =
+            q.getX() < p.getX() ||
+            (q.getX() == p.getX() && (q.getY() < p.getY() || (q.getY() == p.getY() && q.getZ() < p.getZ())));
+        Vector3D const& u = swap ? q : p;
+        Vector3D const& v = swap ? p : q;
+        Key const key{{u.getX(), u.getY(), u.getZ(), v.getX(), v.getY(), v.getZ()}};
+        if (swap) side = -side;
+        if (2 * (entries.size() + 1) > slots.size()) grow();
+        std::size_t const mask = slots.size() - 1;
+        std::size_t i = hashOf(key) & mask;
+        for (; slots[i] != 0; i = (i + 1) & mask) {
+            Entry& e = entries[slots[i] - 1];
+            if (!(e.key == key)) continue;
+            // Only an edge of exactly two triangles, one on each side, lies inside.
+            e.inside = ++e.triangles == 2 && side != 0 && e.side == -side;
+            return static_cast<int>(slots[i] - 1);
+        }
+        entries.push_back({key, side, 1, false});
+        slots[i] = entries.size();
+        return static_cast<int>(entries.size() - 1);
+    }
+    bool isInside(int edge) const noexcept {
+        return edge >= 0 && static_cast<std::size_t>(edge) < entries.size() && entries[edge].inside;
+    }
+    void clear() noexcept {
+        std::fill(slots.begin(), slots.end(), 0);
+        entries.clear();
+    }
+
+private:
+    struct Key {
+        double v[6];
+        bool operator==(Key const& o) const noexcept { return std::equal(v, v + 6, o.v); }
+    };
+    struct Entry {
+        Key key;
+        int side;
+        int triangles;
+        bool inside;
+    };
+    static std::size_t hashOf(Key const& key) noexcept {
+        std::uint64_t h = 0x9E3779B97F4A7C15ull;
+        for (double d : key.v) {
+            std::uint64_t bits = 0;
+            if (d != 0) std::memcpy(&bits, &d, sizeof bits);  // 0 and -0 are one value
+            h = (h ^ bits) * 0x100000001B3ull;
+            h ^= h >> 29;
+        }
+        return static_cast<std::size_t>(h);
+    }
+    void grow() {
+        slots.assign(slots.empty() ? 1024 : 2 * slots.size(), 0);
+        std::size_t const mask = slots.size() - 1;
+        for (std::size_t k = 0; k < entries.size(); ++k) {
+            std::size_t i = hashOf(entries[k].key) & mask;
+            while (slots[i] != 0)
+                i = (i + 1) & mask;
+            slots[i] = k + 1;
+        }
+    }
+    /// Entry numbers plus one; 0 is free.
+    std::vector<std::size_t> slots;
+    std::vector<Entry> entries;
+};
+
 /// Where the edge from p to q comes nearest the axis through `origin` along the unit `axis`, when that
 /// lies between its ends and no further from the axis than `reach`; `pRadius` and `qRadius` are the
 /// ends' own distances from it.
@@ -281,6 +356,9 @@ struct SpunProfile::Snaps {
     detail::CoordinateSnap x;
     detail::CoordinateSnap y;
     PieceSet inserted;
+    EdgeTable edges;
+    /// The batch edge that the pieces being made belong to, or -1.
+    int edge = -1;
     /// How near the axis a point goes onto it: as far as the snap of radii to 0 reaches.
     double onAxis;
     std::vector<ImagePoint> accepted;
@@ -358,6 +436,7 @@ void SpunProfile::setBoundingBox(BoundingBox3D const& box) {
 void SpunProfile::refuse() {
     m_snaps->refused = true;
     m_segmentsToAdd.clear();
+    m_snaps->edges.clear();
 }
 
 bool SpunProfile::onFacets(Facet const* facets, std::uint64_t count) {
@@ -397,14 +476,18 @@ void SpunProfile::addTriangle(Vector3D const& p0, Vector3D const& p1, Vector3D c
         return;
     }
     TrianglePlane const t = makePlane(p0, p1, p2, n, m_origin, m_axis);
+    Vector2D const images[3] = {getProjectedPoint(p0), getProjectedPoint(p1), getProjectedPoint(p2)};
     if (!t.axisAlongPlane) {
         // The axis stands across the plane: the image holds the rays from the piercing point.
         VELK_CHECK_TEXT(t.pierced, "intersectionExists");
         if (t.piercedInside)
             for (Vector3D const& c : corners)
                 linearizeAndRotateSegment(t.piercing, c);
-        for (int k = 0; k < 3; ++k)
+        for (int k = 0; k < 3; ++k) {
+            noteEdge(corners, images, k);
             linearizeAndRotateSegment(corners[k], corners[(k + 1) % 3]);
+        }
+        m_snaps->edge = -1;
         return;
     }
     // Cut each edge where the projected axis L crosses it.
@@ -421,6 +504,7 @@ void SpunProfile::addTriangle(Vector3D const& p0, Vector3D const& p1, Vector3D c
         // A third cut can only be the second again, where L passes through a corner.
         VELK_CHECK_TEXT(!counts || numberOfCuts < 2 || (cuts[1] - x).getSquareModulus() < 1e-8,
                         "!i2Set || (ri2 - re).getSquareModulus() < 1e-8");
+        noteEdge(corners, images, k);
         if (!counts || numberOfCuts == 2) {
             linearizeAndRotateSegment(corners[k], corners[j]);
             continue;
@@ -430,6 +514,7 @@ void SpunProfile::addTriangle(Vector3D const& p0, Vector3D const& p1, Vector3D c
         linearizeAndRotateSegment(C, corners[j]);
         cuts[numberOfCuts++] = x;
     }
+    m_snaps->edge = -1;
     if (numberOfCuts < 2) return;
     Vector3D const I1 = t.toSpace(cuts[0]), I2 = t.toSpace(cuts[1]);
     if (t.piercedInside) {
@@ -438,6 +523,12 @@ void SpunProfile::addTriangle(Vector3D const& p0, Vector3D const& p1, Vector3D c
     } else {
         linearizeAndRotateSegment(I1, I2);
     }
+}
+
+void SpunProfile::noteEdge(Vector3D const (&corners)[3], Vector2D const (&images)[3], int k) {
+    Vector2D const& rp = images[k];
+    double const turn = Vector2D::cross(images[(k + 1) % 3] - rp, images[(k + 2) % 3] - rp);
+    m_snaps->edge = m_snaps->edges.note(corners[k], corners[(k + 1) % 3], turn > 0 ? 1 : turn < 0 ? -1 : 0);
 }
 
 bool SpunProfile::holdsTriangle(Vector3D const& p0, Vector3D const& p1, Vector3D const& p2) {
@@ -548,22 +639,30 @@ void SpunProfile::addRawSegment(Vector2D const& a0, Vector2D const& b0) {
     Vector2D const a(m_snaps->x.snap(a0.getX()), m_snaps->y.snap(a0.getY()));
     Vector2D const b(m_snaps->x.snap(b0.getX()), m_snaps->y.snap(b0.getY()));
     if (a == b) return;
-    m_segmentsToAdd.push_back(leftOf(a, b) ? Piece{a, b} : Piece{b, a});
+    m_segmentsToAdd.push_back(leftOf(a, b) ? Piece{a, b, m_snaps->edge} : Piece{b, a, m_snaps->edge});
 }
 
 void SpunProfile::addSegmentsToAdd() {
     std::vector<Piece>& queue = m_segmentsToAdd;
     if (queue.empty() || m_snaps->refused) {
         queue.clear();
+        m_snaps->edges.clear();
         return;
     }
     // Without a subdivision the checked pointer reports "object" and throws NullPointerException.
     PlanarSubdivision& subdivision = *SafePointer<PlanarSubdivision>(ps.get());
-    // The filter only decides the order: what it sees from outside goes first, as it most likely
-    // bounds the rest; the rest follows, as the filter's grid can miss narrow recesses.
+    // Edges that lie inside the image of their two triangles go last. The filter orders the others:
+    // what it sees from outside goes first, as it most likely bounds the rest; the rest follows, as
+    // the filter's grid can miss narrow recesses. It only decides the order.
+    EdgeTable const& edges = m_snaps->edges;
+    auto const inside = std::stable_partition(queue.begin(), queue.end(),
+                                              [&](Piece const& piece) { return !edges.isInside(piece.edge); });
+    auto const outer = static_cast<std::size_t>(inside - queue.begin());
     std::size_t visible = 0;
-    std::vector<int> const order = detail::BitmapFilter::getInsertionOrder(queue.data(), queue.size(), visible);
+    std::vector<int> order = detail::BitmapFilter::getInsertionOrder(queue.data(), outer, visible);
     (void)visible;
+    for (std::size_t k = outer; k < queue.size(); ++k)
+        order.push_back(static_cast<int>(k));
     for (int k : order) {
         Piece const& piece = queue[k];
         if (!m_snaps->inserted.insert(piece.a, piece.b)) continue;
@@ -571,6 +670,7 @@ void SpunProfile::addSegmentsToAdd() {
         subdivision.addSegment(curve, PlanarSubdivision::emptyBases, true);
     }
     queue.clear();
+    m_snaps->edges.clear();
 }
 
 bool SpunProfile::onClose() {

@@ -339,6 +339,24 @@ TEST(PlanarSubdivision, EdgesWithinMinDistOfOneAnotherKeepOneClosedOutline) {
                   -1,
                   150,
                   true},
+             // A vertex on one side of a V within minDist of the other cut the other there; its piece
+             // to the V's tip was the first side's edge already. Linking the second piece closed a thin
+             // face with the edge being cut, which took the tip's edge, between it and the triangle
+             // beside, for an inner one and opened the triangle.
+             Case{"a line across both sides of a narrow V",
+                  {line(0.32824031907445805, 5.140146411851734, 0.3282746188788588, 5.120557758932103),
+                   line(0.3282746188788588, 5.120557758932103, 0.3283090683527634, 5.14009144629278),
+                   line(0.31722633291656965, 5.156851744514966, 0.31860308118625946, 5.1526320893455475),
+                   line(0.31860308118625946, 5.1526320893455475, 0.3199798294561347, 5.149019408841577),
+                   line(0.3199798294561347, 5.149019408841577, 0.32135657772587756, 5.14601498135508),
+                   line(0.32135657772587756, 5.14601498135508, 0.3227333259955869, 5.1436198727416045),
+                   line(0.3227333259955869, 5.1436198727416045, 0.3241100742652965, 5.141834934478364),
+                   line(0.3241100742652965, 5.141834934478364, 0.32548682253503936, 5.140660802154798),
+                   line(0.32548682253503936, 5.140660802154798, 0.3268635708047487, 5.14009144629278),
+                   line(0.3268635708047487, 5.14009144629278, 0.32824031907445805, 5.140146411851734),
+                   line(0.31722633291656965, 5.156851744514966, 0.3282746188788588, 5.120557758932103),
+                   line(0.3172452897268596, 5.156892914199631, 0.3283090683527634, 5.120537801487095)},
+                  7.231578921841985e-05},
              // A cut's piece passed two vertices that a short edge joins, one on either side of it,
              // and crossed that edge the moment it was linked, before it was cut at them: the faces it
              // closed were not faces. The sliver between two long chains of noisy copies of one face.

@@ -5,10 +5,10 @@
 // that came into use first is taken: a value that came later cannot change the answer for a value
 // met before, so a corner shared by facets lands in one place however much comes between.
 
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <unordered_map>
 #include <vector>
 
 namespace Velk::detail {
@@ -36,30 +36,66 @@ private:
         double result = 0;
         bool used = false;
     };
-    struct Used {
-        double value;
-        std::uint64_t order;
-    };
 
     double lookUp(double value) {
         double const scaled = std::floor(value / reach);
         if (!(std::fabs(scaled) < 9e15)) return value;
         auto const bucket = static_cast<std::int64_t>(scaled);
-        Used const* best = nullptr;
+        Slot const* best = nullptr;
         for (std::int64_t k = bucket - 1; k <= bucket + 1; ++k) {
-            auto const it = used.find(k);
-            if (it == used.end() || std::fabs(it->second.value - value) > reach) continue;
-            if (!best || it->second.order < best->order) best = &it->second;
+            Slot const* const found = find(k);
+            if (!found || std::fabs(found->value - value) > reach) continue;
+            if (!best || found->order < best->order) best = found;
         }
         if (best) return best->value;
-        used.emplace(bucket, Used{value, count++});
+        add({bucket, value, count++});
         return value;
+    }
+
+    /// One value in use, under its bucket; open addressing over a power of two of slots, at most three
+    /// quarters full, where a node-based map would divide by a prime and chase a pointer per bucket.
+    struct Slot {
+        std::int64_t bucket;
+        double value;
+        std::uint64_t order;
+    };
+    static constexpr std::int64_t FREE = INT64_MIN;
+
+    static std::size_t hashOf(std::int64_t bucket) noexcept {
+        return static_cast<std::size_t>((static_cast<std::uint64_t>(bucket) * 0x9E3779B97F4A7C15ull) >> 20);
+    }
+
+    Slot const* find(std::int64_t bucket) const noexcept {
+        if (slots.empty()) return nullptr;
+        std::size_t const mask = slots.size() - 1;
+        for (std::size_t i = hashOf(bucket) & mask; slots[i].bucket != FREE; i = (i + 1) & mask)
+            if (slots[i].bucket == bucket) return &slots[i];
+        return nullptr;
+    }
+
+    void add(Slot const& slot) {
+        if (4 * (taken + 1) > 3 * slots.size()) grow();
+        std::size_t const mask = slots.size() - 1;
+        std::size_t i = hashOf(slot.bucket) & mask;
+        while (slots[i].bucket != FREE)
+            i = (i + 1) & mask;
+        slots[i] = slot;
+        ++taken;
+    }
+
+    void grow() {
+        std::vector<Slot> old = std::move(slots);
+        slots.assign(old.empty() ? 1024 : 2 * old.size(), Slot{FREE, 0, 0});
+        taken = 0;
+        for (Slot const& s : old)
+            if (s.bucket != FREE) add(s);
     }
 
     std::vector<Recent> recents = std::vector<Recent>(RECENT);
     double reach;
     std::uint64_t count = 0;
-    std::unordered_map<std::int64_t, Used> used;
+    std::size_t taken = 0;
+    std::vector<Slot> slots;
 };
 
 }  // namespace Velk::detail
