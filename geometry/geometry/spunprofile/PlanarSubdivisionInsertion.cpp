@@ -224,6 +224,8 @@ struct PlanarSubdivision::Walk {
     R<Face> faceBeside(R<Segment> const& t, bool left, bool tGone) const;
     bool openBoundedSide(R<Segment> const& t, bool left, std::span<CutPiece const> pieces, bool& tGone) const;
     void dropOpenEdge(R<Segment> const& t, bool aPieceIsAnEdge, bool& tGone) const;
+    void relinkOpenedEdges(R<Segment> const& t, bool left, CutPieces const& pieces,
+                           std::vector<std::size_t> const& edgesAlready);
     static R<Segment> otherEdgeAtEnds(R<Segment> const& t);
     bool renew(R<Vertex>& end) const;
     static bool wouldBeRefused(R<Vertex> const& from, R<Vertex> const& to, InputCurve const& curve);
@@ -931,6 +933,7 @@ void PlanarSubdivision::Walk::cutAt(R<Segment> const& t, R<Vertex> v) {
     }
     bool linkedAll = true;
     R<Segment> firstLinked;
+    std::vector<std::size_t> edgesAlready;
     for (std::size_t k = 0; k < pieces.size(); ++k) {
         // A vertex of the route whose edges went with what an earlier piece closed is passed by.
         while (pieces[k].to != v && k + 1 < pieces.size() && pieces[k].to->segments.empty()) {
@@ -945,6 +948,7 @@ void PlanarSubdivision::Walk::cutAt(R<Segment> const& t, R<Vertex> v) {
         // Where the vertex already has an edge along the piece, as where t and the edge cut at v meet
         // at an end of t, the edge is that piece.
         R<Segment> edge = edgeAlong(piece.from, piece.to, piece.curve);
+        if (edge) edgesAlready.push_back(k);
         if (!edge) {
             if (!openBoundedSide(t, left, std::span<CutPiece const>(pieces).subspan(k), tGone)) return;
             edge = linkCut(piece.from, piece.to, piece.curve, faceBeside(t, left, tGone), t);
@@ -965,7 +969,27 @@ void PlanarSubdivision::Walk::cutAt(R<Segment> const& t, R<Vertex> v) {
     R<Segment> notErase = firstLinked;
     for (std::size_t k = 0; k < pieces.size() && !isLinked(notErase); ++k)
         if (R<Segment> const edge = edgeAlong(pieces[k].from, pieces[k].to, pieces[k].curve)) notErase = edge;
-    if (isLinked(notErase)) ps->removeSegmentAndHandleFaces(t, notErase);
+    if (!isLinked(notErase)) return;
+    ps->removeSegmentAndHandleFaces(t, notErase);
+    relinkOpenedEdges(t, left, pieces, edgesAlready);
+}
+
+// Outlines only: a piece that was an edge already bounded a face beyond it; the thin face that the
+// other pieces closed with t took it for an inner segment between two bounded faces, and merged that
+// face into the thin one, which went into the unbounded face with t. Linked again, the piece closes
+// that face anew.
+void PlanarSubdivision::Walk::relinkOpenedEdges(R<Segment> const& t, bool left, CutPieces const& pieces,
+                                                std::vector<std::size_t> const& edgesAlready) {
+    if (!ps->removeInnerSegments) return;
+    for (std::size_t const k : edgesAlready) {
+        CutPiece const& piece = pieces[k];
+        if (piece.from->segments.empty() || piece.to->segments.empty() ||
+            edgeAlong(piece.from, piece.to, piece.curve) || wouldBeRefused(piece.from, piece.to, piece.curve))
+            continue;
+        if (!linkCut(piece.from, piece.to, piece.curve, faceBeside(t, left, true), t)) continue;
+        change(piece.from);
+        change(piece.to);
+    }
 }
 
 // A piece that passes within minDist of a vertex may cross, the moment it is linked, an edge that
