@@ -221,12 +221,16 @@ struct PlanarSubdivision::Walk {
     };
     using CutPieces = std::vector<CutPiece>;
     void addRoute(R<Segment> const& t, R<Vertex> const& from, R<Vertex> const& to, bool left, CutPieces& pieces) const;
+    std::vector<R<Vertex>> verticesOnRoute(R<Segment> const& t, InputCurve const& piece, bool left,
+                                           std::vector<R<Vertex>> const& known) const;
     static bool isOnRoute(R<Segment> const& t, InputCurve const& whole, bool left, R<Vertex> const& w);
     static bool hasEdgeAcross(InputCurve const& piece, R<Vertex> const& w);
     static double offsetFrom(R<Segment> const& t, Vector2D const& p);
     R<Face> faceBeside(R<Segment> const& t, bool left, bool tGone) const;
     bool openBoundedSide(R<Segment> const& t, bool left, std::span<CutPiece const> pieces, bool& tGone) const;
     void dropOpenEdge(R<Segment> const& t, bool aPieceIsAnEdge, bool& tGone) const;
+    void relinkOpenedEdges(R<Segment> const& t, bool left, CutPieces const& edgesAlready);
+    static CutPieces piecesThatAreEdges(CutPieces const& pieces);
     static R<Segment> otherEdgeAtEnds(R<Segment> const& t);
     bool renew(R<Vertex>& end) const;
     static bool wouldBeRefused(R<Vertex> const& from, R<Vertex> const& to, InputCurve const& curve);
@@ -990,6 +994,7 @@ void PlanarSubdivision::Walk::cutAt(R<Segment> const& t, R<Vertex> v) {
     }
     bool linkedAll = true;
     R<Segment> firstLinked;
+    CutPieces const edgesAlready = piecesThatAreEdges(pieces);
     for (std::size_t k = 0; k < pieces.size(); ++k) {
         // A vertex of the route whose edges went with what an earlier piece closed is passed by.
         while (pieces[k].to != v && k + 1 < pieces.size() && pieces[k].to->segments.empty()) {
@@ -1024,7 +1029,33 @@ void PlanarSubdivision::Walk::cutAt(R<Segment> const& t, R<Vertex> v) {
     R<Segment> notErase = firstLinked;
     for (std::size_t k = 0; k < pieces.size() && !isLinked(notErase); ++k)
         if (R<Segment> const edge = edgeAlong(pieces[k].from, pieces[k].to, pieces[k].curve)) notErase = edge;
-    if (isLinked(notErase)) ps->removeSegmentAndHandleFaces(t, notErase);
+    if (!isLinked(notErase)) return;
+    ps->removeSegmentAndHandleFaces(t, notErase);
+    relinkOpenedEdges(t, left, edgesAlready);
+}
+
+/// The pieces of a cut along which an edge is linked already.
+PlanarSubdivision::Walk::CutPieces PlanarSubdivision::Walk::piecesThatAreEdges(CutPieces const& pieces) {
+    CutPieces edges;
+    std::copy_if(pieces.begin(), pieces.end(), std::back_inserter(edges),
+                 [](CutPiece const& piece) { return edgeAlong(piece.from, piece.to, piece.curve).isValid(); });
+    return edges;
+}
+
+// Outlines only: a piece that was an edge already bounded a face beyond it; the thin face that the
+// other pieces closed with t took it for an inner segment between two bounded faces, and merged that
+// face into the thin one, which went into the unbounded face with t. Linked again, the piece closes
+// that face anew.
+void PlanarSubdivision::Walk::relinkOpenedEdges(R<Segment> const& t, bool left, CutPieces const& edgesAlready) {
+    if (!ps->removeInnerSegments) return;
+    for (CutPiece const& piece : edgesAlready) {
+        if (piece.from->segments.empty() || piece.to->segments.empty() ||
+            edgeAlong(piece.from, piece.to, piece.curve) || wouldBeRefused(piece.from, piece.to, piece.curve))
+            continue;
+        if (!linkCut(piece.from, piece.to, piece.curve, faceBeside(t, left, true), t)) continue;
+        change(piece.from);
+        change(piece.to);
+    }
 }
 
 // A piece that passes within minDist of a vertex may cross, the moment it is linked, an edge that
@@ -1035,17 +1066,42 @@ void PlanarSubdivision::Walk::cutAt(R<Segment> const& t, R<Vertex> v) {
 // the other side of t is t's own to be cut at.
 void PlanarSubdivision::Walk::addRoute(R<Segment> const& t, R<Vertex> const& from, R<Vertex> const& to, bool left,
                                        CutPieces& pieces) const {
-    InputCurve const whole = pieceOf(t, from->p, to->p);
+    std::vector<R<Vertex>> route{from};
+    for (R<Vertex> const& w : verticesOnRoute(t, pieceOf(t, from->p, to->p), left, route))
+        route.push_back(w);
+    route.push_back(to);
+    // A piece between two vertices of the route turns off t by up to minDist and may so pass, within a
+    // hair, a vertex that the whole kept clear of, with an edge across it: the piece goes through that
+    // one too, until no piece passes one. The bound only keeps rounding from cycling.
+    std::size_t budget = 4 * route.size() + 64;
+    for (std::size_t k = 0; route.size() > 2 && k + 1 < route.size() && budget > 0;) {
+        std::vector<R<Vertex>> const more = verticesOnRoute(t, pieceOf(t, route[k]->p, route[k + 1]->p), left, route);
+        if (more.empty()) {
+            ++k;
+            continue;
+        }
+        std::size_t const taken = std::min(more.size(), budget);
+        route.insert(route.begin() + static_cast<std::ptrdiff_t>(k + 1), more.begin(),
+                     more.begin() + static_cast<std::ptrdiff_t>(taken));
+        budget -= taken;
+    }
+    for (std::size_t k = 0; k + 1 < route.size(); ++k)
+        pieces.push_back({route[k], route[k + 1], pieceOf(t, route[k]->p, route[k + 1]->p)});
+}
+
+/// The vertices that `piece`, a piece of t, goes through, other than those `known`, in their order along it.
+std::vector<PlanarSubdivision::R<PlanarSubdivision::Vertex>> PlanarSubdivision::Walk::verticesOnRoute(
+    R<Segment> const& t, InputCurve const& piece, bool left, std::vector<R<Vertex>> const& known) const {
     std::vector<std::pair<double, R<Vertex>>> passed;
     auto along = [&](Vector2D const& p) {
-        if (!t->arc) return Vector2D::dot(p - from->p, to->p - from->p);
-        double turn = angleOf(p - whole.center) - angleOf(from->p - whole.center);
+        if (!t->arc) return Vector2D::dot(p - piece.a, piece.b - piece.a);
+        double turn = angleOf(p - piece.center) - angleOf(piece.a - piece.center);
         return turn < 0 ? turn + TWO_PI : turn;
     };
-    for (R<Box> const& box : leavesAlong(ps->root, whole)) {
+    for (R<Box> const& box : leavesAlong(ps->root, piece)) {
         for (R<Segment> const& s : box->segments) {
             for (R<Vertex> const& w : {s->start, s->end}) {
-                if (!isOnRoute(t, whole, left, w) ||
+                if (!isOnRoute(t, piece, left, w) || std::find(known.begin(), known.end(), w) != known.end() ||
                     std::any_of(passed.begin(), passed.end(), [&](auto const& e) { return e.second == w; }))
                     continue;
                 passed.emplace_back(along(w->p), w);
@@ -1053,12 +1109,11 @@ void PlanarSubdivision::Walk::addRoute(R<Segment> const& t, R<Vertex> const& fro
         }
     }
     std::stable_sort(passed.begin(), passed.end(), [](auto const& a, auto const& b) { return a.first < b.first; });
-    R<Vertex> at = from;
-    for (auto const& [where, w] : passed) {
-        pieces.push_back({at, w, pieceOf(t, at->p, w->p)});
-        at = w;
-    }
-    pieces.push_back({at, to, pieceOf(t, at->p, to->p)});
+    std::vector<R<Vertex>> found;
+    found.reserve(passed.size());
+    for (auto const& entry : passed)
+        found.push_back(entry.second);
+    return found;
 }
 
 /// Whether the piece `whole` of t goes through w: w lies within minDist of it but not of its ends, on

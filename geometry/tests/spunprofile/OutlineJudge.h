@@ -32,8 +32,9 @@ inline TestCurve arcAt(double cx, double cy, double r, double a0, double a1) {
     return {c + Vector2D(std::cos(a0), std::sin(a0)) * r, c + Vector2D(std::cos(a1), std::sin(a1)) * r, c, true};
 }
 
-inline PlanarSubdivision makeSubdivision(std::vector<TestCurve> const& curves, bool removeInner, double half = 50) {
-    PlanarSubdivision ps(Region({-half, -half}, {half, half}), 0.001, removeInner);
+inline PlanarSubdivision makeSubdivision(std::vector<TestCurve> const& curves, bool removeInner, Region const& region,
+                                         double tolerance = 0.001) {
+    PlanarSubdivision ps(region, tolerance, removeInner);
     for (TestCurve const& k : curves) {
         if (k.arc) {
             ps.addSegment(k.a, k.b, k.c, NONE, true);
@@ -42,6 +43,10 @@ inline PlanarSubdivision makeSubdivision(std::vector<TestCurve> const& curves, b
         }
     }
     return ps;
+}
+
+inline PlanarSubdivision makeSubdivision(std::vector<TestCurve> const& curves, bool removeInner, double half = 50) {
+    return makeSubdivision(curves, removeInner, Region({-half, -half}, {half, half}));
 }
 
 inline double distanceTo(TestCurve const& k, Vector2D const& p) {

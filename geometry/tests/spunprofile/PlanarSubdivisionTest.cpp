@@ -259,6 +259,8 @@ TEST(PlanarSubdivision, EdgesWithinMinDistOfOneAnotherKeepOneClosedOutline) {
         double half = 50;
         /// Whether the curves enclose nothing wider than minDist, so that the outline may fold flat.
         bool flat = false;
+        /// The tolerance, and the region's corners on the diagonal where they are not -half and half.
+        double tolerance = 0.001, low = 0, high = 0;
     };
     for (Case const& c : {
              // Near the tip a vertex on one side lies within minDist of the other, on the face's side,
@@ -405,8 +407,58 @@ TEST(PlanarSubdivision, EdgesWithinMinDistOfOneAnotherKeepOneClosedOutline) {
                    line(56.319527128298802, 19.10414322717595, 68.829922213021632, 19.10414322717595)},
                   0.48720422538466557,
                   150},
+             // Nearly parallel noisy copies of a thin face of a turned part, a polyline last.
+             Case{"a polyline along three nearly parallel lines from one corner",
+                  {line(9.259425551249759, 6.061198700410425, 9.276198462680881, 5.848238044117552),
+                   line(9.274200614996841, 5.8735934474556775, 9.276322240322992, 5.8466953875781495),
+                   line(9.259425551249759, 6.061198700410425, 9.259425551249759, 6.0669785124365045),
+                   line(9.259425551249759, 6.061198700410425, 9.276273165858413, 5.847293441598162),
+                   line(9.259425551249759, 6.066968254432132, 9.261541645417287, 6.0389163118432485),
+                   line(9.261541645417287, 6.0389163118432485, 9.263635476454986, 6.0110420016475405),
+                   line(9.263635476454986, 6.0110420016475405, 9.265743406728037, 5.98334120944464),
+                   line(9.265743406728037, 5.98334120944464, 9.267849358554063, 5.955816356356728),
+                   line(9.267849358554063, 5.955816356356728, 9.26995531038019, 5.9284698929485184),
+                   line(9.26995531038019, 5.9284698929485184, 9.272051204309843, 5.901304299177526),
+                   line(9.272051204309843, 5.901304299177526, 9.274151571865536, 5.874322084319645),
+                   line(9.274151571865536, 5.874322084319645, 9.276251432619397, 5.8475257868692125)},
+                  3.401579236268803e-05,
+                  50,
+                  false,
+                  1e-4,
+                  -1,
+                  15.884919480868824},
+             // The image of an end face, a sliver of two long chords and short copies of one side: each
+             // short copy cut a chord at its end and turned the chord's piece onto the side, until a piece
+             // ran a hair past a vertex of the side and crossed the side's edge there as it was linked.
+             Case{"a sliver whose chords are cut again and again at short copies of one side",
+                  {line(44.460440528238024, 109.09146847120448, 44.460440528238024, 113.01781196998628),
+                   line(44.460570081439286, 118.02228950551046, 44.460570081439286, 118.27483580633194),
+                   line(44.460440528238024, 109.09146847120448, 44.460570081439286, 118.27483580633194),
+                   line(44.460440528238024, 113.01781196998628, 44.460570081439286, 118.02228950551046),
+                   line(44.460440528238024, 112.73293649984598, 44.460570081439286, 118.27483580633194),
+                   line(44.460570081439286, 118.22469419399955, 44.460570081439286, 118.24079675916538),
+                   line(44.460570081439286, 118.19432746191572, 44.460570081439286, 118.20920434795035),
+                   line(44.460570081439286, 118.16641348639497, 44.460570081439286, 118.18006376737982),
+                   line(44.460570081439286, 118.12914520343685, 44.460570081439286, 118.14095400602631),
+                   line(44.460570081439286, 118.09740472739642, 44.460570081439286, 118.10737039423448),
+                   line(44.460570081439286, 118.07119651631001, 44.460570081439286, 118.07931764717553),
+                   line(44.460570081439286, 118.05052425480596, 44.460570081439286, 118.05679970759445),
+                   line(44.460570081439286, 118.03539085151866, 44.460570081439286, 118.03981974304428),
+                   line(44.460440528238024, 112.64277225214798, 44.460570081439286, 118.27483580633194),
+                   line(44.460570081439286, 118.22383846863367, 44.460570081439286, 118.24020408878751),
+                   line(44.460570081439286, 118.19301280312868, 44.460570081439286, 118.20810795555322),
+                   line(44.460570081439286, 118.16472954398105, 44.460570081439286, 118.17855325482719),
+                   line(44.460570081439286, 118.12707561708578, 44.460570081439286, 118.13899051719767)},
+                  2.466522326613313e-4,
+                  50,
+                  false,
+                  0.001,
+                  -1,
+                  145.39390080204331},
          }) {
-        PlanarSubdivision ps = makeSubdivision(c.curves, true, c.half);
+        Region const region =
+            c.high > c.low ? Region({c.low, c.low}, {c.high, c.high}) : Region({-c.half, -c.half}, {c.half, c.half});
+        PlanarSubdivision ps = makeSubdivision(c.curves, true, region, c.tolerance);
         auto const profiles = ps.getProfiles();
         ASSERT_EQ(profiles.size(), 1u) << c.why;
         expectClosedCounterclockwise(profiles);
