@@ -1586,13 +1586,22 @@ PlanarSubdivision::R<PlanarSubdivision::Segment> PlanarSubdivision::createSegmen
     VELK_CHECK_TEXT(ic.containsPoint(start->p), "ic.containsPoint(start->p)");
     VELK_CHECK_TEXT(ic.getA() == start->p, "ic.getA() == start->p");
     VELK_CHECK_TEXT(ic.containsPoint(end->p, 4 * minDistSq), "ic.containsPoint(end->p, 4 * minDistSq)");
-    // A straight piece that an arc covers within the tolerance adds nothing, unless it is what joins
-    // two components: arcs of nearly one circle may lie apart by less than the tolerance, and the piece
-    // across the gap between them is then the only way from one to the other.
+    // A straight piece that an arc covers within the tolerance adds nothing, unless it runs across the
+    // gap between arcs of nearly one circle, which may lie apart by less than the tolerance: it is then
+    // the only way from one to the other, whether it joins two components or closes a face of one. Its
+    // ends lie on no one arc there, where a chord of an arc has both ends on that arc.
     auto joins = [&]() {
         return !start->segments.empty() && !end->segments.empty() && findComponent(start) != findComponent(end);
     };
-    if (checkArcs && !ic.arc && !joins() && someArcContainsSegment(start->p, end->p)) return {};
+    auto acrossArcs = [&]() {
+        if (start->segments.empty() || end->segments.empty()) return false;
+        auto onCircle = [](R<Segment> const& s, Vector2D const& p) {
+            return std::fabs((p - s->center).getModulus() - std::sqrt(s->getRadiusSq())) < minDist;
+        };
+        return std::none_of(arcs.begin(), arcs.end(),
+                            [&](R<Segment> const& s) { return onCircle(s, start->p) && onCircle(s, end->p); });
+    };
+    if (checkArcs && !ic.arc && !joins() && someArcContainsSegment(start->p, end->p) && !acrossArcs()) return {};
     InputCurve curve = ic;
     if (curve.arc) {
         curve.setStart(start->p, false);

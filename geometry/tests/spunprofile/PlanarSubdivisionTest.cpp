@@ -765,6 +765,30 @@ TEST(PlanarSubdivision, AStraightPieceAcrossTheGapBetweenNearArcsJoinsThem) {
     }
 }
 
+TEST(PlanarSubdivision, AStraightPieceAcrossTheGapBetweenNearArcsClosesAFace) {
+    // As above, but the inner arc is joined to the outline already when the piece across the gap comes:
+    // the right side of the box reaches the inner arc first, and the piece from there up to the outer arc
+    // closes the face under the outer arc. Refused as covered by an arc, it left that face open, and
+    // with outlines only nothing of the box was left. The outline is the box below the outer circle.
+    std::vector<TestCurve> const curves = {arcAt(0, 0, 5, -10 * PI / 180, 100 * PI / 180),
+                                           arcAt(0, 0, 5 - 4e-5, 20 * PI / 180, 60 * PI / 180), line(1, 0, 3, 0),
+                                           line(1, 0, 1, 6), line(3, 0, 3, 6)};
+    auto underCircle = [](double x) { return 0.5 * (x * std::sqrt(25 - x * x) + 25 * std::asin(x / 5)); };
+    double const area = underCircle(3) - underCircle(1);
+    for (bool const removeInner : {false, true}) {
+        PlanarSubdivision const ps = makeSubdivision(curves, removeInner, 8);
+        auto const profiles = ps.getProfiles();
+        expectClosedCounterclockwise(profiles);
+        EXPECT_NEAR(totalArea(profiles), area, 1e-6) << (removeInner ? "outlines only" : "all kept");
+        for (Vector2D const& p : {Vector2D(1.5, 0.5), Vector2D(2.9, 3.9), Vector2D(2.6, 4.2), Vector2D(1.1, 4.8)}) {
+            EXPECT_FALSE(ps.inExteriorFace(p)) << p.getX() << ", " << p.getY();
+            EXPECT_TRUE(insideAny(profiles, p)) << p.getX() << ", " << p.getY();
+        }
+        for (Vector2D const& p : {Vector2D(2, -0.5), Vector2D(2, 4.9), Vector2D(3.5, 2), Vector2D(0.5, 2)})
+            EXPECT_TRUE(ps.inExteriorFace(p)) << p.getX() << ", " << p.getY();
+    }
+}
+
 TEST(PlanarSubdivision, AnEdgeCutOnTheAxisMeetsItThere) {
     // A curve that starts on an edge where the edge crosses the axis cuts it there, and the edge's
     // component meets the axis at that vertex: joined to a component that meets it elsewhere, the two
