@@ -204,10 +204,11 @@ private:
 };
 
 /// The edges of a batch's triangles, by their corners. An edge that two triangles share, with the
-/// images of their third corners on either side of its own image, lies inside the image of the two
-/// together: only a third triangle could make it bound the outline. Such edges are inserted after the
-/// others, by which time the outline mostly encloses them already and they add nothing; inserted
-/// first, each would close a face only for the next triangle to take it apart again.
+/// images of their third corners on either side of the chord between its corners' images, mostly lies
+/// inside the image of the two together (the chord only stands for the edge's curved image), so it
+/// seldom bounds the outline. Such edges are inserted after the others, by which time the outline
+/// mostly encloses them already and they add nothing; inserted first, each would close a face only for
+/// the next triangle to take it apart again. This only orders: every edge is inserted.
 class EdgeTable {
 public:
     /// The number of the edge from p to q of a triangle whose third corner's image lies on the left of

@@ -128,10 +128,10 @@ private:
     /// An arc of a circle that only touches the axis: on its centre's side, cut at the touching point.
     void addTouchingArcToPS(Vector2D const& a, Vector2D const& b, Vector2D const& center, double radius);
     void addLineToPS(Vector2D const& S, Vector2D const& E);
-    /// Whether the triangle's image lies in the region; notes whether its pieces need checking too.
     /// Notes edge k of a triangle, from corner k to the next, as the edge the pieces to come lie along;
     /// `images` are the corners' images.
     void noteEdge(Vector3D const (&corners)[3], Vector2D const (&images)[3], int k);
+    /// Whether the triangle's image lies in the region; notes whether its pieces need checking too.
     bool holdsTriangle(Vector3D const& p0, Vector3D const& p1, Vector3D const& p2);
     /// Whether the triangle's image lies where the outline already encloses it, so that its pieces would
     /// all be dropped.
