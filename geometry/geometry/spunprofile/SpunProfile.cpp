@@ -126,6 +126,19 @@ TrianglePlane makePlane(Vector3D const& p0, Vector3D const& p1, Vector3D const& 
     return t;
 }
 
+/// A hash of coordinates taken exactly, 0 and -0 as one value.
+template <std::size_t N>
+std::size_t hashOfValues(double const (&values)[N]) noexcept {
+    std::uint64_t h = 0x9E3779B97F4A7C15ull;
+    for (double d : values) {
+        std::uint64_t bits = 0;
+        if (d != 0) std::memcpy(&bits, &d, sizeof bits);
+        h = (h ^ bits) * 0x100000001B3ull;
+        h ^= h >> 29;
+    }
+    return static_cast<std::size_t>(h);
+}
+
 /// The pieces inserted lately, exactly as given. One inserted again adds nothing, as what the outline
 /// encloses only grows; skipping it saves its walk through the subdivision. A piece comes again mostly
 /// with the neighbour of its facet, soon after, so two tables of `LIMIT` pieces each are kept, the older
@@ -188,16 +201,7 @@ private:
         std::size_t count = 0;
     };
 
-    static std::size_t hashOf(Key const& key) noexcept {
-        std::uint64_t h = 0x9E3779B97F4A7C15ull;
-        for (double d : key.v) {
-            std::uint64_t bits = 0;
-            if (d != 0) std::memcpy(&bits, &d, sizeof bits);  // 0 and -0 are one value
-            h = (h ^ bits) * 0x100000001B3ull;
-            h ^= h >> 29;
-        }
-        return static_cast<std::size_t>(h);
-    }
+    static std::size_t hashOf(Key const& key) noexcept { return hashOfValues(key.v); }
 
     Table newer;
     Table older;
@@ -254,16 +258,7 @@ private:
         int triangles;
         bool inside;
     };
-    static std::size_t hashOf(Key const& key) noexcept {
-        std::uint64_t h = 0x9E3779B97F4A7C15ull;
-        for (double d : key.v) {
-            std::uint64_t bits = 0;
-            if (d != 0) std::memcpy(&bits, &d, sizeof bits);  // 0 and -0 are one value
-            h = (h ^ bits) * 0x100000001B3ull;
-            h ^= h >> 29;
-        }
-        return static_cast<std::size_t>(h);
-    }
+    static std::size_t hashOf(Key const& key) noexcept { return hashOfValues(key.v); }
     void grow() {
         slots.assign(slots.empty() ? 1024 : 2 * slots.size(), 0);
         std::size_t const mask = slots.size() - 1;
