@@ -24,6 +24,7 @@
 // running on.
 
 #include <geometry/spunprofile/PlanarSubdivision.h>
+#include <geometry/spunprofile/detail/Curves.h>
 #include <platform/system/Debug.h>
 #include <platform/system/Exception.h>
 
@@ -128,21 +129,6 @@ std::pair<Vector2D, Vector2D> roughExtentOf(Vector2D const& a, Vector2D const& b
     return {center - Vector2D(r, r), center + Vector2D(r, r)};
 }
 
-/// Whether the straight segment from p to q reaches the closed box from lo to hi.
-bool lineReaches(Vector2D const& p, Vector2D const& q, Vector2D const& lo, Vector2D const& hi) noexcept {
-    double t0 = 0, t1 = 1;
-    auto clip = [&](double from, double delta, double low, double high) {
-        if (delta == 0) return low <= from && from <= high;
-        double u = (low - from) / delta, v = (high - from) / delta;
-        if (u > v) std::swap(u, v);
-        t0 = std::max(t0, u);
-        t1 = std::min(t1, v);
-        return t0 <= t1;
-    };
-    return clip(p.getX(), q.getX() - p.getX(), lo.getX(), hi.getX()) &&
-           clip(p.getY(), q.getY() - p.getY(), lo.getY(), hi.getY());
-}
-
 /// Whether segment s lies too far from the curve to meet it: a test of boxes, cheaper than the
 /// intersections it spares.
 bool tooFarToMeet(PlanarSubdivision::Segment const& s, PlanarSubdivision::InputCurve const& ic,
@@ -153,7 +139,7 @@ bool tooFarToMeet(PlanarSubdivision::Segment const& s, PlanarSubdivision::InputC
     if (hi.getX() < curveExtent.first.getX() || curveExtent.second.getX() < lo.getX() ||
         hi.getY() < curveExtent.first.getY() || curveExtent.second.getY() < lo.getY())
         return true;
-    return !ic.arc && !lineReaches(ic.a, ic.b, lo, hi);
+    return !ic.arc && !detail::segmentMeetsRectangle(ic.a, ic.b, lo, hi);
 }
 
 }  // namespace

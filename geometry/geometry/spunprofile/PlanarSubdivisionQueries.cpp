@@ -6,6 +6,7 @@
 // passes, as insertion does, and stop at the first segment met: a query costs what lies along its way.
 
 #include <geometry/spunprofile/PlanarSubdivision.h>
+#include <geometry/spunprofile/detail/Curves.h>
 #include <geometry/spunprofile/detail/CycleWalk.h>
 #include <platform/math/Math.h>
 #include <platform/system/Debug.h>
@@ -44,25 +45,9 @@ bool cellMeets(PS::Box const& box, Vector2D const& lo, Vector2D const& hi) {
     return box.minX <= hi.getX() && lo.getX() <= box.maxX && box.minY <= hi.getY() && lo.getY() <= box.maxY;
 }
 
-/// Whether the straight segment from p to q reaches the closed rectangle from lo to hi: what is left of
-/// it after clipping to each slab in turn.
-bool lineMeets(Vector2D const& p, Vector2D const& q, Vector2D const& lo, Vector2D const& hi) {
-    double t0 = 0, t1 = 1;
-    auto clip = [&](double from, double delta, double low, double high) {
-        if (delta == 0) return low <= from && from <= high;
-        double a = (low - from) / delta, b = (high - from) / delta;
-        if (a > b) std::swap(a, b);
-        t0 = std::max(t0, a);
-        t1 = std::min(t1, b);
-        return t0 <= t1;
-    };
-    return clip(p.getX(), q.getX() - p.getX(), lo.getX(), hi.getX()) &&
-           clip(p.getY(), q.getY() - p.getY(), lo.getY(), hi.getY());
-}
-
 /// Whether segment s may reach the closed rectangle from lo to hi: an arc is taken as its circle's box.
 bool segmentMayMeet(PS::Segment const& s, Vector2D const& lo, Vector2D const& hi) {
-    if (!s.arc) return lineMeets(s.start->p, s.end->p, lo, hi);
+    if (!s.arc) return detail::segmentMeetsRectangle(s.start->p, s.end->p, lo, hi);
     double const r = (s.start->p - s.center).getModulus();
     Vector2D const low = s.center - Vector2D(r, r), high = s.center + Vector2D(r, r);
     return low.getX() <= hi.getX() && lo.getX() <= high.getX() && low.getY() <= hi.getY() && lo.getY() <= high.getY();

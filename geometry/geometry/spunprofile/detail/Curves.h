@@ -144,4 +144,21 @@ inline double twiceAreaOf(Vector2D const& p, Vector2D const& q, Vector2D const& 
     return ccw ? area + segment : area - segment;
 }
 
+/// Whether the straight segment from p to q reaches the closed rectangle from lo to hi: what is left of
+/// it after clipping to each slab in turn.
+inline bool segmentMeetsRectangle(Vector2D const& p, Vector2D const& q, Vector2D const& lo,
+                                  Vector2D const& hi) noexcept {
+    double t0 = 0, t1 = 1;
+    auto clip = [&](double from, double delta, double low, double high) {
+        if (delta == 0) return low <= from && from <= high;
+        double u = (low - from) / delta, v = (high - from) / delta;
+        if (u > v) std::swap(u, v);
+        t0 = std::max(t0, u);
+        t1 = std::min(t1, v);
+        return t0 <= t1;
+    };
+    return clip(p.getX(), q.getX() - p.getX(), lo.getX(), hi.getX()) &&
+           clip(p.getY(), q.getY() - p.getY(), lo.getY(), hi.getY());
+}
+
 }  // namespace Velk::detail
